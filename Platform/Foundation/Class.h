@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Platform/Foundation/Forward.h"
+#include "Platform/Foundation/Selector.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace plat {
+
+/// What the runtime knows of one class: its name, superclass, a factory when the class can be
+/// made without arguments, its archive version, the bundle it belongs to and its action table.
+/// Classes are made once, by `PLAT_DEFINE_CLASS`, and live for the whole process.
+class Class {
+public:
+    using Factory = std::function<Ref<Object>()>;
+    /// An action: the receiver and one object argument (the sender, mostly).
+    using Action = std::function<Ref<Object>(Object& receiver, const Ref<Object>& argument)>;
+
+    template<class T> static Class* make(std::string name, const Class* superclass)
+    {
+        Factory factory;
+        if constexpr (requires { T::create(); })
+            factory = [] { return Ref<Object>(T::create()); };
+        return new Class(std::move(name), superclass, std::move(factory));
+    }
+
+    const std::string& name() const { return m_name; }
+    const Class* superclass() const { return m_superclass; }
+    /// True for this class and every class that inherits from it.
+    bool isSubclassOf(const Class& other) const;
+
+    /// A class made without arguments; null when the class needs arguments or is abstract.
+    bool canCreate() const { return static_cast<bool>(m_factory); }
+    Ref<Object> createInstance() const;
+
+    /// The archive version of this class alone (subclasses keep their own); 0 until set.
+    int version() const { return m_version; }
+    void setVersion(int version) const { m_version = version; }
+
+    /// Identifier of the bundle the class belongs to; empty means the main bundle.
+    const std::string& bundleIdentifier() const { return m_bundleIdentifier; }
+    void setBundleIdentifier(std::string identifier) const { m_bundleIdentifier = std::move(identifier); }
+
+    /// Adds or replaces an action of this class; subclasses inherit it.
+    void addAction(Selector selector, Action action) const;
+    /// Binds a member function `void T::f(const Ref<Object>& sender)` as an action.
+    template<class T> void addAction(Selector selector, void (T::*method)(const Ref<Object>&)) const
+    {
+        addAction(selector, [method](Object& receiver, const Ref<Object>& argument) -> Ref<Object> {
+            (static_cast<T&>(receiver).*method)(argument);
+            return nullptr;
+        });
+    }
+    /// The action found first walking up from this class; null when none answers.
+    const Action* findAction(Selector selector) const;
+    bool instancesRespondToSelector(Selector selector) const { return findAction(selector) != nullptr; }
+
+    /// Runs `initializer` the first time it is asked for this exact class; a subclass runs its
+    /// own once, separately from its superclass.
+    void initializeOnce(const std::function<void()>& initializer) const;
+
+private:
+    Class(std::string name, const Class* superclass, Factory factory);
+
+    std::string m_name;
+    const Class* m_superclass {};
+    Factory m_factory;
+    mutable int m_version {};
+    mutable std::string m_bundleIdentifier;
+    mutable std::unordered_map<Selector, Action> m_actions;
+    mutable bool m_initialized {};
+};
+
+/// Classes by name. Each subsystem registers its classes from its `register…Classes()`;
+/// hosts register their subclasses the same way, under their own names.
+class ClassRegistry {
+public:
+    /// Registers under the class's own name; a second registration of the name replaces the first.
+    static void registerClass(const Class& cls);
+    /// An extra name that finds the class (archived names of older versions, platform names).
+    static void registerAlias(std::string_view alias, const Class& cls);
+    /// The class registered under the name, or null.
+    static const Class* classNamed(std::string_view name);
+    /// All registered names, sorted.
+    static std::vector<std::string> registeredNames();
+
+    /// Makes an object of the named class, only when that class is `T` or inherits from it and can
+    /// be made without arguments; otherwise null.
+    template<class T> static Ref<T> createNamed(std::string_view name)
+    {
+        const Class* cls = classNamed(name);
+        if (!cls || !cls->isSubclassOf(T::staticClass()) || !cls->canCreate())
+            return nullptr;
+        return std::static_pointer_cast<T>(cls->createInstance());
+    }
+};
+
+} // namespace plat

@@ -1,0 +1,83 @@
+#include "Platform/Foundation/Object.h"
+
+#include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/Exception.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace plat {
+
+namespace {
+std::atomic<std::uint64_t> s_nextObjectID { 1 };
+} // namespace
+
+const Class& Object::staticClass()
+{
+    static Class* s_class = Class::make<Object>("Object", nullptr);
+    return *s_class;
+}
+
+Object::Object()
+    : m_objectID(s_nextObjectID.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+Object::~Object() = default;
+
+const std::string& Object::className() const
+{
+    return objectClass().name();
+}
+
+bool Object::isKindOf(const Class& cls) const
+{
+    return objectClass().isSubclassOf(cls);
+}
+
+bool Object::isMemberOf(const Class& cls) const
+{
+    return &objectClass() == &cls;
+}
+
+std::string Object::description() const
+{
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+    return "<" + className() + ": " + address + ">";
+}
+
+Ref<Object> Object::copy() const
+{
+    Exception::raise(std::string(ExceptionName::InternalInconsistency),
+        "-[" + className() + " copy]: objects of this class cannot be copied");
+}
+
+bool Object::respondsToSelector(Selector selector) const
+{
+    return objectClass().instancesRespondToSelector(selector);
+}
+
+Ref<Object> Object::perform(Selector selector, const Ref<Object>& argument)
+{
+    if (const Class::Action* action = objectClass().findAction(selector))
+        return (*action)(*this, argument);
+    if (Ref<Object> target = forwardingTarget(selector); target && target.get() != this)
+        return target->perform(selector, argument);
+    return forward(selector, argument);
+}
+
+Ref<Object> Object::forwardingTarget(Selector) const
+{
+    return nullptr;
+}
+
+Ref<Object> Object::forward(Selector selector, const Ref<Object>&)
+{
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+    Exception::raise(std::string(ExceptionName::UnrecognizedSelector),
+        "-[" + className() + " " + selector.name() + "]: unrecognized selector sent to instance " + address);
+}
+
+} // namespace plat

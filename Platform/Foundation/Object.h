@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Platform/Foundation/Forward.h"
+#include "Platform/Foundation/Selector.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+class Class;
+
+/// Root of every platform and framework object. Objects live in `Ref`s; identity is the object's
+/// address, and each object also carries a process-unique id for hashing and ordering.
+/// Subclasses declare their identity with `PLAT_OBJECT(Name, Super)` and define it with
+/// `PLAT_DEFINE_CLASS(Name)` in their source.
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    static const Class& staticClass();
+    /// The receiver's own class.
+    virtual const Class& objectClass() const { return staticClass(); }
+    const std::string& className() const;
+    /// True for the class itself and its subclasses.
+    bool isKindOf(const Class& cls) const;
+    template<class T> bool isKindOf() const { return isKindOf(T::staticClass()); }
+    /// True for exactly that class.
+    bool isMemberOf(const Class& cls) const;
+
+    /// "<ClassName: 0x…>"; subclasses extend it.
+    virtual std::string description() const;
+    /// Identity unless a subclass compares values.
+    virtual bool isEqual(const Object& other) const { return this == &other; }
+    virtual std::size_t hash() const { return static_cast<std::size_t>(m_objectID); }
+    /// Process-unique, increasing with creation order.
+    std::uint64_t objectID() const { return m_objectID; }
+
+    /// A new object of the receiver's own class; the base raises an internal inconsistency
+    /// because plain objects are not copyable.
+    virtual Ref<Object> copy() const;
+
+    /// True for actions of the class chain and selectors added at run time to this object's
+    /// class; subclasses that answer for others (a module for its targets) extend it.
+    virtual bool respondsToSelector(Selector selector) const;
+    /// Sends an action with one object argument. Unknown selectors go to `forwardingTarget`,
+    /// then to `forward`, which raises an unrecognised-selector exception.
+    Ref<Object> perform(Selector selector, const Ref<Object>& argument = nullptr);
+    /// An object to which unknown messages are handed; none by default.
+    virtual Ref<Object> forwardingTarget(Selector selector) const;
+
+    Ref<Object> self() { return shared_from_this(); }
+    Ref<const Object> self() const { return shared_from_this(); }
+    template<class T> Ref<T> selfAs() { return std::static_pointer_cast<T>(shared_from_this()); }
+    template<class T> Ref<const T> selfAs() const { return std::static_pointer_cast<const T>(shared_from_this()); }
+    Weak<Object> weakSelf() { return weak_from_this(); }
+
+protected:
+    Object();
+    /// The last stop for messages nobody answers.
+    virtual Ref<Object> forward(Selector selector, const Ref<Object>& argument);
+
+private:
+    std::uint64_t m_objectID {};
+};
+
+/// Makes a `T` in one allocation although its constructors are protected: `T::create()` calls
+/// this, and nothing else should.
+template<class T, class... A> Ref<T> makeObject(A&&... args)
+{
+    struct Made final : T {
+        explicit Made(A&&... a) : T(std::forward<A>(a)...) { }
+    };
+    return std::make_shared<Made>(std::forward<A>(args)...);
+}
+
+template<class T> Ref<T> objectCast(const Ref<Object>& object)
+{
+    if (object && object->isKindOf(T::staticClass()))
+        return std::static_pointer_cast<T>(object);
+    return nullptr;
+}
+
+} // namespace plat
+
+/// Declares a class's identity inside its body.
+#define PLAT_OBJECT(Name, SuperName)                                                   \
+public:                                                                                 \
+    using Super = SuperName;                                                            \
+    static const ::plat::Class& staticClass();                                         \
+    const ::plat::Class& objectClass() const override { return staticClass(); }        \
+                                                                                        \
+private:
+
+/// Defines the identity declared by `PLAT_OBJECT`, under the class's own name.
+#define PLAT_DEFINE_CLASS(Name) PLAT_DEFINE_CLASS_NAMED(Name, #Name)
+
+#include "Platform/Foundation/Class.h"
+
+#define PLAT_DEFINE_CLASS_NAMED(Name, text)                                             \
+    const ::plat::Class& Name::staticClass()                                            \
+    {                                                                                    \
+        static ::plat::Class* s_class = ::plat::Class::make<Name>(text, &Name::Super::staticClass()); \
+        return *s_class;                                                                 \
+    }

@@ -1,0 +1,73 @@
+# Build helpers shared by every target of the project.
+
+get_filename_component(HALCYON_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+set(HALCYON_RESOURCES_DIR ${HALCYON_SOURCE_ROOT}/Resources)
+
+function(halcyon_set_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wsuggest-override
+    -Wimplicit-fallthrough -Wno-missing-field-initializers)
+  if(HALCYON_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+function(halcyon_set_sanitizers target)
+  if(HALCYON_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Every .cpp under the given folders, relative to the caller; new files join on the next configure.
+function(halcyon_glob_sources out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# halcyon_add_library(NAME DIRS dir... LIBS lib...)
+function(halcyon_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;PRIVATE_LIBS" ${ARGN})
+  halcyon_glob_sources(sources ${ARG_DIRS})
+  if(NOT sources)
+    # A layer whose first classes have not landed yet still gives hosts a target to link.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE
+      $<BUILD_INTERFACE:${HALCYON_SOURCE_ROOT}>
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/halcyon>)
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${HALCYON_SOURCE_ROOT}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/halcyon>)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  halcyon_set_warnings(${name})
+  halcyon_set_sanitizers(${name})
+endfunction()
+
+# halcyon_add_test(NAME DIRS dir... LIBS lib...): one GoogleTest executable, one CTest entry.
+function(halcyon_add_test name)
+  cmake_parse_arguments(ARG "" "" "DIRS;SOURCES;LIBS" ${ARGN})
+  halcyon_glob_sources(sources ${ARG_DIRS})
+  add_executable(${name} ${sources} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} halcyon_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  halcyon_set_warnings(${name})
+  halcyon_set_sanitizers(${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "HALCYON_RESOURCES=${HALCYON_RESOURCES_DIR};LANG=C.UTF-8;LANGUAGE=;LC_ALL=")
+endfunction()
+
+function(halcyon_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  halcyon_set_warnings(${name})
+endfunction()
