@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Forward.h"
 #include "Platform/Foundation/Selector.h"
+#include "Platform/Foundation/Value.h"
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,27 @@ public:
     const Action* findAction(Selector selector) const;
     bool instancesRespondToSelector(Selector selector) const { return findAction(selector) != nullptr; }
 
+    /// A key-value coding property: read and (optionally) written through the declared accessors.
+    struct Property {
+        std::function<Value(const Object&)> getter;
+        std::function<void(Object&, const Value&)> setter;
+        /// Whether setting through key-value coding posts will/did-change notices by itself.
+        bool automaticallyNotifiesObservers { true };
+    };
+    void addProperty(std::string key, std::function<Value(const Object&)> getter,
+        std::function<void(Object&, const Value&)> setter = {}) const;
+    /// Binds `V T::key() const` and, when given, `void T::setKey(V)`; V converts through `valueCast`.
+    template<class T, class V, class W = V>
+    void addProperty(std::string key, V (T::*getter)() const, void (T::*setter)(W) = nullptr) const;
+    /// The property found first walking up from this class; null when none declares the key.
+    const Property* findProperty(std::string_view key) const;
+    void setAutomaticallyNotifiesObservers(std::string_view key, bool notifies) const;
+    /// Declares that `key`'s value is derived from `affectingKeys` (each may be a key path), so
+    /// observers of `key` hear of their changes.
+    void setKeysAffectingValueForKey(std::string key, std::vector<std::string> affectingKeys) const;
+    /// Keys, of this class and its superclasses, whose values depend on `key`.
+    std::vector<std::string> keysAffectedByKey(std::string_view key) const;
+
     /// Runs `initializer` the first time it is asked for this exact class; a subclass runs its
     /// own once, separately from its superclass.
     void initializeOnce(const std::function<void()>& initializer) const;
@@ -74,8 +96,24 @@ private:
     mutable int m_version {};
     mutable std::string m_bundleIdentifier;
     mutable std::unordered_map<Selector, Action> m_actions;
+    mutable std::unordered_map<std::string, Property> m_properties;
+    mutable std::unordered_map<std::string, std::vector<std::string>> m_affectingKeys;
     mutable bool m_initialized {};
 };
+
+template<class T, class V, class W>
+void Class::addProperty(std::string key, V (T::*getter)() const, void (T::*setter)(W)) const
+{
+    using Stored = std::remove_cvref_t<W>;
+    std::function<void(Object&, const Value&)> set;
+    if (setter) {
+        set = [setter](Object& receiver, const Value& value) {
+            (static_cast<T&>(receiver).*setter)(valueCast<Stored>(value));
+        };
+    }
+    addProperty(std::move(key), [getter](const Object& receiver) { return Value((static_cast<const T&>(receiver).*getter)()); },
+        std::move(set));
+}
 
 /// Classes by name. Each subsystem registers its classes from its `register…Classes()`;
 /// hosts register their subclasses the same way, under their own names.

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Internal/ObservationInfo.h"
 
 #include <atomic>
 #include <cstdio>
