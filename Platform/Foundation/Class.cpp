@@ -32,6 +32,11 @@ Ref<Object> Class::createInstance() const
     return m_factory();
 }
 
+Ref<Object> Class::createWithCoder(Coder& coder) const
+{
+    return m_coderFactory ? m_coderFactory(coder) : nullptr;
+}
+
 void Class::addAction(Selector selector, Action action) const
 {
     m_actions[selector] = std::move(action);

@@ -17,9 +17,13 @@ namespace plat {
 /// What the runtime knows of one class: its name, superclass, a factory when the class can be
 /// made without arguments, its archive version, the bundle it belongs to and its action table.
 /// Classes are made once, by `PLAT_DEFINE_CLASS`, and live for the whole process.
+class Coder;
+
 class Class {
 public:
     using Factory = std::function<Ref<Object>()>;
+    /// Makes an object from an archive; null when the archive does not hold one.
+    using CoderFactory = std::function<Ref<Object>(Coder&)>;
     /// An action: the receiver and one object argument (the sender, mostly).
     using Action = std::function<Ref<Object>(Object& receiver, const Ref<Object>& argument)>;
 
@@ -28,7 +32,10 @@ public:
         Factory factory;
         if constexpr (requires { T::create(); })
             factory = [] { return Ref<Object>(T::create()); };
-        return new Class(std::move(name), superclass, std::move(factory));
+        auto* cls = new Class(std::move(name), superclass, std::move(factory));
+        if constexpr (requires(Coder& coder) { T::createWithCoder(coder); })
+            cls->m_coderFactory = [](Coder& coder) { return Ref<Object>(T::createWithCoder(coder)); };
+        return cls;
     }
 
     const std::string& name() const { return m_name; }
@@ -43,6 +50,17 @@ public:
     /// The archive version of this class alone (subclasses keep their own); 0 until set.
     int version() const { return m_version; }
     void setVersion(int version) const { m_version = version; }
+
+    /// The name archives record for this class; the class name unless set (older archives
+    /// knew some classes by other names).
+    const std::string& archivedName() const { return m_archivedName.empty() ? m_name : m_archivedName; }
+    void setArchivedName(std::string name) const { m_archivedName = std::move(name); }
+    /// Whether archives can make objects of this class (it has `static createWithCoder(Coder&)`).
+    bool canDecode() const { return static_cast<bool>(m_coderFactory); }
+    Ref<Object> createWithCoder(Coder& coder) const;
+    /// Classes that check the kinds of what they decode may be decoded by secure unarchivers.
+    bool supportsSecureCoding() const { return m_supportsSecureCoding; }
+    void setSupportsSecureCoding(bool supports) const { m_supportsSecureCoding = supports; }
 
     /// Identifier of the bundle the class belongs to; empty means the main bundle.
     const std::string& bundleIdentifier() const { return m_bundleIdentifier; }
@@ -93,7 +111,10 @@ private:
     std::string m_name;
     const Class* m_superclass {};
     Factory m_factory;
+    CoderFactory m_coderFactory;
     mutable int m_version {};
+    mutable std::string m_archivedName;
+    mutable bool m_supportsSecureCoding {};
     mutable std::string m_bundleIdentifier;
     mutable std::unordered_map<Selector, Action> m_actions;
     mutable std::unordered_map<std::string, Property> m_properties;

@@ -54,6 +54,12 @@ Ref<Object> Object::copy() const
         "-[" + className() + " copy]: objects of this class cannot be copied");
 }
 
+void Object::encodeWithCoder(Coder&) const
+{
+    Exception::raise(std::string(ExceptionName::InvalidArchive),
+        "-[" + className() + " encodeWithCoder:]: objects of this class cannot be archived");
+}
+
 bool Object::respondsToSelector(Selector selector) const
 {
     return objectClass().instancesRespondToSelector(selector);

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace plat {
 
 class Class;
+class Coder;
 namespace detail {
 struct ObservationInfo;
 }
@@ -46,6 +48,10 @@ public:
     /// A new object of the receiver's own class; the base raises an internal inconsistency
     /// because plain objects are not copyable.
     virtual Ref<Object> copy() const;
+
+    /// Writes the object into an archive; classes that can be archived override it (and add
+    /// `static Ref<T> createWithCoder(Coder&)`). The base raises an invalid-archive exception.
+    virtual void encodeWithCoder(Coder& coder) const;
 
     /// True for actions of the class chain and selectors added at run time to this object's
     /// class; subclasses that answer for others (a module for its targets) extend it.
@@ -113,6 +119,7 @@ private:
 /// this, and nothing else should.
 template<class T, class... A> Ref<T> makeObject(A&&... args)
 {
+    static_assert(!std::is_final_v<T>, "objects made by makeObject cannot be final classes");
     struct Made final : T {
         explicit Made(A&&... a) : T(std::forward<A>(a)...) { }
     };
