@@ -139,6 +139,14 @@ private:
 
 } // namespace
 
+Ref<Task> Task::create(std::string launchPath, std::vector<std::string> arguments)
+{
+    auto task = create();
+    task->setLaunchPath(std::move(launchPath));
+    task->setArguments(std::move(arguments));
+    return task;
+}
+
 Task::~Task()
 {
     if (m_launched && !m_exited)

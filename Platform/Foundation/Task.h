@@ -38,13 +38,7 @@ class Task : public Object {
     PLAT_OBJECT(Task, Object)
 public:
     static Ref<Task> create() { return makeObject<Task>(); }
-    static Ref<Task> create(std::string launchPath, std::vector<std::string> arguments)
-    {
-        auto task = create();
-        task->setLaunchPath(std::move(launchPath));
-        task->setArguments(std::move(arguments));
-        return task;
-    }
+    static Ref<Task> create(std::string launchPath, std::vector<std::string> arguments);
     ~Task() override;
 
     /// The program file; not searched for in PATH. A relative path starts at the host's current
