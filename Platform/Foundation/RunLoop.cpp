@@ -149,10 +149,10 @@ void RunLoop::addTimer(const Ref<Timer>& timer, const RunLoopModes& modes)
     }
 }
 
-void RunLoop::forgetTimer(const Timer& timer)
+void RunLoop::forgetTimer(Timer& timer)
 {
     eraseOne(m_timers, &timer);
-    const_cast<Timer&>(timer).m_scheduled = false;
+    timer.m_scheduled = false;
 }
 
 void RunLoop::addObserver(const Ref<RunLoopObserver>& observer, const RunLoopModes& modes)
@@ -179,10 +179,10 @@ void RunLoop::removeObserver(const Ref<RunLoopObserver>& observer, std::string_v
     }
 }
 
-void RunLoop::forgetObserver(const RunLoopObserver& observer)
+void RunLoop::forgetObserver(RunLoopObserver& observer)
 {
     eraseOne(m_observers, &observer);
-    const_cast<RunLoopObserver&>(observer).m_scheduled = false;
+    observer.m_scheduled = false;
 }
 
 void RunLoop::schedulePerform(std::vector<std::shared_ptr<PerformRequest>>& list, Ref<Object> target,

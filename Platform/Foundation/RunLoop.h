@@ -82,10 +82,10 @@ private:
 ///   1. fires the due timers and delayed performs of that mode, earliest first;
 ///   2. lets the input source move arrived input into the event queue;
 ///   3. runs the mode's observers and ordered performs, lower order first;
-///   4. when nothing was handled, waits until the mode's next timer or the date, then fires what
-///      became due (on a virtual clock the wait advances it).
-/// Work added during a step waits for a later step, so a zero-delay perform runs in the next
-/// turn. A callback may run the loop again in another mode (mouse tracking inside a default-mode
+///   4. when nothing was handled, waits until the mode's next timer, the date, input or `wakeUp`,
+///      then fires what became due (on a virtual clock the wait advances it).
+/// Work added while a step runs is left for a later step: a zero-delay perform that a timer or
+/// another perform schedules runs in the next turn at the earliest. A callback may run the loop again in another mode (mouse tracking inside a default-mode
 /// handler); the inner turns stack on the outer one, which continues when they return.
 /// Exceptions from callbacks pass through `runMode`, leaving the loop consistent.
 class RunLoop {
@@ -163,8 +163,8 @@ private:
     RunLoop();
     ~RunLoop();
 
-    void forgetTimer(const Timer& timer);
-    void forgetObserver(const RunLoopObserver& observer);
+    void forgetTimer(Timer& timer);
+    void forgetObserver(RunLoopObserver& observer);
     void schedulePerform(std::vector<std::shared_ptr<PerformRequest>>& list, Ref<Object> target, Selector selector,
         Ref<Object> argument, double fireTime, std::int64_t order, const RunLoopModes& modes);
     static void cancelPerforms(std::vector<std::shared_ptr<PerformRequest>>& list, const Object* target,
