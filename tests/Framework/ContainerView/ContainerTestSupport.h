@@ -171,8 +171,10 @@ struct Fixture {
     /// Lays the engine's tree out in a container of the given size.
     void layout(plat::Size size)
     {
-        engine->setFrameSize(size);
-        engine->_layoutNodes();
+        if (engine->bounds().size == size)
+            engine->_layoutNodes();
+        else
+            engine->setFrameSize(size);
     }
 };
 
