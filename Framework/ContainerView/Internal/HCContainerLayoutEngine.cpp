@@ -571,6 +571,21 @@ void HCContainerLayoutEngine::_updatePropotionsForSubnodesOfNode(const plat::Ref
     a->setNewSize({});
 }
 
+void HCContainerLayoutEngine::normalizeProportionsOfSubnodesOfNode(const plat::Ref<HCContainerNode>& split)
+{
+    auto flexible = _flexibleSizeSubnodesForNode(split);
+    double total = 0;
+    for (auto& child : flexible) {
+        if (!(child->proportion() > 0))
+            return;
+        total += child->proportion();
+    }
+    if (!(total > 0) || !std::isfinite(total))
+        return;
+    for (auto& child : flexible)
+        child->setProportion(child->proportion() / total);
+}
+
 // MARK: Seams
 
 void HCContainerLayoutEngine::_computeSeamDraggingAreas()

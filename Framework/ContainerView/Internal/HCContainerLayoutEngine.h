@@ -109,6 +109,9 @@ public:
     /// Recomputes the proportions of a split's children (the root's when `split` is null).
     void updatePropotionsForSubnodesOfNode(const plat::Ref<HCContainerNode>& split);
     void _updatePropotionsForSubnodesOfNode(const plat::Ref<HCContainerNode>& split);
+    /// Scales the shares of a split's flexible children to add up to 1 again, after a child
+    /// left; nothing when a share is missing.
+    void normalizeProportionsOfSubnodesOfNode(const plat::Ref<HCContainerNode>& split);
 
     // Seams and seam dragging.
     const std::vector<HCContainerSeam>& draggingAreas() const { return m_draggingAreas; }
