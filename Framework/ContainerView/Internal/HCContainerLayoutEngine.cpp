@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 PLAT_DEFINE_CLASS(HCContainerLayoutEngine)
 
@@ -246,6 +247,32 @@ void HCContainerLayoutEngine::computeMetrics(const plat::Ref<HCContainerNode>& n
     m_metrics[node.get()] = metrics;
 }
 
+HCContainerLayoutEngine::MetricsScope::MetricsScope(HCContainerLayoutEngine& engine) : m_engine(engine)
+{
+    if (engine.m_inPass || !engine.m_root)
+        return;
+    m_own = true;
+    engine.m_metrics.clear();
+    engine.computeMetrics(engine.m_root, true);
+    engine.m_inPass = true;
+}
+
+HCContainerLayoutEngine::MetricsScope::~MetricsScope()
+{
+    if (!m_own)
+        return;
+    m_engine.m_inPass = false;
+    m_engine.m_metrics.clear();
+}
+
+bool HCContainerLayoutEngine::isFixedAlong(const plat::Ref<HCContainerNode>& node, std::int32_t orientation) const
+{
+    Metrics m = metricsOf(node);
+    bool hasMin = m.minimum.width > 0 && m.minimum.height > 0;
+    bool hasMax = m.maximum.width > 0 && m.maximum.height > 0;
+    return hasMin && hasMax && along(m.minimum, orientation) == along(m.maximum, orientation);
+}
+
 HCContainerLayoutEngine::Metrics HCContainerLayoutEngine::metricsOf(const plat::Ref<HCContainerNode>& node) const
 {
     if (m_inPass) {
@@ -309,16 +336,18 @@ void HCContainerLayoutEngine::_layoutNodes()
     _layoutNode(m_root, area);
     m_root->setCurrentSize(area.size);
     if (outermost) {
-        m_inPass = false;
-        m_metrics.clear();
         // Leaves ask for the "animation finished" step one by one; it runs once per pass.
-        if (h && m_finish == Finish::Now)
+        Finish finish = std::exchange(m_finish, Finish::None);
+        if (h && finish == Finish::Now)
             h->runAnimationFinishedNow();
-        else if (h && m_finish == Finish::Scheduled)
+        else if (h && finish == Finish::Scheduled)
             h->scheduleAnimationFinished(1.0 + std::max(h->currentAnimationDuration(), containerAnimationDuration));
-        m_finish = Finish::None;
     }
     _resetSeamDraggingAreas();
+    if (outermost) {
+        m_inPass = false;
+        m_metrics.clear();
+    }
 }
 
 plat::Size HCContainerLayoutEngine::_layoutNode(const plat::Ref<HCContainerNode>& node, const plat::Rect& rect)
@@ -501,7 +530,7 @@ HCContainerNode::NodeList HCContainerLayoutEngine::_flexibleSizeSubnodesForNode(
         return out;
     std::int32_t o = split->orientation();
     for (auto& child : split->visibleSubnodes()) {
-        if (!child->hasAspectRatio() && !fixedAlong(*child, o))
+        if (!child->hasAspectRatio() && !isFixedAlong(child, o))
             out.push_back(child);
     }
     return out;
@@ -509,6 +538,7 @@ HCContainerNode::NodeList HCContainerLayoutEngine::_flexibleSizeSubnodesForNode(
 
 void HCContainerLayoutEngine::_initalizeProportions(const plat::Ref<HCContainerNode>& node)
 {
+    MetricsScope scope(*this);
     auto flexible = _flexibleSizeSubnodesForNode(node);
     bool allGiven = std::all_of(flexible.begin(), flexible.end(), [](auto& c) { return c->proportion() > 0; });
     if (!allGiven) {
@@ -529,6 +559,7 @@ void HCContainerLayoutEngine::updatePropotionsForSubnodesOfNode(const plat::Ref<
 
 void HCContainerLayoutEngine::_updatePropotionsForSubnodesOfNode(const plat::Ref<HCContainerNode>& split)
 {
+    MetricsScope scope(*this);
     std::int32_t o = split->orientation();
     auto flexible = _flexibleSizeSubnodesForNode(split);
     plat::Ref<HCContainerNode> a, b;
@@ -598,7 +629,10 @@ void HCContainerLayoutEngine::_determineSeamDraggingAreasForNode(const plat::Ref
 {
     if (!start || start->isLeaf())
         return;
-    // Frames of every visible node, bottom-up, so that finding the seams is linear in the nodes.
+    // Sizes come from the pass's cache (made here when no pass runs) and frames are taken
+    // bottom-up once, so that finding the seams is linear in the number of nodes.
+    MetricsScope scope(*this);
+    auto fixed = [&](const plat::Ref<HCContainerNode>& n, std::int32_t axis) { return isFixedAlong(n, axis); };
     std::unordered_map<const HCContainerNode*, plat::Rect> frames;
     std::function<plat::Rect(const plat::Ref<HCContainerNode>&)> frameOf = [&](const plat::Ref<HCContainerNode>& node) {
         plat::Rect r;
@@ -653,7 +687,7 @@ void HCContainerLayoutEngine::_determineSeamDraggingAreasForNode(const plat::Ref
                     ra = plat::insetRect(ra, 0, -t);
                 }
             }
-            if ((o == 1 && (a->fixedWidth() || b->fixedWidth())) || (o == 0 && (a->fixedHeight() || b->fixedHeight())))
+            if ((o == 1 && (fixed(a, 1) || fixed(b, 1))) || (o == 0 && (fixed(a, 0) || fixed(b, 0))))
                 continue;
             HCContainerSeam seam;
             seam.node1 = a;

@@ -167,6 +167,19 @@ private:
     };
     enum class Finish { None, Now, Scheduled };
     Metrics metricsOf(const plat::Ref<HCContainerNode>& node) const;
+    bool isFixedAlong(const plat::Ref<HCContainerNode>& node, std::int32_t orientation) const;
+    // Holds the metrics of the whole tree for the life of the scope, unless a pass already does.
+    class MetricsScope {
+    public:
+        explicit MetricsScope(HCContainerLayoutEngine& engine);
+        ~MetricsScope();
+        MetricsScope(const MetricsScope&) = delete;
+        MetricsScope& operator=(const MetricsScope&) = delete;
+
+    private:
+        HCContainerLayoutEngine& m_engine;
+        bool m_own {};
+    };
     void computeMetrics(const plat::Ref<HCContainerNode>& node, bool isBottom);
     bool footerBarShown() const;
 

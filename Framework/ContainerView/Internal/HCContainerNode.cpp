@@ -98,8 +98,9 @@ plat::Ref<HCContainerNode> HCContainerNode::createWithDictionary(const plat::Dic
     bool tooDeep = false;
     node->readDictionary(dictionary, 1, tooDeep);
     if (tooDeep) {
-        plat::log("Pane tree nested deeper than " + std::to_string(HCContainerNodeMaximumDepth)
-            + " levels; the tree was not read");
+        std::string line = "Pane tree nested deeper than ";
+        line.append(std::to_string(HCContainerNodeMaximumDepth)).append(" levels; the tree was not read");
+        plat::log(line);
         return nullptr;
     }
     return node;
@@ -587,7 +588,8 @@ bool HCContainerNode::fixedHeight() const
 
 std::string HCContainerNode::description() const
 {
-    return Object::description() + " - " + identifier();
+    std::string out = Object::description();
+    return out.append(" - ").append(identifier());
 }
 
 void HCContainerNode::appendPrint(std::string& out, int depth) const
@@ -595,16 +597,17 @@ void HCContainerNode::appendPrint(std::string& out, int depth) const
     std::string indent(std::size_t(depth), '\t');
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
-    out += indent + "Identifier = " + address + " " + (m_identifier.empty() ? "(null)" : m_identifier) + "\n";
-    out += indent + "Orientation = "
-        + (m_orientation == 0 ? "HCContainerLayoutOrientationVertical" : "HCContainerLayoutOrientationHorizontal") + "\n";
-    out += indent + "PlaceHolder = " + (m_isPlaceHolder ? "YES" : "NO") + "\n";
+    out.append(indent).append("Identifier = ").append(address).append(" ");
+    out.append(m_identifier.empty() ? "(null)" : m_identifier).append("\n");
+    out.append(indent).append("Orientation = ");
+    out.append(m_orientation == 0 ? "HCContainerLayoutOrientationVertical" : "HCContainerLayoutOrientationHorizontal");
+    out.append("\n").append(indent).append("PlaceHolder = ").append(m_isPlaceHolder ? "YES" : "NO").append("\n");
     if (!m_subnodes.empty()) {
-        out += indent + "Subnodes:\n";
+        out.append(indent).append("Subnodes:\n");
         for (auto& child : m_subnodes)
             child->appendPrint(out, depth + 1);
     }
-    out += "\n";
+    out.append("\n");
 }
 
 std::string HCContainerNode::printString() const
@@ -622,7 +625,8 @@ void HCContainerNode::print() const
 
 void HCContainerNode::logTree(int depth) const
 {
-    plat::log(std::string(std::size_t(depth), '\t') + identifier());
+    std::string line(std::size_t(depth), '\t');
+    plat::log(line.append(identifier()));
     for (auto& child : m_subnodes)
         child->logTree(depth + 1);
 }
@@ -645,7 +649,8 @@ std::string HCContainerNode::checkInvariants() const
 
 void HCContainerNode::checkInvariants(std::string& out) const
 {
-    std::string name = "'" + identifier() + "' (" + std::to_string(objectID()) + ")";
+    std::string name = "'";
+    name.append(identifier()).append("' (").append(std::to_string(objectID())).append(")");
     std::unordered_set<const HCContainerNode*> seen;
     NodeList visible;
     bool anyHidden = false;
