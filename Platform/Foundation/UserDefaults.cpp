@@ -203,6 +203,8 @@ std::string UserDefaults::defaultFolder()
         config = std::string(entry->pw_dir) + "/.config";
     else
         return {};
+    while (config.size() > 1 && config.back() == '/')
+        config.pop_back();
     return config + "/halcyon/defaults";
 }
 

@@ -352,6 +352,7 @@ TEST_F(UserDefaultsTest, DefaultFolderFollowsXdgConfigHome)
     };
     static constexpr Row rows[] = {
         { "set", "/config/here", "/config/here/halcyon/defaults" },
+        { "trailing slash", "/config/here/", "/config/here/halcyon/defaults" },
         { "unset", nullptr, "/home/someone/.config/halcyon/defaults" },
         { "empty", "", "/home/someone/.config/halcyon/defaults" },
         { "relative is ignored", "relative/config", "/home/someone/.config/halcyon/defaults" },
