@@ -647,10 +647,10 @@ Value Unarchiver::decodeSlot(const Value& slot, int depth)
 std::int64_t Unarchiver::versionForClassName(std::string_view archivedName) const
 {
     if (!m_classVersions)
-        return NotFound;
+        return VersionNotFound;
     auto it = m_classVersions->find(archivedName);
     if (it == m_classVersions->end() || !it->second.isInteger())
-        return NotFound;
+        return VersionNotFound;
     return it->second.integerValue();
 }
 
