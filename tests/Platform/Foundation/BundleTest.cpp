@@ -264,7 +264,9 @@ TEST_F(BundleTest, AllResourcesOfAType)
     // Every type: the .lproj folders are structure, not resources.
     for (auto& path : relative(made->pathsForResourcesOfType("")))
         EXPECT_FALSE(path.ends_with(".lproj")) << path;
-    EXPECT_EQ(relative(made->pathsForResourcesOfType("lproj")).size(), 4u);
+    EXPECT_EQ(relative(made->pathsForResourcesOfType("lproj")),
+        (std::vector<std::string> { "Resources/Base.lproj", "Resources/de.lproj", "Resources/en.lproj",
+            "Resources/fr_CA.lproj" }));
 }
 
 TEST_F(BundleTest, TraversalNeverLeavesTheBundle)
