@@ -5,8 +5,9 @@ set(HALCYON_RESOURCES_DIR ${HALCYON_SOURCE_ROOT}/Resources)
 
 function(halcyon_set_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wsuggest-override
-    -Wimplicit-fallthrough -Wno-missing-field-initializers)
+    -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wsuggest-override
+    -Wimplicit-fallthrough -Wno-missing-field-initializers
+    $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
   if(HALCYON_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -70,4 +71,20 @@ function(halcyon_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   halcyon_set_warnings(${name})
+endfunction()
+
+# halcyon_add_fuzzer(NAME SOURCES ... SEEDS dir...): a libFuzzer target (clang only) and the seed
+# folders its short run in scripts/test starts from.
+function(halcyon_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  halcyon_set_warnings(${name})
+  set(seeds)
+  foreach(dir ${ARG_SEEDS})
+    list(APPEND seeds ${HALCYON_SOURCE_ROOT}/${dir})
+  endforeach()
+  string(REPLACE ";" " " seeds "${seeds}")
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${seeds}\n")
 endfunction()

@@ -32,6 +32,11 @@ Ref<Object> Class::createInstance() const
     return m_factory();
 }
 
+Ref<Object> Class::createWithCoder(Coder& coder) const
+{
+    return m_coderFactory ? m_coderFactory(coder) : nullptr;
+}
+
 void Class::addAction(Selector selector, Action action) const
 {
     m_actions[selector] = std::move(action);
@@ -46,6 +51,58 @@ const Class::Action* Class::findAction(Selector selector) const
             return &it->second;
     }
     return nullptr;
+}
+
+void Class::addProperty(std::string key, std::function<Value(const Object&)> getter,
+    std::function<void(Object&, const Value&)> setter) const
+{
+    auto& property = m_properties[std::move(key)];
+    property.getter = std::move(getter);
+    property.setter = std::move(setter);
+}
+
+const Class::Property* Class::findProperty(std::string_view key) const
+{
+    std::string name(key);
+    for (const Class* cls = this; cls; cls = cls->m_superclass) {
+        if (auto it = cls->m_properties.find(name); it != cls->m_properties.end())
+            return &it->second;
+    }
+    return nullptr;
+}
+
+void Class::setAutomaticallyNotifiesObservers(std::string_view key, bool notifies) const
+{
+    if (const Property* inherited = findProperty(key)) {
+        auto& own = m_properties[std::string(key)];
+        if (&own != inherited && !own.getter) {
+            own.getter = inherited->getter;
+            own.setter = inherited->setter;
+        }
+        own.automaticallyNotifiesObservers = notifies;
+    }
+}
+
+void Class::setKeysAffectingValueForKey(std::string key, std::vector<std::string> affectingKeys) const
+{
+    m_affectingKeys[std::move(key)] = std::move(affectingKeys);
+}
+
+std::vector<std::string> Class::keysAffectedByKey(std::string_view key) const
+{
+    std::vector<std::string> affected;
+    for (const Class* cls = this; cls; cls = cls->m_superclass) {
+        for (auto& [derived, sources] : cls->m_affectingKeys) {
+            for (auto& source : sources) {
+                // A source key path counts by its first key here; deeper paths are the
+                // concern of whoever changes the nested object.
+                std::string_view first = std::string_view(source).substr(0, source.find('.'));
+                if (first == key && std::find(affected.begin(), affected.end(), derived) == affected.end())
+                    affected.push_back(derived);
+            }
+        }
+    }
+    return affected;
 }
 
 void Class::initializeOnce(const std::function<void()>& initializer) const

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Forward.h"
 #include "Platform/Foundation/Selector.h"
+#include "Platform/Foundation/Value.h"
 
 #include <functional>
 #include <memory>
@@ -16,9 +17,13 @@ namespace plat {
 /// What the runtime knows of one class: its name, superclass, a factory when the class can be
 /// made without arguments, its archive version, the bundle it belongs to and its action table.
 /// Classes are made once, by `PLAT_DEFINE_CLASS`, and live for the whole process.
+class Coder;
+
 class Class {
 public:
     using Factory = std::function<Ref<Object>()>;
+    /// Makes an object from an archive; null when the archive does not hold one.
+    using CoderFactory = std::function<Ref<Object>(Coder&)>;
     /// An action: the receiver and one object argument (the sender, mostly).
     using Action = std::function<Ref<Object>(Object& receiver, const Ref<Object>& argument)>;
 
@@ -27,7 +32,10 @@ public:
         Factory factory;
         if constexpr (requires { T::create(); })
             factory = [] { return Ref<Object>(T::create()); };
-        return new Class(std::move(name), superclass, std::move(factory));
+        auto* cls = new Class(std::move(name), superclass, std::move(factory));
+        if constexpr (requires(Coder& coder) { T::createWithCoder(coder); })
+            cls->m_coderFactory = [](Coder& coder) { return Ref<Object>(T::createWithCoder(coder)); };
+        return cls;
     }
 
     const std::string& name() const { return m_name; }
@@ -42,6 +50,17 @@ public:
     /// The archive version of this class alone (subclasses keep their own); 0 until set.
     int version() const { return m_version; }
     void setVersion(int version) const { m_version = version; }
+
+    /// The name archives record for this class; the class name unless set (older archives
+    /// knew some classes by other names).
+    const std::string& archivedName() const { return m_archivedName.empty() ? m_name : m_archivedName; }
+    void setArchivedName(std::string name) const { m_archivedName = std::move(name); }
+    /// Whether archives can make objects of this class (it has `static createWithCoder(Coder&)`).
+    bool canDecode() const { return static_cast<bool>(m_coderFactory); }
+    Ref<Object> createWithCoder(Coder& coder) const;
+    /// Classes that check the kinds of what they decode may be decoded by secure unarchivers.
+    bool supportsSecureCoding() const { return m_supportsSecureCoding; }
+    void setSupportsSecureCoding(bool supports) const { m_supportsSecureCoding = supports; }
 
     /// Identifier of the bundle the class belongs to; empty means the main bundle.
     const std::string& bundleIdentifier() const { return m_bundleIdentifier; }
@@ -61,6 +80,27 @@ public:
     const Action* findAction(Selector selector) const;
     bool instancesRespondToSelector(Selector selector) const { return findAction(selector) != nullptr; }
 
+    /// A key-value coding property: read and (optionally) written through the declared accessors.
+    struct Property {
+        std::function<Value(const Object&)> getter;
+        std::function<void(Object&, const Value&)> setter;
+        /// Whether setting through key-value coding posts will/did-change notices by itself.
+        bool automaticallyNotifiesObservers { true };
+    };
+    void addProperty(std::string key, std::function<Value(const Object&)> getter,
+        std::function<void(Object&, const Value&)> setter = {}) const;
+    /// Binds `V T::key() const` and, when given, `void T::setKey(V)`; V converts through `valueCast`.
+    template<class T, class V, class W = V>
+    void addProperty(std::string key, V (T::*getter)() const, void (T::*setter)(W) = nullptr) const;
+    /// The property found first walking up from this class; null when none declares the key.
+    const Property* findProperty(std::string_view key) const;
+    void setAutomaticallyNotifiesObservers(std::string_view key, bool notifies) const;
+    /// Declares that `key`'s value is derived from `affectingKeys` (each may be a key path), so
+    /// observers of `key` hear of their changes.
+    void setKeysAffectingValueForKey(std::string key, std::vector<std::string> affectingKeys) const;
+    /// Keys, of this class and its superclasses, whose values depend on `key`.
+    std::vector<std::string> keysAffectedByKey(std::string_view key) const;
+
     /// Runs `initializer` the first time it is asked for this exact class; a subclass runs its
     /// own once, separately from its superclass.
     void initializeOnce(const std::function<void()>& initializer) const;
@@ -71,11 +111,30 @@ private:
     std::string m_name;
     const Class* m_superclass {};
     Factory m_factory;
+    CoderFactory m_coderFactory;
     mutable int m_version {};
+    mutable std::string m_archivedName;
+    mutable bool m_supportsSecureCoding {};
     mutable std::string m_bundleIdentifier;
     mutable std::unordered_map<Selector, Action> m_actions;
+    mutable std::unordered_map<std::string, Property> m_properties;
+    mutable std::unordered_map<std::string, std::vector<std::string>> m_affectingKeys;
     mutable bool m_initialized {};
 };
+
+template<class T, class V, class W>
+void Class::addProperty(std::string key, V (T::*getter)() const, void (T::*setter)(W)) const
+{
+    using Stored = std::remove_cvref_t<W>;
+    std::function<void(Object&, const Value&)> set;
+    if (setter) {
+        set = [setter](Object& receiver, const Value& value) {
+            (static_cast<T&>(receiver).*setter)(valueCast<Stored>(value));
+        };
+    }
+    addProperty(std::move(key), [getter](const Object& receiver) { return Value((static_cast<const T&>(receiver).*getter)()); },
+        std::move(set));
+}
 
 /// Classes by name. Each subsystem registers its classes from its `register…Classes()`;
 /// hosts register their subclasses the same way, under their own names.

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Internal/ObservationInfo.h"
 
 #include <atomic>
 #include <cstdio>
@@ -51,6 +52,12 @@ Ref<Object> Object::copy() const
 {
     Exception::raise(std::string(ExceptionName::InternalInconsistency),
         "-[" + className() + " copy]: objects of this class cannot be copied");
+}
+
+void Object::encodeWithCoder(Coder&) const
+{
+    Exception::raise(std::string(ExceptionName::InvalidArchive),
+        "-[" + className() + " encodeWithCoder:]: objects of this class cannot be archived");
 }
 
 bool Object::respondsToSelector(Selector selector) const

@@ -1,14 +1,21 @@
 #pragma once
 
 #include "Platform/Foundation/Forward.h"
+#include "Platform/Foundation/KeyValueObserving.h"
 #include "Platform/Foundation/Selector.h"
+#include "Platform/Foundation/Value.h"
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace plat {
 
 class Class;
+class Coder;
+namespace detail {
+struct ObservationInfo;
+}
 
 /// Root of every platform and framework object. Objects live in `Ref`s; identity is the object's
 /// address, and each object also carries a process-unique id for hashing and ordering.
@@ -42,6 +49,10 @@ public:
     /// because plain objects are not copyable.
     virtual Ref<Object> copy() const;
 
+    /// Writes the object into an archive; classes that can be archived override it (and add
+    /// `static Ref<T> createWithCoder(Coder&)`). The base raises an invalid-archive exception.
+    virtual void encodeWithCoder(Coder& coder) const;
+
     /// True for actions of the class chain and selectors added at run time to this object's
     /// class; subclasses that answer for others (a module for its targets) extend it.
     virtual bool respondsToSelector(Selector selector) const;
@@ -50,6 +61,42 @@ public:
     Ref<Object> perform(Selector selector, const Ref<Object>& argument = nullptr);
     /// An object to which unknown messages are handed; none by default.
     virtual Ref<Object> forwardingTarget(Selector selector) const;
+
+    // Key-value coding over the properties classes declare (`Class::addProperty`).
+
+    /// The declared property's value; undeclared keys go to `valueForUndefinedKey`.
+    virtual Value valueForKey(std::string_view key) const;
+    /// Sets through the declared setter, with will/did-change notices unless the class turned
+    /// them off for the key; read-only and undeclared keys go to `setValueForUndefinedKey`.
+    virtual void setValue(const Value& value, std::string_view key);
+    /// Dotted paths walk through object values (and dictionary values, by key).
+    Value valueForKeyPath(std::string_view keyPath) const;
+    void setValueForKeyPath(const Value& value, std::string_view keyPath);
+    /// Raises an undefined-key exception; subclasses may answer instead.
+    virtual Value valueForUndefinedKey(std::string_view key) const;
+    virtual void setValueForUndefinedKey(const Value& value, std::string_view key);
+    /// Lets a class refuse or coerce a value before it is set; YES by default.
+    virtual bool validateValue(Value& value, std::string_view key, std::string* errorDescription) const;
+
+    // Key-value observing.
+
+    /// Registers `observer` (held weakly) for `keyPath`; it hears through `observeValueForKeyPath`.
+    void addObserver(const Ref<Object>& observer, std::string keyPath, KeyValueObservingOptions options,
+        void* context = nullptr);
+    /// Removes the registrations of `observer` for the path; with a context, only that one.
+    void removeObserver(const Object* observer, std::string_view keyPath, void* context = nullptr);
+    /// Observation by callback, for as long as the token lives.
+    [[nodiscard]] KeyValueObservationToken observe(std::string keyPath, KeyValueObservingOptions options,
+        KeyValueObserverCallback callback);
+    /// Receives notices for observations made with `addObserver`; does nothing by default.
+    virtual void observeValueForKeyPath(const std::string& keyPath, Object* object, const KeyValueChange& change,
+        void* context);
+    void willChangeValueForKey(std::string_view key);
+    void didChangeValueForKey(std::string_view key);
+    void willChange(KeyValueChangeKind kind, std::vector<std::size_t> indexes, std::string_view key);
+    void didChange(KeyValueChangeKind kind, std::vector<std::size_t> indexes, std::string_view key);
+    /// Whether anything observes a key of this object.
+    bool hasObservers() const;
 
     Ref<Object> self() { return shared_from_this(); }
     Ref<const Object> self() const { return shared_from_this(); }
@@ -63,13 +110,16 @@ protected:
     virtual Ref<Object> forward(Selector selector, const Ref<Object>& argument);
 
 private:
+    friend struct detail::ObservationInfo;
     std::uint64_t m_objectID {};
+    std::unique_ptr<detail::ObservationInfo> m_observationInfo;
 };
 
 /// Makes a `T` in one allocation although its constructors are protected: `T::create()` calls
 /// this, and nothing else should.
 template<class T, class... A> Ref<T> makeObject(A&&... args)
 {
+    static_assert(!std::is_final_v<T>, "objects made by makeObject cannot be final classes");
     struct Made final : T {
         explicit Made(A&&... a) : T(std::forward<A>(a)...) { }
     };

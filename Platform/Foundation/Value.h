@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -127,6 +128,33 @@ private:
     std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, plat::Data,
         plat::Date, plat::Array, plat::Dictionary, Ref<Object>> m_storage;
 };
+
+/// Converts a value to a C++ type the way key-value coding sets properties: numbers and strings
+/// convert by the neutral readings, objects by a checked cast (null when of another class).
+template<class T> T valueCast(const Value& value)
+{
+    using U = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<U, Value>)
+        return value;
+    else if constexpr (std::is_same_v<U, bool>)
+        return value.boolValue();
+    else if constexpr (std::is_integral_v<U> && std::is_signed_v<U>)
+        return static_cast<U>(value.integerValue());
+    else if constexpr (std::is_integral_v<U>)
+        return static_cast<U>(value.unsignedValue());
+    else if constexpr (std::is_floating_point_v<U>)
+        return static_cast<U>(value.doubleValue());
+    else if constexpr (std::is_same_v<U, std::string>)
+        return value.stringValue();
+    else if constexpr (std::is_same_v<U, Array>)
+        return value.arrayValue();
+    else if constexpr (std::is_same_v<U, Dictionary>)
+        return value.dictionaryValue();
+    else if constexpr (std::is_same_v<U, Data>)
+        return value.dataIf() ? *value.dataIf() : Data {};
+    else
+        return value.objectAs<typename U::element_type>();
+}
 
 /// The platform's reading of text as numbers and booleans.
 /// integer: leading white space skipped, an optional sign, then the leading decimal digits

@@ -1,0 +1,245 @@
+#include "Platform/Foundation/Archive.h"
+#include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+// Archives itself in both forms; the sequential form writes one group and reads it piecewise.
+class Sample : public plat::Object {
+    PLAT_OBJECT(Sample, plat::Object)
+public:
+    static plat::Ref<Sample> create() { return plat::makeObject<Sample>(); }
+    static plat::Ref<Sample> createWithCoder(plat::Coder& coder)
+    {
+        auto sample = create();
+        if (coder.allowsKeyedCoding()) {
+            sample->flag = coder.decodeBoolForKey("flag");
+            sample->small = coder.decodeInt32ForKey("small");
+            sample->big = coder.decodeInt64ForKey("big");
+            sample->real = coder.decodeDoubleForKey("real");
+            sample->label = coder.decodeObjectForKey("label");
+            sample->child = coder.decodeObjectOfClass<Sample>("child");
+        } else {
+            coder.decodeValues("d", &sample->real);
+            std::int32_t small = 0;
+            coder.decodeValueOfType('i', &small);
+            sample->small = small;
+            coder.decodeValues("q", &sample->big);
+            sample->label = coder.decodeObject();
+            sample->child = plat::objectCast<Sample>(coder.decodeObject().object());
+        }
+        return sample;
+    }
+    void encodeWithCoder(plat::Coder& coder) const override
+    {
+        if (coder.allowsKeyedCoding()) {
+            coder.encodeBool(flag, "flag");
+            coder.encodeInt32(small, "small");
+            coder.encodeInt64(big, "big");
+            coder.encodeDouble(real, "real");
+            coder.encodeObject(label, "label");
+            coder.encodeObject(plat::Value(child), "child");
+        } else {
+            coder.encodeValues("diq", &real, &small, &big);
+            coder.encodeObject(label);
+            coder.encodeObject(plat::Value(child));
+        }
+    }
+
+    bool flag {};
+    std::int32_t small {};
+    std::int64_t big {};
+    double real {};
+    plat::Value label;
+    plat::Ref<Sample> child;
+
+protected:
+    Sample() = default;
+};
+PLAT_DEFINE_CLASS(Sample)
+
+class Other : public plat::Object {
+    PLAT_OBJECT(Other, plat::Object)
+public:
+    static plat::Ref<Other> create() { return plat::makeObject<Other>(); }
+    static plat::Ref<Other> createWithCoder(plat::Coder&) { return create(); }
+    void encodeWithCoder(plat::Coder&) const override { }
+
+protected:
+    Other() = default;
+};
+PLAT_DEFINE_CLASS(Other)
+
+void registerArchiveClasses()
+{
+    static bool s_done = [] {
+        plat::ClassRegistry::registerClass(Sample::staticClass());
+        plat::ClassRegistry::registerClass(Other::staticClass());
+        Sample::staticClass().setSupportsSecureCoding(true);
+        Sample::staticClass().setVersion(7);
+        Sample::staticClass().setArchivedName("OldSample");
+        plat::ClassRegistry::registerAlias("OldSample", Sample::staticClass());
+        return true;
+    }();
+    (void)s_done;
+}
+
+plat::Ref<Sample> makeTree()
+{
+    auto root = Sample::create();
+    root->flag = true;
+    root->small = -7;
+    root->big = std::numeric_limits<std::int64_t>::min();
+    root->real = 0.1;
+    root->label = plat::Value(plat::Array { "a", plat::Dictionary { { "k", 2 } }, plat::Value() });
+    root->child = Sample::create();
+    root->child->label = "child";
+    root->child->big = 42;
+    return root;
+}
+
+} // namespace
+
+TEST(KeyedArchive, RoundTripsEveryType)
+{
+    registerArchiveClasses();
+    auto data = plat::KeyedArchiver::archivedData(plat::Value(makeTree()));
+    ASSERT_TRUE(data);
+    plat::Error error;
+    auto decoded = plat::objectCast<Sample>(plat::KeyedUnarchiver::unarchivedObject(*data, &error).object());
+    ASSERT_TRUE(decoded) << error.localizedFailureReason();
+    EXPECT_TRUE(decoded->flag);
+    EXPECT_EQ(decoded->small, -7);
+    EXPECT_EQ(decoded->big, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(decoded->real, 0.1);
+    EXPECT_EQ(decoded->label, makeTree()->label);
+    ASSERT_TRUE(decoded->child);
+    EXPECT_EQ(decoded->child->label.stringValue(), "child");
+    EXPECT_EQ(decoded->child->big, 42);
+    EXPECT_FALSE(decoded->child->child);
+}
+
+TEST(KeyedArchive, MissingKeysReadAsZero)
+{
+    registerArchiveClasses();
+    auto data = plat::KeyedArchiver::archivedData(plat::Value(Other::create()));
+    auto unarchiver = plat::KeyedUnarchiver::create(*data);
+    ASSERT_TRUE(unarchiver);
+    EXPECT_FALSE(unarchiver->containsValueForKey("nothing"));
+    EXPECT_EQ(unarchiver->decodeInt64ForKey("nothing"), 0);
+    EXPECT_FALSE(unarchiver->decodeBoolForKey("nothing"));
+    EXPECT_TRUE(unarchiver->decodeObjectForKey("nothing").isNull());
+}
+
+TEST(KeyedArchive, SecureDecodingRefusesAnotherClass)
+{
+    registerArchiveClasses();
+    auto data = plat::KeyedArchiver::archivedData(plat::Value(Other::create()));
+    plat::Error error;
+    EXPECT_TRUE(plat::KeyedUnarchiver::unarchivedObjectOfClass(Sample::staticClass(), *data, &error).isNull());
+    EXPECT_FALSE(error.isNull());
+
+    auto good = plat::KeyedArchiver::archivedData(plat::Value(makeTree()));
+    EXPECT_TRUE(plat::KeyedUnarchiver::unarchivedObjectOfClass(Sample::staticClass(), *good).object());
+}
+
+TEST(KeyedArchive, PerDecoderClassMapping)
+{
+    registerArchiveClasses();
+    auto data = plat::KeyedArchiver::archivedData(plat::Value(Other::create()));
+    auto unarchiver = plat::KeyedUnarchiver::create(*data);
+    unarchiver->setClass(&Sample::staticClass(), "Other");
+    EXPECT_TRUE(plat::objectCast<Sample>(unarchiver->decodeObjectForKey("root").object()));
+}
+
+TEST(KeyedArchive, SharedObjectsStayShared)
+{
+    registerArchiveClasses();
+    auto shared = Sample::create();
+    auto data = plat::KeyedArchiver::archivedData(plat::Value(plat::Array { shared, shared }));
+    auto decoded = plat::KeyedUnarchiver::unarchivedObject(*data);
+    ASSERT_EQ(decoded.count(), 2u);
+    EXPECT_EQ(decoded[0].object(), decoded[1].object());
+}
+
+TEST(SequentialArchive, GroupsReadBackPiecewiseAndVersionsByArchivedName)
+{
+    registerArchiveClasses();
+    auto data = plat::Archiver::archivedData(plat::Value(makeTree()));
+    ASSERT_TRUE(data);
+    auto unarchiver = plat::Unarchiver::create(*data);
+    ASSERT_TRUE(unarchiver);
+    EXPECT_EQ(unarchiver->versionForClassName("OldSample"), 7);
+    EXPECT_EQ(unarchiver->versionForClassName("Sample"), plat::NotFound);
+    EXPECT_EQ(unarchiver->versionForClassName("Object"), 0);
+    auto decoded = plat::objectCast<Sample>(unarchiver->decodeObject().object());
+    ASSERT_TRUE(decoded) << unarchiver->error().localizedFailureReason();
+    EXPECT_EQ(decoded->real, 0.1);
+    EXPECT_EQ(decoded->small, -7);
+    EXPECT_EQ(decoded->label, makeTree()->label);
+    EXPECT_EQ(decoded->child->big, 42);
+    EXPECT_TRUE(unarchiver->isAtEnd());
+}
+
+TEST(SequentialArchive, TypeMismatchFailsTheDecode)
+{
+    auto archiver = plat::Archiver::create();
+    double seconds = 1.5;
+    std::int32_t mode = 3;
+    archiver->encodeValues("di", &seconds, &mode);
+    auto unarchiver = plat::Unarchiver::create(*archiver->encodedData());
+    std::int32_t wrong = 99;
+    unarchiver->decodeValueOfType('i', &wrong);
+    EXPECT_TRUE(unarchiver->failed());
+    EXPECT_EQ(wrong, 99) << "the out value stays untouched";
+    double d = 0;
+    unarchiver->decodeValues("d", &d);
+    EXPECT_EQ(d, 0) << "nothing is read after a failure";
+}
+
+TEST(Archive, HostileArchivesFailCleanly)
+{
+    registerArchiveClasses();
+    auto good = *plat::KeyedArchiver::archivedData(plat::Value(makeTree()));
+    struct Row {
+        const char* name;
+        plat::Data data;
+    };
+    std::vector<Row> rows = {
+        { "empty", {} },
+        { "truncated", plat::Data(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)) },
+        { "garbage", plat::Data(64, 0xAB) },
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        plat::Error error;
+        EXPECT_TRUE(plat::KeyedUnarchiver::unarchivedObject(row.data, &error).isNull());
+        EXPECT_FALSE(error.isNull());
+        EXPECT_TRUE(plat::Unarchiver::unarchivedObject(row.data).isNull());
+    }
+
+    // Structurally valid property lists with lies inside.
+    auto keyed = [](plat::Value objects, plat::Value top) {
+        plat::Dictionary archive { { "$archiver", "plat.KeyedArchiver" }, { "$version", 1 }, { "$objects", std::move(objects) },
+            { "$top", std::move(top) } };
+        return *plat::PropertyList::write(plat::Value(std::move(archive)), plat::PropertyList::Format::Binary);
+    };
+    plat::Dictionary ref99 { { "root", plat::Dictionary { { "$ref", 99 } } } };
+    plat::Dictionary ref0 { { "root", plat::Dictionary { { "$ref", 0 } } } };
+    plat::Array unknownClass { plat::Dictionary { { "$class", "NoSuchClass" } } };
+    plat::Array selfChild { plat::Dictionary { { "$class", "Sample" }, { "child", plat::Dictionary { { "$ref", 0 } } } } };
+    for (auto& [name, data] : std::vector<std::pair<const char*, plat::Data>> {
+             { "reference out of range", keyed(plat::Array {}, ref99) },
+             { "unknown class", keyed(unknownClass, ref0) },
+             { "object containing itself", keyed(selfChild, ref0) },
+         }) {
+        SCOPED_TRACE(name);
+        plat::Error error;
+        EXPECT_TRUE(plat::KeyedUnarchiver::unarchivedObject(data, &error).isNull());
+        EXPECT_FALSE(error.isNull());
+    }
+}
