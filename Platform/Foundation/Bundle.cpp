@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Path.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/StringsTable.h"
 
@@ -387,6 +388,12 @@ std::string Bundle::pathForResource(std::string_view name, std::string_view type
         return {};
     std::string folder = joined(m_resourcePath + "/" + std::string(localization) + std::string(lprojSuffix), directory);
     return existingResource(folder, fileNameOf(name, type));
+}
+
+std::string Bundle::URLForResource(std::string_view name, std::string_view type, std::string_view directory) const
+{
+    std::string path = pathForResource(name, type, directory);
+    return path.empty() ? std::string() : fileURLWithPath(path);
 }
 
 std::vector<std::string> Bundle::pathsForResourcesOfType(std::string_view type, std::string_view directory) const

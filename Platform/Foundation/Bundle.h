@@ -69,6 +69,8 @@ public:
     /// Only in `<localization>.lproj/<directory>/`.
     std::string pathForResource(std::string_view name, std::string_view type, std::string_view directory,
         std::string_view localization) const;
+    /// The "file://" URL of `pathForResource(name, type, directory)`; empty when not found.
+    std::string URLForResource(std::string_view name, std::string_view type, std::string_view directory = {}) const;
     /// Every entry ending in ".type" (every entry for an empty type) directly inside `directory`,
     /// searched in the order of `pathForResource`; a name found once hides later ones of the same
     /// name. Sorted by name within each folder.

@@ -219,6 +219,11 @@ TEST_F(BundleTest, ResourceSearchOrder)
     }
     setLanguage("de");
     EXPECT_EQ(made->pathForResource("Greeting", "txt"), made->pathForResource("Greeting", "txt", ""));
+
+    m_dir.write("App/Resources/Read Me#1.txt", "x");
+    EXPECT_EQ(made->URLForResource("Read Me#1", "txt"),
+        "file://" + fs::canonical(resources()).string() + "/Read%20Me%231.txt");
+    EXPECT_EQ(made->URLForResource("Missing", "txt"), "");
 }
 
 TEST_F(BundleTest, ResourceInOneLocalization)
