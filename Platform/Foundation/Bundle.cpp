@@ -157,11 +157,11 @@ Bundle::Bundle(std::string path)
         Error error;
         auto plist = PropertyList::readFile(infoPath, nullptr, &error);
         if (!plist)
-            log("Bundle \u201C" + m_path + "\u201D: unreadable Info.plist: " + error.localizedDescription());
+            log("Bundle: " + error.localizedDescription()); // the reader's text names the file
         else if (auto* dictionary = plist->dictionaryIf())
             m_info = std::move(*dictionary);
         else
-            log("Bundle \u201C" + m_path + "\u201D: Info.plist is not a dictionary");
+            log("Bundle: \u201C" + infoPath + "\u201D is not a dictionary");
     }
 
     std::error_code ec;
@@ -448,7 +448,7 @@ const Bundle::Table& Bundle::stringTable(std::string_view table, std::string_vie
         if (auto map = StringsTable::load(path, &error))
             *loaded = std::move(*map);
         else
-            log("Bundle: unreadable string table \u201C" + path + "\u201D: " + error.localizedDescription());
+            log("Bundle: " + error.localizedDescription());
     }
     return *m_tables.emplace(std::move(key), std::move(loaded)).first->second;
 }

@@ -164,11 +164,12 @@ TEST_F(BundleTest, BinaryAndUnreadableInfo)
     writeInfo(m_dir / "Binary", { { "CFBundleIdentifier", "org.example.Binary" } }, plat::PropertyList::Format::Binary);
     EXPECT_EQ(plat::Bundle::bundleWithPath((m_dir / "Binary").string())->bundleIdentifier(), "org.example.Binary");
 
-    std::string broken = m_dir.write("Broken/Info.plist", "<plist><dict><key>x</key>");
+    // The reader's text names the file, which the bundle reads by its canonical path.
+    std::string broken = fs::canonical(m_dir.write("Broken/Info.plist", "<plist><dict><key>x</key>")).string();
     plat::Error error;
     ASSERT_FALSE(plat::PropertyList::readFile(broken, nullptr, &error));
-    std::string canonical = fs::canonical(m_dir / "Broken").string();
-    m_log.expect("Bundle \u201C" + canonical + "\u201D: unreadable Info.plist: " + error.localizedDescription());
+    ASSERT_NE(error.localizedDescription().find("Info.plist"), std::string::npos);
+    m_log.expect("Bundle: " + error.localizedDescription());
     auto bundleOfBroken = plat::Bundle::bundleWithPath((m_dir / "Broken").string());
     ASSERT_TRUE(bundleOfBroken);
     EXPECT_TRUE(bundleOfBroken->infoDictionary().empty());
@@ -176,7 +177,7 @@ TEST_F(BundleTest, BinaryAndUnreadableInfo)
     writeInfo(m_dir / "List", {}, plat::PropertyList::Format::XML);
     ASSERT_TRUE(plat::PropertyList::writeFile((m_dir / "List/Info.plist").string(), plat::Array { 1, 2 },
         plat::PropertyList::Format::XML));
-    m_log.expect("Bundle \u201C" + fs::canonical(m_dir / "List").string() + "\u201D: Info.plist is not a dictionary");
+    m_log.expect("Bundle: \u201C" + fs::canonical(m_dir / "List").string() + "/Info.plist\u201D is not a dictionary");
     EXPECT_TRUE(plat::Bundle::bundleWithPath((m_dir / "List").string())->infoDictionary().empty());
     EXPECT_EQ(m_log.lines().size(), 2u);
 }
@@ -420,12 +421,11 @@ TEST_F(BundleTest, StringTablesAreReadOnce)
 
 TEST_F(BundleTest, UnreadableTableIsEmptyAndLoggedOnce)
 {
-    std::string path = m_dir.write("App/Resources/de.lproj/Broken.strings", "\"Hello\" = ");
+    std::string path = fs::canonical(m_dir.write("App/Resources/de.lproj/Broken.strings", "\"Hello\" = ")).string();
     plat::Error error;
     ASSERT_FALSE(plat::StringsTable::load(path, &error));
     auto made = bundle();
-    m_log.expect("Bundle: unreadable string table \u201C" + fs::canonical(path).string()
-        + "\u201D: " + error.localizedDescription());
+    m_log.expect("Bundle: " + error.localizedDescription());
     setLanguage("de");
     EXPECT_EQ(made->localizedStringForKey("Hello", "", "Broken"), "Hello");
     EXPECT_EQ(made->localizedStringForKey("Hello", "Value", "Broken"), "Value");
