@@ -80,8 +80,9 @@ TEST_F(UserDefaultsTest, DomainsAreSearchedArgumentApplicationGlobalRegistration
         Value expected = row.expected ? Value(row.expected) : Value();
         EXPECT_EQ(defaults->objectForKey(row.key), expected);
         EXPECT_EQ(merged.contains(row.key), row.expected != nullptr);
-        if (row.expected)
+        if (row.expected) {
             EXPECT_EQ(merged[row.key], expected) << "the merged view agrees with reads";
+        }
     }
 
     // Removing from the application domain uncovers the next domain.
