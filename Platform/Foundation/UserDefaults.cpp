@@ -5,6 +5,7 @@
 #include "Platform/Foundation/FileIO.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <cerrno>
@@ -24,8 +25,6 @@ namespace {
 constexpr std::string_view SourcePath = "Platform/Foundation/UserDefaults";
 // Leaves room for ".plist.damaged-<timestamp>-<n>" within a file name's 255 bytes.
 constexpr std::size_t MaximumDomainNameBytes = 200;
-// Bound on /proc/self/cmdline; the kernel's own limit on arguments is far below it.
-constexpr std::uint64_t MaximumArgumentBytes = 16u << 20;
 
 Ref<UserDefaults>& standardSlot()
 {
@@ -41,23 +40,10 @@ std::string mainBundleIdentifier()
     return {};
 }
 
+// The host's arguments as it handed them over at start-up, else the process's own.
 std::vector<std::string> processArguments()
 {
-    std::vector<std::string> arguments;
-    auto bytes = readFileContents("/proc/self/cmdline", MaximumArgumentBytes);
-    if (!bytes)
-        return arguments;
-    std::string current;
-    for (std::uint8_t byte : *bytes) {
-        if (byte != 0) {
-            current.push_back(static_cast<char>(byte));
-            continue;
-        }
-        arguments.push_back(std::move(current));
-        current.clear();
-    }
-    if (!current.empty())
-        arguments.push_back(std::move(current));
+    std::vector<std::string> arguments = ProcessInfo::processInfo()->arguments();
     if (!arguments.empty())
         arguments.erase(arguments.begin());
     return arguments;
