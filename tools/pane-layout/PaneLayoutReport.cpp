@@ -160,12 +160,19 @@ std::optional<std::string> paneLayoutReport(const plat::Value& tree, const plat:
         if (!id.empty())
             node->setRepresentedModule(container->modules[id]);
         panes.push_back(pane);
-        leaves.push_back(node);
     };
     attach(root);
 
     auto engine = HCContainerLayoutEngine::create(container);
+    // Collapsing single-child splits may hand a leaf's pane to its parent: list the leaves after.
     engine->setLayoutNode(root);
+    std::function<void(const plat::Ref<HCContainerNode>&)> collect = [&](const plat::Ref<HCContainerNode>& node) {
+        if (node->isLeaf())
+            leaves.push_back(node);
+        for (auto& child : node->subnodes())
+            collect(child);
+    };
+    collect(engine->layoutNode());
     engine->_initalizeProportions(engine->layoutNode());
     engine->setFrameSize(size);
     engine->_layoutNodes();
@@ -178,8 +185,10 @@ std::optional<std::string> paneLayoutReport(const plat::Value& tree, const plat:
         bool shown = true;
         for (auto n = leaf; n; n = n->parentNode())
             shown = shown && n->isVisible();
-        out += "pane " + name(leaf) + " "
-            + (shown ? plat::stringFromRect(leaf->containerItem()->frameInContainer()) : std::string("hidden")) + "\n";
+        auto pane = leaf->containerItem();
+        out += "pane " + name(leaf) + " ";
+        out += shown && pane ? plat::stringFromRect(pane->frameInContainer()) : std::string("hidden");
+        out += "\n";
     }
     for (auto& seam : engine->draggingAreas()) {
         out += "seam " + name(seam.node1) + " " + name(seam.node2) + " " + std::to_string(seam.seamOrientation) + " "

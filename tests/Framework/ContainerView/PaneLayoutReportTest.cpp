@@ -47,3 +47,48 @@ TEST(PaneLayoutReport, HiddenPanesAndBadInput)
 }
 
 } // namespace
+
+#include "Platform/Foundation/PropertyList.h"
+#include "Support/TestSupport.h"
+
+namespace {
+
+TEST(PaneLayoutReport, Fixtures)
+{
+    struct Row {
+        const char* file;
+        const char* expected; // a line of the report, or the error text
+        const char* log;
+    };
+    static constexpr Row rows[] = {
+        {"column.plist", "pane timeline {{201, 362}, {600, 239}}\n", nullptr},
+        {"non-finite.plist", "pane browser {{0, 1}, {400, 600}}\n", nullptr},
+        {"wrong-types.plist", "tree [- / B / -]\n", nullptr},
+        // Found by fuzzing: the root split's only child hands its pane over when collapsed.
+        {"single-child-root.plist", "pane - {{0, 1}, {801, 600}}\n", nullptr},
+        {"not-a-dictionary.plist", "the tree is not a dictionary", nullptr},
+        {"too-deep.plist", "the tree is nested too deeply", "Pane tree nested deeper than 100 levels; the tree was not read"},
+    };
+    auto limits = plat::PropertyList::readFile(test::fixturePath("panetrees/column-limits.plist"));
+    ASSERT_TRUE(limits);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        test::LogCapture log;
+        if (row.log)
+            log.expect(row.log);
+        auto tree = plat::PropertyList::readFile(test::fixturePath(std::string("panetrees/") + row.file));
+        ASSERT_TRUE(tree);
+        std::string error;
+        auto report = paneLayoutReport(*tree, *limits, {801, 601}, &error);
+        if (report)
+            EXPECT_NE(report->find(row.expected), std::string::npos) << *report;
+        else
+            EXPECT_EQ(error, row.expected);
+        EXPECT_EQ(report.has_value(), std::string(row.expected).find('\n') != std::string::npos);
+    }
+    auto tree = plat::PropertyList::readFile(test::fixturePath("panetrees/column.plist"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(paneLayoutReport(*tree, *limits, {801, 601}), test::readFile(test::fixturePath("panetrees/column.expected")));
+}
+
+} // namespace
