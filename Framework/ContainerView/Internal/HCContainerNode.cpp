@@ -86,8 +86,9 @@ ShowHideState& showHideState()
 
 HCContainerNode::~HCContainerNode()
 {
+    // Children that outlive this node (held by their pane hosts) lose their parent link.
     for (auto& child : m_subnodes) {
-        if (child->parentNode().get() == this || child->m_parentNode.expired())
+        if (child->m_parentNode.expired())
             child->m_parentNode.reset();
     }
 }
@@ -280,9 +281,19 @@ void HCContainerNode::detachFromParentForInsertion(const plat::Ref<HCContainerNo
     old->removeSubnode(node);
 }
 
+bool HCContainerNode::hasAncestorOrSelf(const HCContainerNode* node) const
+{
+    for (const HCContainerNode* n = this; n; n = n->m_parentNode.lock().get()) {
+        if (n == node)
+            return true;
+    }
+    return false;
+}
+
 void HCContainerNode::insertSubNode(const plat::Ref<HCContainerNode>& node, std::int32_t index)
 {
-    if (!node || node.get() == this)
+    // A node cannot hold itself or one of its ancestors.
+    if (!node || hasAncestorOrSelf(node.get()))
         return;
     detachFromParentForInsertion(node);
     if (index < 0 || index == INT32_MAX || std::size_t(index) >= m_subnodes.size())
@@ -314,7 +325,7 @@ void HCContainerNode::removeSubnode(const plat::Ref<HCContainerNode>& node)
 void HCContainerNode::replaceSubnode(const plat::Ref<HCContainerNode>& old, const plat::Ref<HCContainerNode>& node)
 {
     auto it = std::find(m_subnodes.begin(), m_subnodes.end(), old);
-    if (it == m_subnodes.end() || !node || node == old)
+    if (it == m_subnodes.end() || !node || node == old || hasAncestorOrSelf(node.get()))
         return;
     std::size_t index = std::size_t(it - m_subnodes.begin());
     old->m_parentNode.reset();

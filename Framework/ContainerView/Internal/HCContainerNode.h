@@ -105,7 +105,8 @@ public:
     /// Rebuilds the visible list from the children, in order.
     void filterNodes();
     /// Appends for the largest 32-bit index, an index past the end or a negative one; otherwise
-    /// inserts at the index. The child leaves any former parent's list first.
+    /// inserts at the index. The child leaves any former parent's list first; this node itself
+    /// or one of its ancestors is refused.
     void insertSubNode(const plat::Ref<HCContainerNode>& node, std::int32_t index);
     /// Removes a child; a split left without children removes itself from its parent in turn.
     void removeSubnode(const plat::Ref<HCContainerNode>& node);
@@ -200,6 +201,7 @@ private:
     void checkInvariants(std::string& out) const;
     plat::Ref<HCDockedModule> lookUpModule() const;
     void detachFromParentForInsertion(const plat::Ref<HCContainerNode>& node);
+    bool hasAncestorOrSelf(const HCContainerNode* node) const;
 
     std::string m_identifier;
     plat::Weak<HCContainerNode> m_parentNode;

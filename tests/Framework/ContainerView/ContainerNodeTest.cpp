@@ -52,6 +52,18 @@ TEST(ContainerNode, InsertSubNodeIndexes)
     }
 }
 
+TEST(ContainerNode, ANodeCannotHoldItsAncestors)
+{
+    auto a = leaf("A");
+    auto inner = split(1, {a, leaf("B")});
+    auto root = split(0, {inner, leaf("C")});
+    inner->insertSubNode(root, 0);
+    inner->insertSubNode(inner, 0);
+    inner->replaceSubnode(a, root);
+    EXPECT_EQ(shape(root), "[(A | B) / C]");
+    EXPECT_TRUE(sound(root));
+}
+
 TEST(ContainerNode, InsertingAVisiblePaneRefreshesItsCaps)
 {
     Fixture f;
