@@ -5,6 +5,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -295,6 +296,9 @@ std::optional<Value> readBytes(const Data& bytes, PropertyList::Format* format, 
             return failWith(PropertyList::Corrupt,
                 "The binary property list has a version that is not read (\u201C" + std::string(text.substr(0, 8))
                     + "\u201D).");
+        // Without shared containers a binary file holds fewer values than bytes; shared ones
+        // multiply, so a tiny file could otherwise stand for millions of values.
+        limits.maximumValues = std::min<std::uint64_t>(limits.maximumValues, 8 * std::uint64_t(bytes.size()));
         if (auto fault = detail::checkBinaryPropertyList(bytes, limits))
             return faultError("binary", *fault);
         ScopedCLocale cLocale;
