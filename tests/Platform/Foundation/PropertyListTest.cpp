@@ -569,3 +569,16 @@ TEST(PropertyListWriting, WriteFileReplacesAtomicallyAndKeepsTheOldFileOnFailure
 }
 
 } // namespace
+
+TEST(PropertyListWrite, XMLGoesWithoutADocumentTypeAndReadsBack)
+{
+    plat::Value value(plat::Dictionary { { "a", 1 } });
+    auto bytes = plat::PropertyList::write(value, plat::PropertyList::Format::XML);
+    ASSERT_TRUE(bytes);
+    std::string text(bytes->begin(), bytes->end());
+    EXPECT_EQ(text.find("DOCTYPE"), std::string::npos);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">", 0), 0u);
+    auto back = plat::PropertyList::read(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, value);
+}
