@@ -1,6 +1,7 @@
 #include "Platform/Foundation/NumberFormatter.h"
 
 #include "Platform/Foundation/AssertionHandler.h"
+#include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Locale.h"
 
 #include <algorithm>
@@ -553,6 +554,127 @@ Ref<Object> NumberFormatter::copy() const
     PLAT_ASSERT_METHOD(isMemberOf(staticClass()), "copy", this, "Platform/Foundation/NumberFormatter",
         "-[" + className() + " copy] must be overridden to copy a " + className());
     return makeObject<NumberFormatter>(*this);
+}
+
+} // namespace plat
+
+namespace plat {
+
+namespace {
+
+constexpr std::string_view SettingsKey = "NumberFormatterSettings";
+
+void putOptional(Dictionary& d, const char* key, const std::optional<double>& v)
+{
+    if (v)
+        d[key] = *v;
+}
+
+void putOptional(Dictionary& d, const char* key, const std::optional<std::string>& v)
+{
+    if (v)
+        d[key] = *v;
+}
+
+std::int64_t digits(const Value& v, std::int64_t fallback)
+{
+    return v.isNumber() ? std::clamp<std::int64_t>(v.integerValue(), 0, NumberFormatter::maximumDigitCount) : fallback;
+}
+
+} // namespace
+
+Dictionary NumberFormatter::settingsDictionary() const
+{
+    const Settings& s = m_settings;
+    Dictionary d {
+        { "style", static_cast<std::int64_t>(s.style) },
+        { "minimumIntegerDigits", s.minimumIntegerDigits },
+        { "maximumIntegerDigits", s.maximumIntegerDigits },
+        { "minimumFractionDigits", s.minimumFractionDigits },
+        { "maximumFractionDigits", s.maximumFractionDigits },
+        { "roundingMode", static_cast<std::int64_t>(s.roundingMode) },
+        { "usesGroupingSeparator", s.usesGroupingSeparator },
+        { "groupingSeparator", s.groupingSeparator },
+        { "groupingSize", s.groupingSize },
+        { "decimalSeparator", s.decimalSeparator },
+        { "allowsFloats", s.allowsFloats },
+        { "nilSymbol", s.nilSymbol },
+        { "notANumberSymbol", s.notANumberSymbol },
+        { "hasFormat", s.hasFormat },
+        { "localizesFormat", s.localizesFormat },
+    };
+    putOptional(d, "minimum", s.minimum);
+    putOptional(d, "maximum", s.maximum);
+    putOptional(d, "zeroSymbol", s.zeroSymbol);
+    putOptional(d, "attributedStringForZero", s.attributedStringForZero);
+    return d;
+}
+
+// Archives are outside input: every value is type-checked and kept in range, a bad one keeps
+// the default.
+void NumberFormatter::takeSettings(const Dictionary& d)
+{
+    Value settings(d);
+    Settings s;
+    auto number = [&](const char* key) -> const Value& { return settings[key]; };
+    auto text = [&](const char* key, const std::string& fallback) {
+        const Value& v = settings[key];
+        return v.isString() ? *v.stringIf() : fallback;
+    };
+    auto flag = [&](const char* key, bool fallback) {
+        const Value& v = settings[key];
+        return v.isNumber() ? v.boolValue() : fallback;
+    };
+    if (number("style").isNumber() && number("style").integerValue() == 1)
+        s.style = Style::Decimal;
+    s.minimumIntegerDigits = digits(number("minimumIntegerDigits"), s.minimumIntegerDigits);
+    s.maximumIntegerDigits = std::max(s.minimumIntegerDigits, digits(number("maximumIntegerDigits"), s.maximumIntegerDigits));
+    s.minimumFractionDigits = digits(number("minimumFractionDigits"), s.minimumFractionDigits);
+    s.maximumFractionDigits = std::max(s.minimumFractionDigits, digits(number("maximumFractionDigits"), s.maximumFractionDigits));
+    if (const Value& mode = number("roundingMode"); mode.isNumber() && mode.integerValue() >= 0
+        && mode.integerValue() <= static_cast<std::int64_t>(RoundingMode::Down))
+        s.roundingMode = static_cast<RoundingMode>(mode.integerValue());
+    s.usesGroupingSeparator = flag("usesGroupingSeparator", s.usesGroupingSeparator);
+    s.groupingSeparator = text("groupingSeparator", s.groupingSeparator);
+    if (const Value& size = number("groupingSize"); size.isNumber())
+        s.groupingSize = std::clamp<std::int64_t>(size.integerValue(), 0, maximumDigitCount);
+    s.decimalSeparator = text("decimalSeparator", s.decimalSeparator);
+    if (const Value& v = number("minimum"); v.isNumber())
+        s.minimum = v.doubleValue();
+    if (const Value& v = number("maximum"); v.isNumber())
+        s.maximum = v.doubleValue();
+    s.allowsFloats = flag("allowsFloats", s.allowsFloats);
+    if (const Value& v = settings["zeroSymbol"]; v.isString())
+        s.zeroSymbol = *v.stringIf();
+    if (const Value& v = settings["attributedStringForZero"]; v.isString())
+        s.attributedStringForZero = *v.stringIf();
+    s.nilSymbol = text("nilSymbol", s.nilSymbol);
+    s.notANumberSymbol = text("notANumberSymbol", s.notANumberSymbol);
+    s.hasFormat = flag("hasFormat", s.hasFormat);
+    s.localizesFormat = flag("localizesFormat", s.localizesFormat);
+    m_settings = std::move(s);
+}
+
+void NumberFormatter::encodeWithCoder(Coder& coder) const
+{
+    if (coder.allowsKeyedCoding())
+        coder.encodeObject(settingsDictionary(), SettingsKey);
+    else
+        coder.encodeObject(settingsDictionary());
+}
+
+void NumberFormatter::decodeSettings(Coder& coder)
+{
+    Value settings = coder.allowsKeyedCoding() ? coder.decodeObjectForKey(SettingsKey) : coder.decodeObject();
+    if (settings.isDictionary())
+        takeSettings(settings.dictionaryValue());
+}
+
+Ref<NumberFormatter> NumberFormatter::createWithCoder(Coder& coder)
+{
+    auto formatter = create();
+    formatter->decodeSettings(coder);
+    return formatter;
 }
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Formatter.h"
+#include "Platform/Foundation/Value.h"
 
 #include <cstdint>
 #include <optional>
@@ -129,7 +130,14 @@ public:
     /// A subclass with state of its own overrides this with its own copy constructor.
     Ref<Object> copy() const override;
 
+    /// Archives every setting as one dictionary ("NumberFormatterSettings" in keyed archives, the
+    /// first object in sequential ones); subclasses write their own state after it.
+    void encodeWithCoder(Coder& coder) const override;
+    static Ref<NumberFormatter> createWithCoder(Coder& coder);
+
 protected:
+    /// Reads what `encodeWithCoder` wrote; a missing or damaged dictionary keeps the defaults.
+    void decodeSettings(Coder& coder);
     NumberFormatter() = default;
     /// Takes every setting of `other`; subclasses chain it from their copy constructors.
     NumberFormatter(const NumberFormatter& other)
@@ -142,6 +150,8 @@ private:
     [[nodiscard]] bool readNumber(std::string_view text, Value& result, std::string* errorDescription) const;
     [[nodiscard]] bool checkBounds(const Value& number, std::string_view text, std::string* errorDescription) const;
     bool usesLiteralSeparators() const { return m_settings.hasFormat && !m_settings.localizesFormat; }
+    Dictionary settingsDictionary() const;
+    void takeSettings(const Dictionary& settings);
 
     struct Settings {
         Style style { Style::None };

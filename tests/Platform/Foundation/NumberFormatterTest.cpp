@@ -1,4 +1,6 @@
 #include "Platform/Foundation/NumberFormatter.h"
+#include "Platform/Foundation/Archive.h"
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/Locale.h"
 #include "Support/TestSupport.h"
 
@@ -648,3 +650,48 @@ TEST(Formatter, DefaultsOfTheBase)
 }
 
 } // namespace
+
+TEST(NumberFormatterArchive, KeyedAndSequentialKeepEverySetting)
+{
+    plat::registerFoundationClasses();
+    auto formatter = plat::NumberFormatter::create();
+    formatter->setMinimumFractionDigits(2);
+    formatter->setMaximumFractionDigits(3);
+    formatter->setMinimum(-5.0);
+    formatter->setMaximum(100.0);
+    formatter->setZeroSymbol(std::string("zero"));
+    formatter->setNilSymbol("\u2014");
+    formatter->setRoundingMode(plat::NumberFormatter::RoundingMode::Floor);
+    for (bool keyed : { true, false }) {
+        SCOPED_TRACE(keyed ? "keyed" : "sequential");
+        auto data = keyed ? plat::KeyedArchiver::archivedData(plat::Value(formatter))
+                          : plat::Archiver::archivedData(plat::Value(formatter));
+        ASSERT_TRUE(data);
+        auto value = keyed ? plat::KeyedUnarchiver::unarchivedObjectOfClass(plat::NumberFormatter::staticClass(), *data)
+                           : plat::Unarchiver::unarchivedObject(*data);
+        auto decoded = plat::objectCast<plat::NumberFormatter>(value.object());
+        ASSERT_TRUE(decoded);
+        for (double number : { 0.0, 1.23456, -7.0, 12.5 })
+            EXPECT_EQ(decoded->stringForObjectValue(number), formatter->stringForObjectValue(number));
+        EXPECT_EQ(decoded->maximum(), 100.0);
+        EXPECT_EQ(decoded->nilSymbol(), "\u2014");
+        EXPECT_EQ(decoded->roundingMode(), plat::NumberFormatter::RoundingMode::Floor);
+    }
+}
+
+TEST(NumberFormatterArchive, DamagedSettingsKeepTheDefaults)
+{
+    plat::registerFoundationClasses();
+    auto archiver = plat::KeyedArchiver::create();
+    archiver->encodeObject(plat::Value(plat::Dictionary { { "minimumFractionDigits", "many" },
+                               { "maximumIntegerDigits", -40 }, { "roundingMode", 99 }, { "nilSymbol", 3 } }),
+        "NumberFormatterSettings");
+    auto unarchiver = plat::KeyedUnarchiver::create(*archiver->encodedData());
+    ASSERT_TRUE(unarchiver);
+    auto decoded = plat::NumberFormatter::createWithCoder(*unarchiver);
+    auto fresh = plat::NumberFormatter::create();
+    EXPECT_EQ(decoded->minimumFractionDigits(), fresh->minimumFractionDigits());
+    EXPECT_EQ(decoded->maximumIntegerDigits(), fresh->minimumIntegerDigits()) << "clamped to the minimum";
+    EXPECT_EQ(decoded->roundingMode(), fresh->roundingMode());
+    EXPECT_EQ(decoded->nilSymbol(), fresh->nilSymbol());
+}
