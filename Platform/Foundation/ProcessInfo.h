@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Platform/Foundation/Forward.h"
+#include "Platform/Foundation/Object.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace plat {
+
+/// Facts about the running process and its machine. One shared instance; the host's `main`
+/// may hand over its arguments and name at start-up, otherwise they are read from /proc.
+class ProcessInfo : public Object {
+    PLAT_OBJECT(ProcessInfo, Object)
+public:
+    static Ref<ProcessInfo> processInfo();
+
+    /// The environment as it is now (read on each call, so later changes show).
+    std::map<std::string, std::string> environment() const;
+    /// One variable; nullopt when it is not set (an empty value is set).
+    std::optional<std::string> environmentVariable(std::string_view name) const;
+
+    /// The command line, program first: as the host set it, else from /proc/self/cmdline.
+    std::vector<std::string> arguments() const;
+    void setArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
+
+    /// As the host set it; else the last component of the first argument; else /proc/self/comm.
+    std::string processName() const;
+    void setProcessName(std::string name) { m_processName = std::move(name); }
+
+    pid_t processIdentifier() const;
+    std::string hostName() const;
+    /// The kernel and, when /etc/os-release names it, the distribution:
+    /// "Linux 6.1.0-18-amd64 (Debian GNU/Linux 12 (bookworm))".
+    std::string operatingSystemVersionString() const;
+
+protected:
+    ProcessInfo() = default;
+
+private:
+    std::optional<std::vector<std::string>> m_arguments;
+    std::string m_processName;
+};
+
+/// True on the main thread: the one the host marked with `setMainThread`, else the process's
+/// initial thread (whose thread id is the process id).
+bool isMainThread();
+/// Marks the calling thread as the main thread, for hosts that run their user interface on
+/// another thread than the initial one.
+void setMainThread();
+
+} // namespace plat
