@@ -3,6 +3,7 @@
 #include "Framework/Timecode/HCTimecodeUtilities.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
+#include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 
 #include <cmath>
@@ -549,9 +550,8 @@ plat::Ref<plat::Object> HCExtendedTimecode::copy() const
 
 std::string HCExtendedTimecode::description() const
 {
-    std::string film = hcdetail::textOrNull(privateDescriptionForFilmType(static_cast<std::uint64_t>(m_filmType)));
-    return HCTimecode::description()
-        + hcdetail::format("\nfilm type: %s\ntempo: %f beats per minute\n%d/%d time", film.c_str(), m_tempo,
-            static_cast<int>(static_cast<std::int32_t>(m_timeSignatureNumerator)),
-            static_cast<int>(static_cast<std::int32_t>(m_timeSignatureDenominator)));
+    auto film = privateDescriptionForFilmType(static_cast<std::uint64_t>(m_filmType));
+    return plat::format("%@\nfilm type: %@\ntempo: %f beats per minute\n%d/%d time", HCTimecode::description(),
+        film ? std::string(*film).c_str() : nullptr, m_tempo, static_cast<std::int32_t>(m_timeSignatureNumerator),
+        static_cast<std::int32_t>(m_timeSignatureDenominator));
 }

@@ -4,6 +4,7 @@
 #include "Framework/Timecode/HCTimecodeUtilities.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
+#include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 
 #include <cmath>
@@ -431,7 +432,6 @@ plat::Ref<plat::Object> HCTimecode::copy() const
 
 std::string HCTimecode::description() const
 {
-    return HCVideoTimecode::description()
-        + hcdetail::format("\naudio frame rate: %lld audio frames per second\nSMPTE 272M sequence phase frame: %lld",
-            static_cast<long long>(m_audioFrameRate), static_cast<long long>(m_sequencePhaseFrame));
+    return plat::format("%@\naudio frame rate: %lld audio frames per second\nSMPTE 272M sequence phase frame: %lld",
+        HCVideoTimecode::description(), static_cast<long long>(m_audioFrameRate), static_cast<long long>(m_sequencePhaseFrame));
 }

@@ -4,6 +4,7 @@
 #include "Framework/Timecode/Internal/HCTimecodeModeTable.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
+#include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 
 #include <cmath>
@@ -94,7 +95,7 @@ void HCVideoTimecode::initWithTime(MediaTime time, HCSMPTETimecodeMode mode)
         m_time = time;
         return;
     }
-    plat::log("ERROR: " + description() + " initialized with non-numeric tarnTime. Using kTarnTimeZero instead.");
+    plat::log(plat::format("ERROR: %@ initialized with non-numeric tarnTime. Using kTarnTimeZero instead.", *this));
     m_time = MediaTime::zero();
 }
 
@@ -139,7 +140,7 @@ std::uint64_t HCVideoTimecode::minimumTickRateForMode(HCSMPTETimecodeMode mode)
     if (mode == HCSMPTETimecodeModeCustom)
         plat::assertionFailureInMethod(method, nullptr, SourceFile, __LINE__, "Can't find minimum tick rate for Custom mode");
     plat::assertionFailureInMethod(method, nullptr, SourceFile, __LINE__,
-        hcdetail::format("Can't find minimum tick rate for unkown mode: %ld", static_cast<long>(mode)));
+        plat::format("Can't find minimum tick rate for unkown mode: %ld", mode));
     return 0;
 }
 
@@ -304,7 +305,7 @@ void HCVideoTimecode::setTimeValue(MediaTime time)
         m_time = time;
         return;
     }
-    plat::log("ERROR: " + description() + " setTimeValue: sent non-numeric tarnTime. Using kTarnTimeZero instead.");
+    plat::log(plat::format("ERROR: %@ setTimeValue: sent non-numeric tarnTime. Using kTarnTimeZero instead.", *this));
     m_time = MediaTime::zero();
 }
 
@@ -404,7 +405,7 @@ void HCVideoTimecode::setCustomVideoFrameRate(double rate)
     if (m_mode != HCSMPTETimecodeModeCustom)
         return;
     if (!std::isfinite(rate) || rate < 1.0) {
-        plat::log(hcdetail::format("WARNING: -[HCVideoTimecode %s] passed invalid frames per second: %f. Using 30 fps.",
+        plat::log(plat::format("WARNING: -[HCVideoTimecode %@] passed invalid frames per second: %f. Using 30 fps.",
             "setCustomVideoFrameRate:", rate));
         rate = 30.0;
     }
@@ -454,7 +455,7 @@ void HCVideoTimecode::_normalizeTimeScaleForFrameRateIfNecessary() const
         m_time = converted;
         return;
     }
-    plat::log("WARNING: " + description() + " can't convert timescale to get integer number of ticks per frame.");
+    plat::log(plat::format("WARNING: %@ can't convert timescale to get integer number of ticks per frame.", *this));
 }
 
 double HCVideoTimecode::_doubleFrameTime() const
@@ -471,7 +472,7 @@ void HCVideoTimecode::privateNormalizeSecondsValue()
         return;
     if (!s_loggedDegenerateSeconds) {
         s_loggedDegenerateSeconds = true;
-        plat::log(hcdetail::format("HCVideoTimecode WARNING: Degenerate value for seconds (%e) from -setTimecodNumberValue: "
+        plat::log(plat::format("HCVideoTimecode WARNING: Degenerate value for seconds (%e) from -setTimecodNumberValue: "
                                    "or -initWithTimecodeNumberValue:::. Normalizing to 0. Will only log once.",
             m_seconds));
     }
@@ -730,7 +731,7 @@ bool HCVideoTimecode::checkNumericForGetter(const char* field) const
 {
     if (hasNumericValue())
         return true;
-    plat::log(hcdetail::format("ERROR: Can't get SMPTE %s with non-numeric time. Returning 0", field));
+    plat::log(plat::format("ERROR: Can't get SMPTE %s with non-numeric time. Returning 0", field));
     return false;
 }
 
@@ -738,7 +739,7 @@ bool HCVideoTimecode::checkNumericForSetter(const char* field) const
 {
     if (hasNumericValue())
         return true;
-    plat::log(hcdetail::format("ERROR: Can't set SMPTE %s with non-numeric time. Returning 0", field));
+    plat::log(plat::format("ERROR: Can't set SMPTE %s with non-numeric time. Returning 0", field));
     return false;
 }
 
@@ -967,7 +968,7 @@ void HCVideoTimecode::privateClampIntegerValue(std::int64_t* value, std::int64_t
     if (!value || (*value >= minimum && *value <= maximum))
         return;
     if (warn)
-        plat::log(hcdetail::format("-[HCVideoTimecode privateClampIntegerValue:min:max:warn:] clamping a value to [%ld,%ld]",
-            static_cast<long>(minimum), static_cast<long>(maximum)));
+        plat::log(plat::format("-[HCVideoTimecode privateClampIntegerValue:min:max:warn:] clamping a value to [%ld,%ld]",
+            minimum, maximum));
     *value = *value < minimum ? minimum : maximum;
 }

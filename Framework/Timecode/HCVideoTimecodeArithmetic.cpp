@@ -4,6 +4,7 @@
 #include "Framework/Timecode/Internal/HCTimecodeModeTable.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
+#include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 
 #include <cmath>
@@ -307,8 +308,7 @@ std::int64_t HCVideoTimecode::compare(const plat::Object* other) const
 {
     const auto* timecode = dynamic_cast<const HCVideoTimecode*>(other);
     if (!timecode) {
-        plat::log("ERROR: can't compare timecode " + description() + " to " + (other ? other->description() : std::string("(null)"))
-            + ". Returning NSOrderedSame.");
+        plat::log(plat::format("ERROR: can't compare timecode %@ to %@. Returning NSOrderedSame.", *this, other));
         return 0;
     }
     if (!hasNumericValue() || !timecode->hasNumericValue()) {
@@ -384,11 +384,12 @@ plat::Ref<plat::Object> HCVideoTimecode::copy() const
 
 std::string HCVideoTimecode::description() const
 {
-    std::string mode = hcdetail::textOrNull(hcdetail::modeName(m_mode));
+    auto name = hcdetail::modeName(m_mode);
+    const char* mode = name ? name->data() : nullptr; // the table's names are literals
     double rate = videoFrameRate();
     if (m_useSeconds)
-        return Object::description() + hcdetail::format("\ntime: %f seconds\ntimecode mode: %s\nframe rate: %f frames per second",
-                   m_seconds, mode.c_str(), rate);
-    return Object::description() + "\ntime: " + plat::description(m_time)
-        + hcdetail::format("\ntimecode mode: %s\nframe rate: %f frames per second", mode.c_str(), rate);
+        return plat::format("%@\ntime: %f seconds\ntimecode mode: %@\nframe rate: %f frames per second", Object::description(),
+            m_seconds, mode, rate);
+    return plat::format("%@\ntime: %@\ntimecode mode: %@\nframe rate: %f frames per second", Object::description(),
+        plat::description(m_time), mode, rate);
 }

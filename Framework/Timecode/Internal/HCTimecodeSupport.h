@@ -4,11 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <type_traits>
 
 // Helpers shared by the timecode sources; not installed for hosts.
@@ -83,24 +79,6 @@ inline std::uint64_t magnitudeOfNumber(const plat::Value& number)
     if (number.type() == plat::Value::Type::Unsigned)
         return number.unsignedValue();
     return magnitude(number.integerValue());
-}
-
-/// printf-style text for the few log and description formats.
-template<class... A> std::string format(const char* pattern, A... args)
-{
-    int size = std::snprintf(nullptr, 0, pattern, args...);
-    if (size <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), pattern, args...);
-    text.resize(static_cast<std::size_t>(size));
-    return text;
-}
-
-/// The text an absent object prints as.
-inline std::string textOrNull(std::optional<std::string_view> text)
-{
-    return text ? std::string(*text) : std::string("(null)");
 }
 
 } // namespace hcdetail
