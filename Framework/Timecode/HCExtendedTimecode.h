@@ -43,6 +43,8 @@ public:
     static plat::Ref<HCExtendedTimecode> createWithTempo(double tempo, std::int64_t timeSignatureNumerator,
         std::int64_t denominator);
     static plat::Ref<HCExtendedTimecode> createWithFilmType(HCFilmType filmType);
+    /// Tempo, time signature and film type are read as stored, without checks.
+    static plat::Ref<HCExtendedTimecode> createWithCoder(plat::Coder& coder);
 
     // Tempo and time signature.
 
@@ -114,6 +116,7 @@ public:
     bool isEqual(const plat::Object& other) const override;
     plat::Ref<plat::Object> copy() const override;
     std::string description() const override;
+    void encodeWithCoder(plat::Coder& coder) const override;
 
     static constexpr const char* archivedClassName = "NSQorExtendedTimecode";
     static constexpr int classVersion = 0;
@@ -128,6 +131,7 @@ protected:
     void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode);
     void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode,
         std::uint64_t audioFrameRate);
+    bool initWithCoder(plat::Coder& coder);
     plat::Ref<HCVideoTimecode> _initForCopy() const override;
     void privateSetDefaultMeasureInfo();
     void privateSetDefaultFilmInfo();

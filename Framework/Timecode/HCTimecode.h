@@ -24,6 +24,7 @@ public:
         HCSMPTETimecodeMode mode);
     static plat::Ref<HCTimecode> createWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate,
         HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate);
+    static plat::Ref<HCTimecode> createWithCoder(plat::Coder& coder);
 
     std::uint64_t audioFrameRate() const { return m_audioFrameRate; }
     /// Stores the rate (0 becomes 1 in seconds, else the time scale) and moves the held media time
@@ -64,6 +65,7 @@ public:
     bool isEqual(const plat::Object& other) const override;
     plat::Ref<plat::Object> copy() const override;
     std::string description() const override;
+    void encodeWithCoder(plat::Coder& coder) const override;
 
     static constexpr const char* archivedClassName = "NSQorTimecode";
     static constexpr int classVersion = 0;
@@ -78,6 +80,7 @@ protected:
     void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode);
     void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode,
         std::uint64_t audioFrameRate);
+    bool initWithCoder(plat::Coder& coder);
     plat::Ref<HCVideoTimecode> _initForCopy() const override;
 
     /// Length of one audio frame in the held unit.

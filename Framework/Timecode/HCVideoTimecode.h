@@ -63,6 +63,9 @@ public:
     /// the mode's minimum tick rate.
     static plat::Ref<HCVideoTimecode> createWithTimecodeNumberValue(const plat::Value& number,
         std::uint64_t timeRate, HCSMPTETimecodeMode mode);
+    /// Keyed or sequential archive (older versions too); null, with the coder failed, when the
+    /// archive holds no valid timecode.
+    static plat::Ref<HCVideoTimecode> createWithCoder(plat::Coder& coder);
     static bool supportsSecureCoding() { return true; }
 
     // Modes and time rates.
@@ -214,6 +217,7 @@ public:
 
     plat::Ref<plat::Object> copy() const override;
     std::string description() const override;
+    void encodeWithCoder(plat::Coder& coder) const override;
 
     /// The name archives know this class by, and its archive version.
     static constexpr const char* archivedClassName = "NSQorVideoTimecode";
@@ -226,6 +230,8 @@ protected:
     void initWithTime(plat::MediaTime time, HCSMPTETimecodeMode mode);
     void initWithTime(plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame);
     void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode);
+    /// Reads the base fields; false (with the coder failed) when the archive cannot make a timecode.
+    bool initWithCoder(plat::Coder& coder);
     /// A bare object of the receiver's class for `copy()` to fill.
     virtual plat::Ref<HCVideoTimecode> _initForCopy() const;
 
