@@ -398,3 +398,32 @@ TEST_F(TimecodeArchives, ZeroRatesFromArchivesAnswerAsNotNumeric)
     EXPECT_EQ(value->seconds(), 2.0);
     EXPECT_EQ(value->SMPTESeconds(), 2); // the video side is whole
 }
+
+TEST_F(TimecodeArchives, ArchivesWrittenEarlierStillRead)
+{
+    // Checked-in archives (also the seeds of the timecode archive fuzzer), against the values
+    // they were written from.
+    auto ext = HCExtendedTimecode::createWithTimecodeNumberValue(99.5, 1920000, 2, 44100, 97.25, 7, 8, 2);
+    struct Row {
+        const char* file;
+        plat::Ref<HCVideoTimecode> expected;
+    };
+    const Row rows[] = {
+        { "video-drop.keyed", HCVideoTimecode::createWithTimecodeNumberValue(123456789, HCTimecodeBestTimeRate, 6) },
+        { "video-drop.sequential", HCVideoTimecode::createWithTimecodeNumberValue(123456789, HCTimecodeBestTimeRate, 6) },
+        { "audio-seconds.keyed", HCTimecode::createWithTimecodeNumberValue(-12.5, 0, 11, 48000) },
+        { "audio-seconds.sequential", HCTimecode::createWithTimecodeNumberValue(-12.5, 0, 11, 48000) },
+        { "video-custom.keyed", HCVideoTimecode::createWithTime(MediaTime::make(5, 1), MediaTime::make(10, 235)) },
+        { "extended-3perf.keyed", ext },
+        { "extended-3perf.sequential", ext },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        auto bytes = test::readFile(test::fixturePath(std::string("archives/timecode/") + row.file));
+        plat::Data data(bytes.begin(), bytes.end());
+        std::string name = row.file;
+        auto value = name.ends_with(".keyed") ? readKeyed<HCVideoTimecode>(data) : readSequential<HCVideoTimecode>(data);
+        ASSERT_TRUE(value);
+        EXPECT_TRUE(sameValue(*row.expected, *value));
+    }
+}
