@@ -383,7 +383,11 @@ void HCVideoTimecode::privateSetMagnitudeNumberValue(const plat::Value& magnitud
 void HCVideoTimecode::setTimecodeMode(HCSMPTETimecodeMode mode)
 {
     m_mode = mode;
-    m_time = convertHalfAway(m_time, _bestTimeScale());
+    // A mode without a usable scale (the custom mode before its rate is set, unknown modes) keeps
+    // the time as it is rather than losing it to an invalid conversion.
+    std::uint64_t best = _bestTimeScale();
+    if (best >= 1 && best <= static_cast<std::uint64_t>(MaximumTimeScale))
+        m_time = convertHalfAway(m_time, best);
 }
 
 plat::Ref<HCVideoTimecode> HCVideoTimecode::timecodePreservingSMPTEWithMode(HCSMPTETimecodeMode mode) const

@@ -419,6 +419,13 @@ TEST_F(VideoTimecodeFields, ModeChangesConvertTheTimeScale)
     EXPECT_EQ(smpte(*plain), "00:01:00:02");
     EXPECT_EQ(plain->videoFrames(), 1802u);
     EXPECT_EQ(smpte(*drop), "00:01:00;02");
+
+    // Into the custom mode before its rate is set: the time is kept, then moved by the rate.
+    auto custom = HCVideoTimecode::createWithTime(MediaTime::make(3, 2), HCSMPTETimecodeMode_25);
+    custom->setTimecodeMode(HCSMPTETimecodeModeCustom);
+    EXPECT_EQ(custom->timeValue(), MediaTime::make(3, 2));
+    custom->setCustomVideoFrameRate(24.0);
+    EXPECT_EQ(custom->timeValue(), MediaTime::make(36, 24));
 }
 
 TEST_F(VideoTimecodeFields, Clamp)
