@@ -5,6 +5,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -295,6 +296,9 @@ std::optional<Value> readBytes(const Data& bytes, PropertyList::Format* format, 
             return failWith(PropertyList::Corrupt,
                 "The binary property list has a version that is not read (\u201C" + std::string(text.substr(0, 8))
                     + "\u201D).");
+        // Without shared containers a binary file holds fewer values than bytes; shared ones
+        // multiply, so a tiny file could otherwise stand for millions of values.
+        limits.maximumValues = std::min<std::uint64_t>(limits.maximumValues, 8 * std::uint64_t(bytes.size()));
         if (auto fault = detail::checkBinaryPropertyList(bytes, limits))
             return faultError("binary", *fault);
         ScopedCLocale cLocale;
@@ -510,7 +514,19 @@ std::optional<Data> PropertyList::write(const Value& value, Format format, Error
         // libplist writes a carriage return as it is, and XML readers turn "\r\n" into "\n"; the
         // only carriage returns in its output are those of strings and keys.
         data.reserve(length);
-        for (std::uint32_t i = 0; i < length; ++i) {
+        // The document-type line names an outside DTD that no reader needs; our files go without it.
+        std::uint32_t start = 0;
+        std::string_view text(bytes, length);
+        if (auto doctype = text.find("<!DOCTYPE"); doctype != std::string_view::npos && doctype < 64) {
+            auto end = text.find('>', doctype);
+            if (end != std::string_view::npos) {
+                data.assign(bytes, bytes + doctype);
+                start = static_cast<std::uint32_t>(end + 1);
+                if (start < length && bytes[start] == '\n')
+                    ++start;
+            }
+        }
+        for (std::uint32_t i = start; i < length; ++i) {
             if (bytes[i] == '\r')
                 data.insert(data.end(), { '&', '#', '1', '3', ';' });
             else

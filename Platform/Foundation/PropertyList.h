@@ -36,7 +36,8 @@ public:
     /// Deeper nesting than this is refused: the root value is at depth 1, its elements at 2.
     static constexpr int MaximumDepth = 256;
     /// More values than this (counting every element of every container, a binary object as
-    /// often as it is referenced) are refused, so a small hostile file cannot expand into a huge tree.
+    /// often as it is referenced) are refused; so are binary files with more than eight values per
+    /// byte, so a small hostile file of shared objects cannot expand into a huge tree.
     static constexpr std::uint64_t MaximumValues = 1ull << 22;
 
     /// Parses bytes in either form (recognised by their first bytes); `format`, when given,

@@ -212,6 +212,8 @@ private:
         moveTo(pos);
     }
     // Moves past the next `terminator`, or fails with "<what> is not closed" naming its first line.
+    // The search starts at the opening "<", so a construct never ends later here than in libplist
+    // (which could otherwise build elements this pass skipped); "<?>" and "<!-->" end at once.
     bool skipPast(std::string_view terminator, std::string_view what)
     {
         int line = m_line;
@@ -258,9 +260,17 @@ private:
             if (atEnd() || (m_text[m_pos] != '"' && m_text[m_pos] != '\''))
                 return fail("unquoted attribute value in <" + std::string(name) + ">");
             char quoteMark = m_text[m_pos];
-            moveTo(m_pos + 1);
-            if (!skipPast(std::string_view(&quoteMark, 1), "an attribute value"))
-                return false;
+            std::size_t close = m_text.find(quoteMark, m_pos + 1);
+            if (close == std::string_view::npos)
+                return fail("an attribute value is not closed");
+            // With no angle brackets inside, the tag ends where any reader ends it; libplist also
+            // takes either quote mark inside a value for the end of it.
+            std::string_view value = m_text.substr(m_pos + 1, close - m_pos - 1);
+            if (value.find_first_of("<>") != std::string_view::npos)
+                return fail("an angle bracket inside an attribute value of <" + std::string(name) + ">");
+            if (value.find_first_of("\"'") != std::string_view::npos)
+                return fail("a quote mark inside an attribute value of <" + std::string(name) + ">");
+            moveTo(close + 1);
         }
     }
 
@@ -331,8 +341,8 @@ private:
                 if (!skipPast("]]>", "a CDATA section"))
                     return false;
             } else if (startsWith("<!--")) {
-                if (!skipPast("-->", "a comment"))
-                    return false;
+                // libplist ends the text at an end tag inside such a comment and reads on from there.
+                return fail("a comment inside <" + std::string(name) + ">");
             } else if (startsWith("</")) {
                 return readEndTag(name, openLine);
             } else {
@@ -525,16 +535,8 @@ private:
         if (startsWith("<!DOCTYPE")) {
             if (m_seenElement)
                 return fail("<!DOCTYPE> after the root element began");
+            // Ends at the first ">", quoted or not: never later than libplist ends it.
             std::size_t end = m_text.find_first_of(">[", m_pos);
-            // Quoted identifiers may hold neither; an internal subset is not read.
-            for (std::size_t quoteAt = m_text.find_first_of("\"'", m_pos); quoteAt < end;
-                 quoteAt = m_text.find_first_of("\"'", quoteAt)) {
-                std::size_t close = m_text.find(m_text[quoteAt], quoteAt + 1);
-                if (close == std::string_view::npos)
-                    return fail("<!DOCTYPE> is not closed");
-                end = m_text.find_first_of(">[", close + 1);
-                quoteAt = close + 1;
-            }
             if (end == std::string_view::npos)
                 return fail("<!DOCTYPE> is not closed");
             if (m_text[end] == '[')
@@ -703,14 +705,19 @@ private:
         }
         if (count > available() / unit)
             return truncated();
-        // libplist copies ASCII bytes as they are and drops unpaired UTF-16 surrogates silently.
+        // libplist copies ASCII bytes as they are, drops unpaired UTF-16 surrogates silently, cuts
+        // strings at a NUL, and aborts the process on a dictionary key holding one.
         if (high == 0x5) {
             auto text = m_bytes.subspan(pos, static_cast<std::size_t>(count));
             if (std::any_of(text.begin(), text.end(), [](std::uint8_t byte) { return byte >= 0x80; }))
                 return fail(name() + " is an ASCII string with bytes beyond ASCII");
+            if (std::find(text.begin(), text.end(), 0) != text.end())
+                return fail(name() + " is a string holding a NUL character");
         } else if (high == 0x6) {
             for (std::size_t i = 0; i < count; ++i) {
                 auto unit16 = static_cast<unsigned>(readUnsigned(pos + 2 * i, 2));
+                if (unit16 == 0)
+                    return fail(name() + " is a string holding a NUL character");
                 bool highHalf = unit16 >= 0xD800 && unit16 <= 0xDBFF, lowHalf = unit16 >= 0xDC00 && unit16 <= 0xDFFF;
                 if (highHalf && i + 1 < count) {
                     auto next = static_cast<unsigned>(readUnsigned(pos + 2 * (i + 1), 2));

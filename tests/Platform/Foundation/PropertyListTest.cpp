@@ -161,7 +161,7 @@ TEST(PropertyListFixtures, EachFileGivesItsExpectedAnswer)
         { "deep-nesting.xml.plist", Format::XML, limit, {}, "line 1: values nested deeper than 256 levels" },
         { "deep-nesting.binary.plist", Format::Binary, limit, {}, "nested deeper than 256 levels" },
         { "just-too-deep.binary.plist", Format::Binary, limit, {}, "nested deeper than 256 levels" },
-        { "shared-expansion.binary.plist", Format::Binary, limit, {}, "more than 4194304 values" },
+        { "shared-expansion.binary.plist", Format::Binary, limit, {}, "more than 2600 values" },
         // Broken binary structure.
         { "truncated.binary.plist", Format::Binary, corrupt, {}, "The binary property list cannot be read" },
         { "offset-out-of-range.binary.plist", Format::Binary, corrupt, {}, "object 1 lies outside the object area" },
@@ -173,6 +173,9 @@ TEST(PropertyListFixtures, EachFileGivesItsExpectedAnswer)
         { "huge-count.binary.plist", Format::Binary, corrupt, {}, "object 0 runs past the object area" },
         { "huge-string.binary.plist", Format::Binary, corrupt, {}, "object 0 runs past the object area" },
         { "wide-integer.binary.plist", Format::Binary, corrupt, {}, "integer beyond 64 bits" },
+        { "nul-in-key.binary.plist", Format::Binary, corrupt, {}, "object 1 is a string holding a NUL character" },
+        { "nul-in-utf16-key.binary.plist", Format::Binary, corrupt, {}, "object 1 is a string holding a NUL character" },
+        { "nul-in-string.binary.plist", Format::Binary, corrupt, {}, "object 1 is a string holding a NUL character" },
         { "non-string-key.binary.plist", Format::Binary, corrupt, {}, "key that is not a string" },
         { "uid.binary.plist", Format::Binary, corrupt, {}, "type that is not read (marker 0x80)" },
         { "invalid-ascii-string.binary.plist", Format::Binary, corrupt, {}, "an ASCII string with bytes beyond ASCII" },
@@ -265,11 +268,11 @@ TEST(PropertyListXml, AcceptedFormsReadAsExpected)
         { "comments and processing instructions", "<?xml version='1.0'?><!-- a --><plist><!-- b --><array><!-- c -->"
                                                   "<true/></array></plist><!-- d -->",
             Array { true } },
-        { "attributes, quoted '>' and spaces in tags", "<plist version=\"1>0\" x='y' ><dict ><key >k</key ><false /></dict ></plist >",
+        { "attributes and spaces in tags", "<plist version=\"1.0\" x='y' ><dict ><key >k</key ><false /></dict ></plist >",
             Dictionary { { "k", false } } },
         { "entities", "<plist><string>&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F600;</string></plist>",
             "&<>\"'AB\U0001F600" },
-        { "CDATA and a comment inside a string", "<plist><string>a<![CDATA[<&>]]>b<!--x-->c</string></plist>", "a<&>bc" },
+        { "CDATA inside a string", "<plist><string>a<![CDATA[<&></string>]]>b</string></plist>", "a<&></string>b" },
         { "white space kept in strings", "<plist><string>  two\n lines\t</string></plist>", "  two\n lines\t" },
         { "empty forms", "<plist><array><string/><data/><dict/><array/><string></string><true></true></array></plist>",
             Array { "", Data {}, Dictionary {}, Array {}, "", true } },
@@ -344,6 +347,11 @@ TEST(PropertyListXml, FaultsNameWhatAndWhere)
         { "unclosed CDATA", "<plist><string>\n<![CDATA[x</string></plist>", "line 2: a CDATA section is not closed" },
         { "unclosed tag", "<plist><array", "the tag <array> is not closed" },
         { "unquoted attribute", "<plist version=1><true/></plist>", "unquoted attribute value in <plist>" },
+        { "angle bracket in an attribute", "<plist x=\"<array>\"><true/></plist>", "an angle bracket inside an attribute value of <plist>" },
+        { "quote mark in an attribute", "<plist x='\"'><true/></plist>", "a quote mark inside an attribute value" },
+        { "unclosed attribute", "<plist x=\"1><true/></plist>", "an attribute value is not closed" },
+        { "comment inside a string", "<plist><string>a<!-- </string><array> --></string></plist>", "a comment inside <string>" },
+        { "quoted angle bracket in DOCTYPE", "<!DOCTYPE x \"a><array>\"><plist><true/></plist>", "unexpected text" },
         { "internal DTD subset", "<!DOCTYPE plist [ <!ENTITY x 'y'> ]><plist><string>&x;</string></plist>",
             "internal subset are not read" },
         { "processing instruction late", "<plist><?pi x?><true/></plist>", "processing instruction after" },
@@ -561,3 +569,16 @@ TEST(PropertyListWriting, WriteFileReplacesAtomicallyAndKeepsTheOldFileOnFailure
 }
 
 } // namespace
+
+TEST(PropertyListWrite, XMLGoesWithoutADocumentTypeAndReadsBack)
+{
+    plat::Value value(plat::Dictionary { { "a", 1 } });
+    auto bytes = plat::PropertyList::write(value, plat::PropertyList::Format::XML);
+    ASSERT_TRUE(bytes);
+    std::string text(bytes->begin(), bytes->end());
+    EXPECT_EQ(text.find("DOCTYPE"), std::string::npos);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">", 0), 0u);
+    auto back = plat::PropertyList::read(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, value);
+}
