@@ -1,5 +1,7 @@
 #include "Platform/Graphics/Color.h"
 
+#include "Platform/Graphics/GraphicsContext.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -270,6 +272,24 @@ Ref<Color> Color::blendedColor(double fraction, const Color& other) const
     const auto& b = to->components();
     return calibratedRGB(mix(a[0], b[0]), mix(a[1], b[1]), mix(a[2], b[2]),
         mix(from->alphaComponent(), to->alphaComponent()));
+}
+
+void Color::set() const
+{
+    setFill();
+    setStroke();
+}
+
+void Color::setFill() const
+{
+    if (Ref<GraphicsContext> context = GraphicsContext::current())
+        context->setFillColor(*this);
+}
+
+void Color::setStroke() const
+{
+    if (Ref<GraphicsContext> context = GraphicsContext::current())
+        context->setStrokeColor(*this);
 }
 
 bool Color::isEqual(const Object& other) const

@@ -70,6 +70,11 @@ public:
     /// calibrated RGB; null when either colour has no RGB form.
     Ref<Color> blendedColor(double fraction, const Color& other) const;
 
+    /// Makes the colour the current context's fill and stroke colour; nothing without a context.
+    void set() const;
+    virtual void setFill() const;
+    virtual void setStroke() const;
+
     /// Same class, equal spaces, equal components and alpha.
     bool isEqual(const Object& other) const override;
     std::size_t hash() const override;

@@ -63,6 +63,8 @@ public:
     ColorSpaceModel model() const { return m_model; }
     std::size_t numberOfComponents() const { return m_componentCount; }
     bool isICCBased() const { return !m_profileBytes.empty(); }
+    /// True for the named RGB spaces whose components are sRGB's unchanged.
+    bool convertsUnchangedToSRGB() const { return m_kind == Kind::SameAsSRGB; }
     /// The profile bytes of an ICC-based space; empty for named spaces.
     const Data& iccProfileData() const { return m_profileBytes; }
     /// The profile's English description for ICC-based spaces; our constant text for named
