@@ -19,7 +19,6 @@ class Image;
 class GraphicsPath;
 class BezierPath;
 class GraphicsContext;
-class Gradient;
 class Font;
 class AttributedString;
 class Cursor;
