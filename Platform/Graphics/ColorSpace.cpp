@@ -265,7 +265,16 @@ Ref<ColorSpace> ColorSpace::createWithICCProfile(std::span<const std::uint8_t> b
         setError(error, iccError("The ICC profile is empty or too large."));
         return nullptr;
     }
-    cmsHPROFILE profile = cmsOpenProfileFromMemTHR(lcmsContext(), bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    // lcms2 reads tags lazily, so a cut-off profile could pass the first look; the header's own
+    // size is the check.
+    std::uint64_t declared = bytes.size() >= 4
+        ? (std::uint64_t(bytes[0]) << 24) | (std::uint64_t(bytes[1]) << 16) | (std::uint64_t(bytes[2]) << 8) | bytes[3]
+        : 0;
+    if (bytes.size() < 128 || declared < 128 || declared > bytes.size()) {
+        setError(error, iccError("The ICC profile is shorter than its header says."));
+        return nullptr;
+    }
+    cmsHPROFILE profile = cmsOpenProfileFromMemTHR(lcmsContext(), bytes.data(), static_cast<cmsUInt32Number>(declared));
     if (!profile) {
         setError(error, iccError("The ICC profile could not be read: " + s_lastLcmsError));
         return nullptr;
@@ -297,7 +306,7 @@ Ref<ColorSpace> ColorSpace::createWithICCProfile(std::span<const std::uint8_t> b
     }
     std::string description = profileDescription(profile);
     auto space = makeObject<ColorSpace>(std::string(), model, components, std::move(description), Kind::Profile);
-    space->m_profileBytes.assign(bytes.begin(), bytes.end());
+    space->m_profileBytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(declared));
     space->m_transforms = std::move(transforms);
     return space;
 }

@@ -51,10 +51,11 @@ public:
     /// The named space with that `name()`; null for other names.
     static Ref<ColorSpace> named(std::string_view name);
 
-    /// A space over a copy of ICC profile bytes. Null, with an error naming the reason, when lcms2
-    /// refuses the bytes, the profile's colour model is none of grey, RGB, CMYK and Lab, no
-    /// conversion to sRGB can be built from it, or `expectedComponents` (when not 0) differs from
-    /// the profile's component count.
+    /// A space over a copy of ICC profile bytes (as many as the profile's header declares; any
+    /// after them are ignored). Null, with an error naming the reason, when there are fewer bytes
+    /// than the header declares, lcms2 refuses them, the profile's colour model is none of grey,
+    /// RGB, CMYK and Lab, no conversion to sRGB can be built from it, or `expectedComponents`
+    /// (when not 0) differs from the profile's component count.
     static Ref<ColorSpace> createWithICCProfile(std::span<const std::uint8_t> bytes, std::size_t expectedComponents = 0,
         Error* error = nullptr);
 

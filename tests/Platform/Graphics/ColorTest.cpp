@@ -35,6 +35,12 @@ Data profileBytes(cmsHPROFILE profile)
     return bytes;
 }
 
+Data profileFile(const std::string& relative)
+{
+    std::string text = test::readFile(test::fixturePath(relative));
+    return Data(text.begin(), text.end());
+}
+
 Data sRGBProfileBytes()
 {
     return profileBytes(cmsCreate_sRGBProfile());
@@ -236,6 +242,31 @@ TEST(ColorSpaceTest, GarbageICCBytesAnswerNull)
         Error error;
         EXPECT_FALSE(ColorSpace::createWithICCProfile(row.bytes, 0, &error));
         EXPECT_EQ(error.domain(), ErrorDomain::Graphics);
+    }
+}
+
+TEST(ColorSpaceTest, ProfileFixtures)
+{
+    struct Row {
+        const char* file;
+        ColorSpaceModel model;
+        std::size_t components;
+    };
+    static constexpr Row rows[] = {
+        {"icc/srgb.icc", ColorSpaceModel::RGB, 3},
+        {"icc/gray-gamma22.icc", ColorSpaceModel::Gray, 1},
+        {"icc/lab.icc", ColorSpaceModel::Lab, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        Data bytes = profileFile(row.file);
+        Ref<ColorSpace> space = ColorSpace::createWithICCProfile(bytes, row.components);
+        ASSERT_TRUE(space);
+        EXPECT_EQ(space->model(), row.model);
+        EXPECT_FALSE(space->iccProfileDescription().empty());
+        // Every prefix of a good profile is refused without harm.
+        for (std::size_t cut = 0; cut < bytes.size(); cut += 7)
+            EXPECT_FALSE(ColorSpace::createWithICCProfile(std::span(bytes.data(), cut)));
     }
 }
 
