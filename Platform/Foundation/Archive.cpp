@@ -300,7 +300,9 @@ Value KeyedUnarchiver::decodeSlot(const Value& slot, const Class* expected, std:
         return failed() ? Value() : Value(std::move(elements));
     }
     if (!slot.isDictionary()) {
-        if (expected || m_requiresSecureCoding) {
+        // Plain property-list values carry no code, so secure decoding lets them through; only
+        // a caller that asked for an object of a class is refused one.
+        if (expected) {
             failWithError(archiveError("value for key " + std::string(key) + " is not an object of the expected class"));
             return {};
         }
@@ -647,10 +649,10 @@ Value Unarchiver::decodeSlot(const Value& slot, int depth)
 std::int64_t Unarchiver::versionForClassName(std::string_view archivedName) const
 {
     if (!m_classVersions)
-        return NotFound;
+        return VersionNotFound;
     auto it = m_classVersions->find(archivedName);
     if (it == m_classVersions->end() || !it->second.isInteger())
-        return NotFound;
+        return VersionNotFound;
     return it->second.integerValue();
 }
 

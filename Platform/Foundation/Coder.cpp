@@ -28,7 +28,7 @@ void Coder::encodeValueOfType(char, const void*) { raiseUnsupported("encodeValue
 void Coder::decodeValueOfType(char, void*) { raiseUnsupported("decodeValueOfObjCType:at:"); }
 void Coder::encodeObject(const Value&) { raiseUnsupported("encodeObject:"); }
 Value Coder::decodeObject() { raiseUnsupported("decodeObject"); }
-std::int64_t Coder::versionForClassName(std::string_view) const { return NotFound; }
+std::int64_t Coder::versionForClassName(std::string_view) const { return VersionNotFound; }
 
 void Coder::failWithError(const Error& error)
 {

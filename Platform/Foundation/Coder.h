@@ -11,9 +11,6 @@
 
 namespace plat {
 
-/// What `versionForClassName` answers for a class the archive did not record.
-inline constexpr std::int64_t NotFound = 9223372036854775807;
-
 /// The interface objects archive themselves through, in two forms: keyed (values by key, any
 /// order) and sequential (typed values in the order written). An "object" slot holds a `Value`:
 /// null, a property-list value, or an archivable object (`encodeWithCoder` plus
@@ -58,7 +55,10 @@ public:
     /// Sequential object slot.
     virtual void encodeObject(const Value& object);
     virtual Value decodeObject();
-    /// The class version the archive recorded for the archived class name; `NotFound` when none.
+    /// What `versionForClassName` answers for a class the archive did not record: the not-found
+    /// value (2^63 - 1), signed like the versions.
+    static constexpr std::int64_t VersionNotFound = 9223372036854775807;
+    /// The class version the archive recorded for the archived class name; `VersionNotFound` when none.
     virtual std::int64_t versionForClassName(std::string_view archivedName) const;
 
     /// Whether decoding has failed; the first failure's description.

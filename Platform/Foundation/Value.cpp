@@ -419,7 +419,10 @@ std::string formatReal(double v)
 
 std::string stringFromPair(double a, double b)
 {
-    return "{" + formatReal(a) + ", " + formatReal(b) + "}";
+    // Appending rather than chaining operator+ keeps GCC 12's -Wrestrict false positive away at -O3.
+    std::string text = "{";
+    text.append(formatReal(a)).append(", ").append(formatReal(b)).append("}");
+    return text;
 }
 
 namespace {
@@ -473,7 +476,9 @@ std::optional<std::pair<double, double>> pairFromString(std::string_view text)
 
 std::string stringFromQuad(double x, double y, double w, double h)
 {
-    return "{" + stringFromPair(x, y) + ", " + stringFromPair(w, h) + "}";
+    std::string text = "{";
+    text.append(stringFromPair(x, y)).append(", ").append(stringFromPair(w, h)).append("}");
+    return text;
 }
 
 std::optional<std::array<double, 4>> quadFromString(std::string_view text)

@@ -174,7 +174,7 @@ TEST(SequentialArchive, GroupsReadBackPiecewiseAndVersionsByArchivedName)
     auto unarchiver = plat::Unarchiver::create(*data);
     ASSERT_TRUE(unarchiver);
     EXPECT_EQ(unarchiver->versionForClassName("OldSample"), 7);
-    EXPECT_EQ(unarchiver->versionForClassName("Sample"), plat::NotFound);
+    EXPECT_EQ(unarchiver->versionForClassName("Sample"), plat::Coder::VersionNotFound);
     EXPECT_EQ(unarchiver->versionForClassName("Object"), 0);
     auto decoded = plat::objectCast<Sample>(unarchiver->decodeObject().object());
     ASSERT_TRUE(decoded) << unarchiver->error().localizedFailureReason();
