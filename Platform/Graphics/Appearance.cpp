@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Appearance.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <filesystem>
@@ -53,6 +54,13 @@ Ref<Appearance> Appearance::create(std::string name, ColorLook look, Dictionary 
 
 bool Appearance::loadContentsOfFile(const std::string& path, Error* error)
 {
+    // The name up to the first dot: "Dark.appearance.plist" is "Dark".
+    std::string name = std::filesystem::path(path).filename().string();
+    return load(path, name.substr(0, name.find('.')), error);
+}
+
+bool Appearance::load(const std::string& path, std::string name, Error* error)
+{
     Error readError;
     auto root = PropertyList::readFile(path, nullptr, &readError);
     if (!root) {
@@ -64,9 +72,6 @@ bool Appearance::loadContentsOfFile(const std::string& path, Error* error)
         setError(error, formatError(path, "its root is not a dictionary"));
         return false;
     }
-    // The name up to the first dot: "Dark.appearance.plist" is "Dark".
-    std::string name = std::filesystem::path(path).filename().string();
-    name = name.substr(0, name.find('.'));
     ColorLook look = ColorLook::Light;
     Dictionary settings;
     if (auto it = dictionary->find("Name"); it != dictionary->end()) {
@@ -95,6 +100,25 @@ bool Appearance::loadContentsOfFile(const std::string& path, Error* error)
     m_look = look;
     m_settings = std::move(settings);
     return true;
+}
+
+bool Appearance::loadNamed(std::string_view name, const Bundle& bundle, Error* error)
+{
+    std::string path = bundle.pathForResource(name, "appearance");
+    if (path.empty()) {
+        setError(error, Error::make(std::string(ErrorDomain::Graphics), 4,
+            "The bundle \"" + bundle.bundlePath() + "\" has no appearance named \"" + std::string(name) + "\"."));
+        return false;
+    }
+    return load(path, std::string(name), error);
+}
+
+Ref<Appearance> Appearance::createNamed(std::string_view name, const Bundle& bundle, Error* error)
+{
+    Ref<Appearance> appearance = makeObject<Appearance>();
+    if (!appearance->loadNamed(name, bundle, error))
+        return nullptr;
+    return appearance;
 }
 
 Ref<Appearance> Appearance::createWithContentsOfFile(const std::string& path, Error* error)

@@ -22,7 +22,7 @@ namespace plat {
 ///     Look      string      optional; "Light" (the default) or "Dark"
 ///     Settings  dictionary  optional; anything the appearance's users agree on
 ///
-/// Other keys are ignored.
+/// Other keys are ignored. In a bundle, the appearance named N is the resource "N.appearance".
 class Appearance : public Object {
     PLAT_OBJECT(Appearance, Object)
 public:
@@ -34,6 +34,10 @@ public:
     /// An appearance from a file in the format above; null with an error naming the file when it
     /// cannot be read or is not in that format.
     static Ref<Appearance> createWithContentsOfFile(const std::string& path, Error* error = nullptr);
+
+    /// The appearance file of that name in the bundle; null with an error when the bundle has
+    /// none or it cannot be read.
+    static Ref<Appearance> createNamed(std::string_view name, const Bundle& bundle, Error* error = nullptr);
 
     /// The registered appearance of that name; null when none is.
     static Ref<Appearance> named(std::string_view name);
@@ -63,8 +67,13 @@ protected:
     /// Fills the record from a file, for subclasses that make themselves from files; false with
     /// an error (and the record unchanged) when the file is not an appearance file.
     [[nodiscard]] bool loadContentsOfFile(const std::string& path, Error* error = nullptr);
+    /// `loadContentsOfFile` with the bundle's appearance file of that name; the record's name is
+    /// `name` unless the file names itself.
+    [[nodiscard]] bool loadNamed(std::string_view name, const Bundle& bundle, Error* error = nullptr);
 
 private:
+    bool load(const std::string& path, std::string defaultName, Error* error);
+
     std::string m_name;
     ColorLook m_look { ColorLook::Light };
     Dictionary m_settings;

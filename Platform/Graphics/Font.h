@@ -25,7 +25,8 @@ enum FontTraitMask : unsigned { ItalicFontMask = 1, BoldFontMask = 2 };
 /// An immutable font: family, point size, weight and italic trait, laid out by pango over the text
 /// system's pinned font files. Every system font is DejaVu Sans, so sizes measured anywhere agree
 /// (regular, small and mini controls use 13, 11 and 9 points). Families that are not installed in
-/// the text system fall back to the system family; italic upright faces are slanted.
+/// the text system fall back to the system family; italic upright faces are slanted, and weights
+/// without a face of their own draw with the nearest face (the font still reports the weight asked for).
 class Font : public Object {
     PLAT_OBJECT(Font, Object)
 public:

@@ -110,7 +110,8 @@ public:
     void setLineDash(const std::vector<double>& lengths, double phase = 0);
 
     AffineTransform ctm() const;
-    /// Applies `transform` to user space before the current transform.
+    /// Applies `transform` to user space before the current transform; a singular one (which
+    /// would collapse everything drawn) is ignored.
     void concatCTM(const AffineTransform& transform);
     void translate(double x, double y) { concatCTM(AffineTransform::translation(x, y)); }
     void scale(double sx, double sy) { concatCTM(AffineTransform::scaling(sx, sy)); }

@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Image.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Graphics/BitmapImage.h"
 
 #include <cmath>
@@ -131,6 +132,15 @@ Ref<Image> Image::createWithContentsOfFile(const std::string& path, Error* error
     return createWithBitmapImage(BitmapImage::createWithContentsOfFile(path, error));
 }
 
+Ref<Image> Image::imageForResource(const Bundle& bundle, std::string_view name, Error* error)
+{
+    bool hasExtension = name.find('.', name.empty() ? 0 : name.find_last_of('/') + 1) != std::string_view::npos;
+    std::string path = bundle.pathForResource(name, hasExtension ? std::string_view() : std::string_view("png"));
+    if (path.empty())
+        return nullptr;
+    return createWithContentsOfFile(path, error);
+}
+
 Ref<Image> Image::createByDrawing(Size size, const std::function<void(GraphicsContext&)>& drawing, CoordinateOrigin origin)
 {
     if (!pixelsFor(size.width) || !pixelsFor(size.height))
@@ -228,6 +238,7 @@ Ref<Object> Image::copy() const
 {
     Ref<Image> image = create(m_size);
     image->m_representations = m_representations;
+    image->m_cacheMode = m_cacheMode;
     return image;
 }
 

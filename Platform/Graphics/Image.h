@@ -8,9 +8,14 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
+
+/// Whether an image may keep a prepared copy for drawing, numbered as archives expect. Images here
+/// draw from their representations each time; the mode is kept for the callers that set and read it.
+enum class ImageCacheMode : int { Default = 0, Always = 1, BySize = 2, Never = 3 };
 
 /// Whether an image drawn into a flipped context keeps its top at the top.
 enum class ImageFlipping { RespectFlipped, IgnoreFlipped };
@@ -81,6 +86,9 @@ public:
     static Ref<Image> createWithBitmapImage(Ref<BitmapImage> image);
     /// A PNG file; null with an error when it cannot be read.
     static Ref<Image> createWithContentsOfFile(const std::string& path, Error* error = nullptr);
+    /// The bundle's PNG resource of that name ("Play", "Play.png" or "Icons/Play"); null when the
+    /// bundle has none (no error then) or it cannot be read (with the reading error).
+    static Ref<Image> imageForResource(const Bundle& bundle, std::string_view name, Error* error = nullptr);
     /// An image of `size` (rounded up to whole pixels) holding what `drawing` drew with the new
     /// context current; null for an empty size.
     static Ref<Image> createByDrawing(Size size, const std::function<void(GraphicsContext&)>& drawing,
@@ -88,6 +96,8 @@ public:
 
     Size size() const { return m_size; }
     void setSize(Size size) { m_size = size; }
+    ImageCacheMode cacheMode() const { return m_cacheMode; }
+    void setCacheMode(ImageCacheMode mode) { m_cacheMode = mode; }
     const std::vector<Ref<ImageRep>>& representations() const { return m_representations; }
     void addRepresentation(Ref<ImageRep> representation);
     void removeRepresentation(const ImageRep& representation);
@@ -111,7 +121,7 @@ public:
     /// image's size, else the image drawn into a new bitmap; null for an empty image.
     Ref<BitmapImage> bitmapImage() const;
 
-    /// A new image with the same size and (shared) representations.
+    /// A new image with the same size, cache mode and (shared) representations.
     Ref<Object> copy() const override;
 
 protected:
@@ -119,6 +129,7 @@ protected:
 
 private:
     Size m_size;
+    ImageCacheMode m_cacheMode { ImageCacheMode::Default };
     std::vector<Ref<ImageRep>> m_representations;
     std::vector<Ref<GraphicsContext>> m_focusStack;
 };

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Graphics/Appearance.h"
@@ -8,6 +9,8 @@
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace plat;
 
@@ -137,6 +140,40 @@ TEST(AppearanceTest, FilesLoadAndRegister)
     EXPECT_EQ(plain->name(), "TestPlain");
     EXPECT_FALSE(plain->isDark());
     EXPECT_FALSE(Appearance::named("TestPlain")) << "made, not registered";
+}
+
+TEST(AppearanceTest, BundlesHoldAppearancesAndImages)
+{
+    test::TempDir dir;
+    std::string resources = (dir / "Look.bundle/Resources").string();
+    std::filesystem::create_directories(resources);
+    ASSERT_TRUE(PropertyList::writeFile(resources + "/Studio.v2.appearance",
+        Value(Dictionary {{"Look", "Dark"}}), PropertyList::Format::Binary));
+    Ref<Bitmap> bitmap = Bitmap::create(3, 2);
+    ASSERT_TRUE(bitmap->writePNG(resources + "/Play.png"));
+    std::filesystem::create_directories(resources + "/Icons");
+    ASSERT_TRUE(bitmap->writePNG(resources + "/Icons/Stop.png"));
+    Ref<Bundle> bundle = Bundle::bundleWithPath((dir / "Look.bundle").string());
+    ASSERT_TRUE(bundle);
+
+    Error error;
+    Ref<Appearance> appearance = Appearance::createNamed("Studio.v2", *bundle, &error);
+    ASSERT_TRUE(appearance) << error.localizedDescription();
+    EXPECT_EQ(appearance->name(), "Studio.v2");
+    EXPECT_TRUE(appearance->isDark());
+    EXPECT_FALSE(Appearance::createNamed("Missing", *bundle, &error));
+    EXPECT_EQ(error.localizedDescription(),
+        "The bundle \"" + bundle->bundlePath() + "\" has no appearance named \"Missing\".");
+
+    for (const char* name : {"Play", "Play.png", "Icons/Stop"}) {
+        SCOPED_TRACE(name);
+        Ref<Image> image = Image::imageForResource(*bundle, name);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), (Size {3, 2}));
+    }
+    Error none;
+    EXPECT_FALSE(Image::imageForResource(*bundle, "Pause", &none));
+    EXPECT_TRUE(none.isNull()) << "a missing resource is no error";
 }
 
 TEST(AppearanceTest, BadFilesGiveErrors)
