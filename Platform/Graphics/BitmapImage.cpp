@@ -149,6 +149,10 @@ Ref<BitmapImage> BitmapImage::create(const BitmapFormat& f, std::shared_ptr<cons
             + std::to_string(f.bitsPerComponent) + "."));
         return nullptr;
     }
+    if (static_cast<int>(f.alphaInfo) < 0 || static_cast<int>(f.alphaInfo) > static_cast<int>(AlphaInfo::NoneSkipFirst)) {
+        setError(error, imageError("Unknown alpha info " + std::to_string(static_cast<int>(f.alphaInfo)) + "."));
+        return nullptr;
+    }
     if (!f.colorSpace || f.colorSpace->model() == ColorSpaceModel::Pattern) {
         setError(error, imageError("A bitmap image needs a colour space with components."));
         return nullptr;

@@ -53,7 +53,7 @@ public:
     ~BitmapImage() override;
 
     /// Null, with an error saying which rule failed, when the format is inconsistent (zero size,
-    /// unsupported depth, a colour space that is missing or the pattern space, bits per pixel that do
+    /// unsupported depth, unknown alpha info, a colour space that is missing or the pattern space, bits per pixel that do
     /// not match, rows too short) or `pixels` holds fewer bytes than the format needs.
     static Ref<BitmapImage> create(const BitmapFormat& format, std::shared_ptr<const Data> pixels, Error* error = nullptr);
     /// Reads PNG bytes. Refuses (null and an error) undecodable data and images of more than
@@ -89,7 +89,8 @@ public:
     std::string description() const override;
 
     /// The image as a premultiplied sRGB cairo surface, made on first use and owned by the image;
-    /// null when its space cannot be converted.
+    /// null when its space cannot be converted or a side is larger than cairo draws (32767), and
+    /// then the image draws nothing.
     cairo_surface_t* cairoSurface() const;
 
 protected:

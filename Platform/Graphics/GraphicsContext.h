@@ -24,6 +24,7 @@ enum class CompositingOperation : int {
     Luminosity = 28,
 };
 
+// Line and interpolation settings, numbered as archives expect.
 enum class LineCap : int { Butt = 0, Round = 1, Square = 2 };
 enum class LineJoin : int { Miter = 0, Round = 1, Bevel = 2 };
 enum class ImageInterpolation : int { Default = 0, None = 1, Low = 2, Medium = 4, High = 3 };

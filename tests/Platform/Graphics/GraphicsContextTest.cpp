@@ -281,6 +281,7 @@ TEST(BitmapImageTest, FormatsAreChecked)
         {"data too short", {2, 2, 8, 32, 8, AlphaInfo::Last, ColorSpace::sRGB()}, 15, false},
         {"pattern space", {1, 1, 8, 8, 1, AlphaInfo::None, ColorSpace::pattern()}, 1, false},
         {"no space", {1, 1, 8, 8, 1, AlphaInfo::None, nullptr}, 1, false},
+        {"unknown alpha info", {1, 1, 8, 32, 4, static_cast<AlphaInfo>(7), ColorSpace::sRGB()}, 4, false},
         {"overflowing rows", {SIZE_MAX / 2, 1, 8, 32, SIZE_MAX, AlphaInfo::Last, ColorSpace::sRGB()}, 16, false},
     };
     for (const Row& row : rows) {
