@@ -1,5 +1,7 @@
 #include "Platform/Graphics/AttributedString.h"
 
+#include "Platform/Foundation/Text.h"
+
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/GraphicsContext.h"
@@ -14,18 +16,6 @@
 namespace plat {
 
 namespace {
-
-std::size_t utf16Length(std::string_view text)
-{
-    std::size_t units = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80)
-            ++units; // each lead byte starts a character
-        if (c >= 0xF0)
-            ++units; // four-byte sequences need a surrogate pair
-    }
-    return units;
-}
 
 guint16 channel(double v)
 {
@@ -61,10 +51,11 @@ void AttributedString::append(std::string_view text, const TextAttributes& attri
 {
     if (text.empty())
         return;
-    std::size_t units = utf16Length(text);
+    std::string wellFormed = detail::wellFormedUTF8(text);
+    auto units = static_cast<std::size_t>(utf16Length(wellFormed));
     m_runs.push_back({m_length, units, attributes});
-    m_bytes.push_back({m_text.size(), text.size()});
-    m_text += text;
+    m_bytes.push_back({m_text.size(), wellFormed.size()});
+    m_text += wellFormed;
     m_length += units;
 }
 

@@ -24,7 +24,7 @@ struct TextAttributes {
 };
 
 /// Text in runs of attributes, measured and drawn with pango. A plain value: copies are
-/// independent. Locations and lengths count UTF-16 units.
+/// independent. Locations and lengths count UTF-16 units; ill-formed UTF-8 is kept as U+FFFD.
 class AttributedString {
 public:
     struct Run {

@@ -122,7 +122,8 @@ Size Font::sizeOfString(std::string_view text) const
 {
     PangoLayout* layout = pango_layout_new(detail::FontSystem::shared().measuringContext());
     pango_layout_set_font_description(layout, m_description);
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    std::string wellFormed = detail::wellFormedUTF8(text);
+    pango_layout_set_text(layout, wellFormed.data(), static_cast<int>(wellFormed.size()));
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);

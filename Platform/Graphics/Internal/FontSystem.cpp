@@ -1,5 +1,7 @@
 #include "Platform/Graphics/Internal/FontSystem.h"
 
+#include "Platform/Foundation/Text.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -43,6 +45,16 @@ void configure(PangoContext* context)
 }
 
 } // namespace
+
+std::string wellFormedUTF8(std::string_view text)
+{
+    if (isValidUTF8(text))
+        return std::string(text);
+    std::string out;
+    for (std::size_t offset = 0; offset < text.size();)
+        appendUTF8(out, decodeUTF8(text, offset));
+    return out;
+}
 
 FontSystem& FontSystem::shared()
 {

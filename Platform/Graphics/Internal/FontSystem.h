@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 
 typedef struct _PangoContext PangoContext;
@@ -8,6 +9,9 @@ typedef struct _PangoFontMap PangoFontMap;
 typedef struct _cairo cairo_t;
 
 namespace plat::detail {
+
+/// The text with each ill-formed UTF-8 sequence replaced by U+FFFD, as pango wants it.
+std::string wellFormedUTF8(std::string_view text);
 
 /// The text system's private fonts: a fontconfig configuration that sees only the pinned font
 /// files, a pango font map over it, and two pango contexts at 72 dpi without hinting (one kept for

@@ -89,6 +89,18 @@ TEST(AttributedStringTest, RunsCountUTF16Units)
     AttributedString kerned("Hello, world", {nullptr, nullptr, UnderlineStyle::Single, 1.0});
     EXPECT_NEAR(kerned.size().width, plain.size().width + 11, 0.5) << "one point in each of the 11 gaps";
     EXPECT_GT(plain.sizeWithWidth(30).height, plain.size().height) << "narrow widths wrap";
+
+    // Bytes that are not UTF-8 measure and draw as replacement characters.
+    AttributedString broken("a\xff\xfe", {Font::systemFontOfSize(13), Color::sRGB(1, 0, 0)});
+    broken.append("b", {Font::boldSystemFontOfSize(13)});
+    EXPECT_EQ(broken.string(), "a\uFFFD\uFFFDb");
+    EXPECT_EQ(broken.runs()[1].location, 3u);
+    EXPECT_GT(broken.size().width, 0);
+    EXPECT_GT(Font::systemFontOfSize(13)->sizeOfString("\xc3").width, 0);
+    Ref<Bitmap> bitmap = Bitmap::create(40, 20);
+    GraphicsContext::push(GraphicsContext::create(bitmap));
+    broken.drawAtPoint({0, 0});
+    GraphicsContext::pop();
 }
 
 TEST(AttributedStringTest, DrawingPutsInkWhereTheTextIs)

@@ -28,6 +28,25 @@ protected:
         context->setImageInterpolation(ImageInterpolation::None);
         GraphicsContext::push(context);
     }
+    // The bitmap written as a PNG file and read back into a new bitmap, so pictures are checked
+    // the way a person would look at them.
+    Ref<Bitmap> throughPNG() const
+    {
+        std::string path = (folder / "drawing.png").string();
+        plat::Error error;
+        EXPECT_TRUE(bitmap->writePNG(path, &error)) << error.localizedDescription();
+        Ref<BitmapImage> read = BitmapImage::createWithContentsOfFile(path, &error);
+        EXPECT_TRUE(read) << error.localizedDescription();
+        Ref<Bitmap> copy = Bitmap::create(bitmap->width(), bitmap->height());
+        if (read) {
+            Ref<GraphicsContext> c = GraphicsContext::create(copy);
+            c->setCompositingOperation(CompositingOperation::Copy);
+            c->setImageInterpolation(ImageInterpolation::None);
+            c->drawImage(*read, {{0, 0}, {double(copy->width()), double(copy->height())}});
+        }
+        return copy;
+    }
+
     void TearDown() override
     {
         if (context)
@@ -35,6 +54,7 @@ protected:
         EXPECT_FALSE(GraphicsContext::current()) << "a test left a context current";
     }
 
+    test::TempDir folder;
     Ref<Bitmap> bitmap;
     Ref<GraphicsContext> context;
 };
@@ -66,7 +86,7 @@ TEST_F(DrawingTest, FilledRectLandsOnExactPixelsInBothOrigins)
     make(6, 4);
     Color::systemColorNamed("red")->set();
     context->fillRect({{1, 1}, {3, 2}});
-    EXPECT_TRUE(hasPixels(*bitmap, {"......", ".RRR..", ".RRR..", "......"}));
+    EXPECT_TRUE(hasPixels(*throughPNG(), {"......", ".RRR..", ".RRR..", "......"}));
     EXPECT_EQ(context->ctm(), AffineTransform::identity());
 
     GraphicsContext::pop();
@@ -86,7 +106,7 @@ TEST_F(DrawingTest, EvenOddClipLeavesTheHoleAndNonZeroFillsIt)
     Color::sRGB(0, 1, 0)->setFill();
     context->fillRect({{0, 0}, {6, 6}});
     context->restoreGraphicsState();
-    EXPECT_TRUE(hasPixels(*bitmap, {"GGGGGG", "GGGGGG", "GG..GG", "GG..GG", "GGGGGG", "GGGGGG"}));
+    EXPECT_TRUE(hasPixels(*throughPNG(), {"GGGGGG", "GGGGGG", "GG..GG", "GG..GG", "GGGGGG", "GGGGGG"}));
 
     // Both squares wind the same way, so the non-zero rule fills the middle too.
     bitmap->clear();
@@ -101,7 +121,7 @@ TEST_F(DrawingTest, PatternColorTilesTheImageUpright)
     Ref<PatternColor> pattern = PatternColor::create(quadImage());
     pattern->set();
     context->fillRect({{0, 0}, {6, 4}});
-    EXPECT_TRUE(hasPixels(*bitmap, {"RGRGRG", "BWBWBW", "RGRGRG", "BWBWBW"}));
+    EXPECT_TRUE(hasPixels(*throughPNG(), {"RGRGRG", "BWBWBW", "RGRGRG", "BWBWBW"}));
 
     // At half alpha the pattern is faded uniformly.
     bitmap->clear();
