@@ -27,8 +27,8 @@ std::string formatNumber(double v)
     return buffer;
 }
 
-// One system colour in both looks. Greys (w < 0 marks a colour) are calibrated white, colours
-// calibrated RGB for the plain names and sRGB for the semantic ones.
+// One system colour in both looks: the plain greys in calibrated white (the grey in r), the plain
+// colours in calibrated RGB, the semantic ones in sRGB.
 struct Shade {
     double r, g, b, a;
 };
@@ -41,21 +41,21 @@ struct SystemColor {
 };
 
 constexpr auto systemColors = std::to_array<SystemColor>({
-    {"black", Family::White, {0, 0, 0, 1}, {0, 0, 0, 1}},
-    {"white", Family::White, {1, 0, 0, 1}, {1, 0, 0, 1}},
-    {"gray", Family::White, {0.5, 0, 0, 1}, {0.5, 0, 0, 1}},
-    {"lightGray", Family::White, {2.0 / 3.0, 0, 0, 1}, {2.0 / 3.0, 0, 0, 1}},
-    {"darkGray", Family::White, {1.0 / 3.0, 0, 0, 1}, {1.0 / 3.0, 0, 0, 1}},
-    {"clear", Family::White, {0, 0, 0, 0}, {0, 0, 0, 0}},
-    {"red", Family::CalibratedRGB, {1, 0, 0, 1}, {1, 0, 0, 1}},
-    {"green", Family::CalibratedRGB, {0, 1, 0, 1}, {0, 1, 0, 1}},
-    {"blue", Family::CalibratedRGB, {0, 0, 1, 1}, {0, 0, 1, 1}},
-    {"yellow", Family::CalibratedRGB, {1, 1, 0, 1}, {1, 1, 0, 1}},
-    {"orange", Family::CalibratedRGB, {1, 0.5, 0, 1}, {1, 0.5, 0, 1}},
-    {"purple", Family::CalibratedRGB, {0.5, 0, 0.5, 1}, {0.5, 0, 0.5, 1}},
-    {"brown", Family::CalibratedRGB, {0.6, 0.4, 0.2, 1}, {0.6, 0.4, 0.2, 1}},
-    {"cyan", Family::CalibratedRGB, {0, 1, 1, 1}, {0, 1, 1, 1}},
-    {"magenta", Family::CalibratedRGB, {1, 0, 1, 1}, {1, 0, 1, 1}},
+    {"blackColor", Family::White, {0, 0, 0, 1}, {0, 0, 0, 1}},
+    {"whiteColor", Family::White, {1, 0, 0, 1}, {1, 0, 0, 1}},
+    {"grayColor", Family::White, {0.5, 0, 0, 1}, {0.5, 0, 0, 1}},
+    {"lightGrayColor", Family::White, {2.0 / 3.0, 0, 0, 1}, {2.0 / 3.0, 0, 0, 1}},
+    {"darkGrayColor", Family::White, {1.0 / 3.0, 0, 0, 1}, {1.0 / 3.0, 0, 0, 1}},
+    {"clearColor", Family::White, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    {"redColor", Family::CalibratedRGB, {1, 0, 0, 1}, {1, 0, 0, 1}},
+    {"greenColor", Family::CalibratedRGB, {0, 1, 0, 1}, {0, 1, 0, 1}},
+    {"blueColor", Family::CalibratedRGB, {0, 0, 1, 1}, {0, 0, 1, 1}},
+    {"yellowColor", Family::CalibratedRGB, {1, 1, 0, 1}, {1, 1, 0, 1}},
+    {"orangeColor", Family::CalibratedRGB, {1, 0.5, 0, 1}, {1, 0.5, 0, 1}},
+    {"purpleColor", Family::CalibratedRGB, {0.5, 0, 0.5, 1}, {0.5, 0, 0.5, 1}},
+    {"brownColor", Family::CalibratedRGB, {0.6, 0.4, 0.2, 1}, {0.6, 0.4, 0.2, 1}},
+    {"cyanColor", Family::CalibratedRGB, {0, 1, 1, 1}, {0, 1, 1, 1}},
+    {"magentaColor", Family::CalibratedRGB, {1, 0, 1, 1}, {1, 0, 1, 1}},
     {"controlColor", Family::SRGB, {1, 1, 1, 1}, {1, 1, 1, 0.25}},
     {"controlTextColor", Family::SRGB, {0, 0, 0, 0.85}, {1, 1, 1, 0.85}},
     {"disabledControlTextColor", Family::SRGB, {0, 0, 0, 0.25}, {1, 1, 1, 0.25}},
@@ -155,7 +155,10 @@ Ref<Color> Color::genericGray(double white, double alpha)
 Ref<Color> Color::systemColorNamed(std::string_view name, ColorLook look)
 {
     for (const SystemColor& entry : systemColors) {
-        if (name == entry.name)
+        std::string_view full = entry.name;
+        // The plain colours also answer to their short names ("red" for "redColor").
+        bool shortName = entry.family != Family::SRGB && full.size() == name.size() + 5 && full.starts_with(name);
+        if (name == full || (shortName && !name.empty()))
             return makeSystemColor(entry.family, look == ColorLook::Dark ? entry.dark : entry.light);
     }
     return nullptr;

@@ -32,8 +32,8 @@ public:
     static Ref<Color> calibratedWhite(double white, double alpha = 1.0);
     static Ref<Color> genericGray(double white, double alpha = 1.0);
 
-    /// The system colour of that name for the look ("controlTextColor", "red", "clear", …);
-    /// null for names not in the table.
+    /// The system colour of that name for the look ("controlTextColor", "redColor", "clearColor",
+    /// …; the plain colours also as "red", "clear"); null for names not in the table.
     static Ref<Color> systemColorNamed(std::string_view name, ColorLook look = ColorLook::Light);
     /// Every name `systemColorNamed` knows, in table order.
     static std::vector<std::string> systemColorNames();

@@ -44,8 +44,8 @@ Ref<BezierPath> polygon(std::initializer_list<Point> points)
 Ref<Cursor> drawnCursor(std::initializer_list<Ref<BezierPath>> shapes, Point hotSpot, bool blackFill = true)
 {
     Ref<Image> image = Image::createByDrawing({16, 16}, [&](GraphicsContext& context) {
-        Ref<Color> fill = Color::systemColorNamed(blackFill ? "black" : "white");
-        Ref<Color> edge = Color::systemColorNamed(blackFill ? "white" : "black");
+        Ref<Color> fill = Color::systemColorNamed(blackFill ? "blackColor" : "whiteColor");
+        Ref<Color> edge = Color::systemColorNamed(blackFill ? "whiteColor" : "blackColor");
         for (const Ref<BezierPath>& shape : shapes) {
             context.setStrokeColor(*edge);
             shape->setLineWidth(1.5);

@@ -144,9 +144,12 @@ TEST(ColorTest, SystemColorTable)
     }
     EXPECT_FALSE(Color::systemColorNamed("noSuchColor"));
     EXPECT_FALSE(Color::systemColorNamed(""));
+    EXPECT_FALSE(Color::systemColorNamed("Color"));
+    EXPECT_FALSE(Color::systemColorNamed("controlText")) << "only the plain colours have short names";
+    EXPECT_TRUE(Color::systemColorNamed("red")->isEqual(*Color::systemColorNamed("redColor")));
     EXPECT_TRUE(componentsNear(Color::systemColorNamed("clear"), {0}, 0));
     EXPECT_TRUE(componentsNear(Color::systemColorNamed("red"), {1, 0, 0}, 1));
-    EXPECT_EQ(Color::systemColorNamed("lightGray")->colorSpace(), ColorSpace::calibratedWhite());
+    EXPECT_EQ(Color::systemColorNamed("lightGrayColor")->colorSpace(), ColorSpace::calibratedWhite());
     auto light = Color::systemColorNamed("textColor", ColorLook::Light)->sRGBComponents();
     auto dark = Color::systemColorNamed("textColor", ColorLook::Dark)->sRGBComponents();
     EXPECT_NE(*light, *dark) << "the dark look has its own text colour";
