@@ -31,7 +31,8 @@ enum class ImageInterpolation : int { Default = 0, None = 1, Low = 2, Medium = 4
 
 /// Whether y grows upwards from the bottom-left corner (the default) or downwards from the top-left.
 enum class CoordinateOrigin { BottomLeft, TopLeft };
-/// Screen contexts keep and reuse prepared patterns; others (printing, export) make them afresh.
+/// Whether a context draws for the screen or off it (printing, export); drawing code that prepares
+/// things for reuse (a pattern colour's pattern) may do so only for the screen.
 enum class DrawingDestination { Screen, Offscreen };
 
 /// A repeating image: the image fills the unit square of pattern space (its first row at the top,
