@@ -19,6 +19,7 @@ include(CMakeFindDependencyMacro)
 find_dependency(Threads)
 find_dependency(PkgConfig)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 find_dependency(ZLIB)
 include("${CMAKE_CURRENT_LIST_DIR}/HalcyonTargets.cmake")
 ]=])
@@ -37,7 +38,7 @@ includedir=${prefix}/@CMAKE_INSTALL_INCLUDEDIR@/halcyon
 Name: Halcyon
 Description: User-interface framework for media-editing applications
 Version: @PROJECT_VERSION@
-Requires.private: libplist-2.0 zlib
+Requires.private: libplist-2.0 zlib xkbcommon
 Libs: -L${libdir} -lhalcyon -lhalcyon_platform -lpthread
 Cflags: -I${includedir} -std=c++20
 ]=])
