@@ -300,7 +300,9 @@ Value KeyedUnarchiver::decodeSlot(const Value& slot, const Class* expected, std:
         return failed() ? Value() : Value(std::move(elements));
     }
     if (!slot.isDictionary()) {
-        if (expected || m_requiresSecureCoding) {
+        // Plain property-list values carry no code, so secure decoding lets them through; only
+        // a caller that asked for an object of a class is refused one.
+        if (expected) {
             failWithError(archiveError("value for key " + std::string(key) + " is not an object of the expected class"));
             return {};
         }
