@@ -1,5 +1,7 @@
 #include "Platform/UI/Keyboard.h"
 
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileIO.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 
@@ -94,6 +96,15 @@ std::string& currentOverride()
     static std::string s_override;
     return s_override;
 }
+
+std::map<std::int16_t, Data>& installedKeyCapData()
+{
+    static std::map<std::int16_t, Data> s_data;
+    return s_data;
+}
+
+// Key-cap layouts are a few kilobytes; anything far larger is not one.
+constexpr std::uint64_t MaximumKeyCapBytes = 1 << 20;
 
 std::optional<std::int32_t>& keyboardTypeOverride()
 {
@@ -275,6 +286,31 @@ std::u16string Keyboard::translateKeyCode(std::uint16_t keyCode, const InputSour
     if (c != 0)
         appendUTF16(text, c);
     return text;
+}
+
+std::optional<Data> Keyboard::keyCapData(std::int16_t keyboardType)
+{
+    if (auto found = installedKeyCapData().find(keyboardType); found != installedKeyCapData().end())
+        return found->second;
+    auto bundle = Bundle::frameworkBundle();
+    if (!bundle)
+        return std::nullopt;
+    std::string path = bundle->pathForResource(format("%d", int(keyboardType)), "kcap", "KeyCaps");
+    if (path.empty())
+        return std::nullopt;
+    Error error;
+    auto data = readFileContents(path, MaximumKeyCapBytes, &error);
+    if (!data)
+        log(format("Could not read the key caps of keyboard type %d: %@", int(keyboardType), error.localizedDescription()));
+    return data;
+}
+
+void Keyboard::setKeyCapData(std::int16_t keyboardType, std::optional<Data> data)
+{
+    if (data)
+        installedKeyCapData()[keyboardType] = std::move(*data);
+    else
+        installedKeyCapData().erase(keyboardType);
 }
 
 } // namespace plat
