@@ -441,11 +441,16 @@ TEST_F(HCCommandSetTest, UnreadableFilesAreLoggedAndNeverOverwritten)
 TEST_F(HCCommandSetTest, WronglyTypedMappingsAreSkipped)
 {
     std::string path = copyFixture("wrong-values.commandset", "Wrong.commandset");
+    std::string before = test::readFile(path);
     auto set = loaded(path);
     EXPECT_EQ(identifierOf(set->commandWithCharacter(u'g', Command)), "Good");
     for (char16_t c : { u'x', u'm', u'n', u't', u'f', u'k', u'e', u'5' })
         EXPECT_EQ(set->_commandIdentifiersWithCharacter(c, 0), std::nullopt) << char(c);
     EXPECT_EQ(set->commandWithCharacter(u'a', Command), nullptr);
+    // Reading is no edit: nothing is written back.
+    EXPECT_FALSE(set->_hasUnsavedChanges());
+    EXPECT_TRUE(set->_saveIfNecessary());
+    EXPECT_EQ(test::readFile(path), before);
     // What the set does not understand stays in the file as it was.
     ASSERT_TRUE(set->writeToFile(path));
     Dictionary written = readBack(path);
