@@ -120,10 +120,12 @@ plat::ModifierFlags storedMask(const plat::Dictionary& mapping)
     return checkedNumber(found->second, MaximumMask).value_or(0);
 }
 
+// Only a text counts: a number under "character" is no character, not its digits.
 std::string storedCharacter(const plat::Dictionary& mapping)
 {
     auto found = mapping.find(CharacterKey);
-    return found == mapping.end() ? std::string() : found->second.stringValue();
+    const std::string* text = found == mapping.end() ? nullptr : found->second.stringIf();
+    return text ? *text : std::string();
 }
 
 // The mapping dictionaries of a command's value, in order: an array's dictionaries, a dictionary

@@ -447,6 +447,9 @@ TEST_F(HCCommandSetTest, WronglyTypedMappingsAreSkipped)
     for (char16_t c : { u'x', u'm', u'n', u't', u'f', u'k', u'e', u'5' })
         EXPECT_EQ(set->_commandIdentifiersWithCharacter(c, 0), std::nullopt) << char(c);
     EXPECT_EQ(set->commandWithCharacter(u'a', Command), nullptr);
+    EXPECT_EQ(set->keyEquivalentForCommand(command("CharacterNumber")), "");
+    EXPECT_EQ(set->keyEquivalentsForCommandIdentifier("CharacterNumber", false), std::vector<std::string> {});
+    EXPECT_EQ(set->keyEquivalentsForCommandIdentifier("Good", false), std::vector<std::string> { u8(u"\u2318G") });
     // Reading is no edit: nothing is written back.
     EXPECT_FALSE(set->_hasUnsavedChanges());
     EXPECT_TRUE(set->_saveIfNecessary());
