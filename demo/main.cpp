@@ -1,11 +1,77 @@
-// The demo host: shows what the framework can do so far.
-#include "Platform/Foundation/Value.h"
+// The demo host: a small application that shows what the framework does so far.
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Media/MediaTime.h"
 
 #include <cstdio>
+#include <filesystem>
 
-int main()
+namespace {
+
+void print(const std::string& line)
 {
-    plat::Value info(plat::Dictionary { { "CFBundleName", "Halcyon Demo" } });
-    std::printf("%s\n", info.description().c_str());
+    std::printf("%s\n", line.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    plat::ProcessInfo::processInfo()->setArguments({ argv, argv + argc });
+    // A host names its own bundle at start-up; the demo's sits beside its sources.
+    plat::Bundle::setMainBundle(plat::Bundle::bundleWithPath(HALCYON_DEMO_BUNDLE));
+    auto host = plat::Bundle::mainBundle();
+    auto framework = plat::Bundle::frameworkBundle();
+
+    print("== Bundles");
+    print(plat::format("host:      %@ %@ (%@)", host->objectForInfoDictionaryKey("CFBundleName"),
+        host->objectForInfoDictionaryKey("CFBundleShortVersionString"), host->bundleIdentifier()));
+    if (framework)
+        print(plat::format("framework: %@ %@ at %@", framework->bundleIdentifier(),
+            framework->objectForInfoDictionaryKey("CFBundleShortVersionString"), framework->bundlePath()));
+    print("localizations: " + [&] {
+        std::string list;
+        for (auto& l : host->localizations())
+            list += (list.empty() ? "" : ", ") + l;
+        return list;
+    }());
+    print(host->localizedStringForKey("greeting", "", ""));
+    print("(in French) " + host->localizedStringForKey("greeting", "", "", "fr"));
+
+    print("\n== Property lists");
+    auto folder = std::filesystem::temp_directory_path() / "halcyon-demo";
+    std::filesystem::create_directories(folder);
+    auto path = (folder / "workspace.plist").string();
+    plat::Value layout(plat::Dictionary {
+        { "Name", "Editing" },
+        { "Version", 3 },
+        { "Panes", plat::Array { plat::Dictionary { { "identifier", "viewer" }, { "proportion", 0.6 } },
+                       plat::Dictionary { { "identifier", "timeline" }, { "proportion", 0.4 } } } },
+    });
+    plat::Error error;
+    if (!plat::PropertyList::writeFile(path, layout, plat::PropertyList::Format::Binary, &error)) {
+        print("could not write: " + error.localizedDescription());
+        return 1;
+    }
+    auto readBack = plat::PropertyList::readFile(path, nullptr, &error);
+    print("wrote and read back " + path + ":");
+    print("  " + (readBack ? readBack->description() : error.localizedDescription()));
+
+    print("\n== User defaults (try: scripts/demo -Greeting Hello)");
+    auto arguments = plat::ProcessInfo::processInfo()->arguments();
+    arguments.erase(arguments.begin());
+    auto defaults = plat::UserDefaults::create(host->bundleIdentifier(), folder.string(), arguments);
+    defaults->registerDefaults({ { "Greeting", "(no greeting given)" } });
+    print("Greeting = " + defaults->stringForKey("Greeting").value_or(""));
+
+    print("\n== Media time");
+    auto quarter = plat::MediaTime::make(1, 4);
+    auto converted = plat::convertScale(quarter, 48);
+    print(plat::format(host->localizedStringForKey("timecode", "", "").c_str(), plat::description(converted)));
+    print(plat::format("48/48 %@ 1920/1920", plat::compare(plat::MediaTime::make(48, 48), plat::MediaTime::make(1920, 1920)) == 0 ? "equals" : "differs from"));
     return 0;
 }

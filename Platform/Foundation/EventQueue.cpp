@@ -92,8 +92,8 @@ void EventQueue::startPeriodicEvents(double delay, double period)
 
 void EventQueue::postPeriodicEvent()
 {
-    const EventMask periodic = eventMask(EventType::Periodic);
-    if (std::any_of(m_events.begin(), m_events.end(), [periodic](const Ref<Event>& e) { return e->matches(periodic); }))
+    constexpr EventMask periodic = eventMask(EventType::Periodic);
+    if (std::any_of(m_events.begin(), m_events.end(), [](const Ref<Event>& e) { return e->matches(periodic); }))
         return;
     postEvent(Event::otherEvent(EventType::Periodic, Event::currentMouseLocation(), Event::currentModifierFlags(),
         Clock::current().monotonic(), 0, 0, 0, 0));
