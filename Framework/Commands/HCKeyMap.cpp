@@ -301,11 +301,19 @@ char16_t _characterFromCharactersString(std::string_view string)
         if (string == entry.name)
             return entry.character;
     }
-    for (char16_t c = FunctionKey::F1; c <= FunctionKey::F35; ++c) {
-        if (string == plat::format("NS%@FunctionKey", functionKeyName(c)))
-            return c;
-    }
-    return 0;
+    // "NSF1FunctionKey" to "NSF35FunctionKey", written without leading zeros.
+    constexpr std::string_view prefix = "NSF";
+    constexpr std::string_view suffix = "FunctionKey";
+    if (string.size() <= prefix.size() + suffix.size() || !string.starts_with(prefix) || !string.ends_with(suffix))
+        return 0;
+    std::string_view digits = string.substr(prefix.size(), string.size() - prefix.size() - suffix.size());
+    if (digits.size() > 2 || digits.front() == '0'
+        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    int number = digits.size() == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
+    if (number < 1 || number > 35)
+        return 0;
+    return static_cast<char16_t>(FunctionKey::F1 + number - 1);
 }
 
 std::string _keyEquivalentForModifierMask(plat::ModifierFlags mask, bool textOnly)

@@ -121,6 +121,11 @@ TEST_F(HCKeyMapTest, SymbolicNamesBothWays)
     EXPECT_EQ(_characterFromCharactersString("\xC3\xA9"), 0xE9);
     EXPECT_EQ(_characterFromCharactersString(""), 0);
     EXPECT_EQ(_characterFromCharactersString("NSF36FunctionKey"), 0);
+    EXPECT_EQ(_characterFromCharactersString("NSF0FunctionKey"), 0);
+    EXPECT_EQ(_characterFromCharactersString("NSF01FunctionKey"), 0);
+    EXPECT_EQ(_characterFromCharactersString("NSFFunctionKey"), 0);
+    EXPECT_EQ(_characterFromCharactersString("NSF1xFunctionKey"), 0);
+    EXPECT_EQ(_characterFromCharactersString("NSF9FunctionKey"), 0xF70C);
     EXPECT_EQ(_characterFromCharactersString("nsupArrowFunctionKey"), 0);
     EXPECT_EQ(_characterFromCharactersString("ab"), 0);
     // A character outside the basic plane is two units, so no character.
