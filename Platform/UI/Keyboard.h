@@ -73,8 +73,8 @@ public:
     static std::int32_t keyboardTypeForModel(std::string_view model);
 
     /// The text a virtual key code types with no modifiers and no dead-key state: the table's
-    /// fixed character for named keys, the layout's (with NumLock on for keypad keys) for the
-    /// others; empty for modifier keys, dead keys, unknown codes, or when the layout's keymap
+    /// fixed character for named keys and the keypad's digits and operators, the layout's (with
+    /// NumLock on for the keypad's decimal key) for the others; empty for modifier keys, dead keys, unknown codes, or when the layout's keymap
     /// cannot be compiled (logged once per source).
     static std::u16string translateKeyCode(std::uint16_t keyCode, const InputSource& source);
 

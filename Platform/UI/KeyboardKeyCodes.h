@@ -145,10 +145,11 @@ struct KeyCodeEntry {
     enum class Kind : std::uint8_t {
         /// The layout decides (letters, digits, punctuation).
         Layout,
-        /// The layout with NumLock on, whatever NumLock says now: keypad digits and operators.
+        /// The layout with NumLock on, whatever NumLock says now: the keypad's decimal key, which
+        /// types "," on some layouts.
         Keypad,
-        /// A fixed character the layout does not give in the form events need (return, tab,
-        /// escape, enter, function and arrow keys).
+        /// A fixed character the layout does not give in the form events need: return, tab,
+        /// escape, enter, the keypad's digits and operators, function and arrow keys.
         Fixed,
         /// No character: modifier keys, input-mode keys, keys Linux lacks.
         None,

@@ -154,6 +154,9 @@ TEST_F(KeyboardTest, LayoutKeysFollowTheLayout)
         { "us keypad *", "us", KeyCode::KeypadMultiply, u"*" },
         { "us keypad /", "us", KeyCode::KeypadDivide, u"/" },
         { "fr keypad 9", "fr", KeyCode::Keypad9, u"9" },
+        { "de keypad 0", "de", KeyCode::Keypad0, u"0" },
+        { "de keypad -", "de", KeyCode::KeypadMinus, u"-" },
+        { "de keypad decimal", "de", KeyCode::KeypadDecimal, u"," },
         // Modifier keys and keys without text give nothing.
         { "us command", "us", KeyCode::Command, u"" },
         { "us right shift", "us", KeyCode::RightShift, u"" },
