@@ -30,8 +30,16 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/HalcyonConfigVersio
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/HalcyonConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/HalcyonConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Halcyon)
 
+# The framework library exists once its first classes have landed; until then hosts link the
+# platform layer alone.
+get_target_property(halcyon_type halcyon TYPE)
+set(HALCYON_PC_LIBS "-lhalcyon_platform")
+if(NOT halcyon_type STREQUAL "INTERFACE_LIBRARY")
+  set(HALCYON_PC_LIBS "-lhalcyon -lhalcyon_platform")
+endif()
+
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/halcyon.pc.in [=[
-prefix=@CMAKE_INSTALL_PREFIX@
+prefix=${pcfiledir}/../..
 libdir=${prefix}/@CMAKE_INSTALL_LIBDIR@
 includedir=${prefix}/@CMAKE_INSTALL_INCLUDEDIR@/halcyon
 
@@ -39,7 +47,7 @@ Name: Halcyon
 Description: User-interface framework for media-editing applications
 Version: @PROJECT_VERSION@
 Requires.private: libplist-2.0 zlib xkbcommon
-Libs: -L${libdir} -lhalcyon -lhalcyon_platform -lpthread
+Libs: -L${libdir} @HALCYON_PC_LIBS@ -lpthread
 Cflags: -I${includedir} -std=c++20
 ]=])
 configure_file(${CMAKE_CURRENT_BINARY_DIR}/halcyon.pc.in ${CMAKE_CURRENT_BINARY_DIR}/halcyon.pc @ONLY)
