@@ -436,6 +436,15 @@ TEST_F(HCCommandSetTest, UnreadableFilesAreLoggedAndNeverOverwritten)
     log.expect("Could not load command set at path: " + missing + "\nerror: (null)");
     EXPECT_FALSE(HCCommandSet::create(missing)->_loadCommandSetIfNecessary());
     EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // Far larger than any command set: refused unread.
+    std::string huge = copyFixture("good.commandset", "Huge.commandset");
+    std::filesystem::resize_file(huge, HCCommandSet::MaximumFileBytes + 1);
+    log.expect("Could not load command set at path: " + huge + "\nerror: (null)");
+    auto set = HCCommandSet::create(huge);
+    EXPECT_FALSE(set->_loadCommandSetIfNecessary());
+    EXPECT_FALSE(set->writeToFile(huge));
+    EXPECT_EQ(std::filesystem::file_size(huge), HCCommandSet::MaximumFileBytes + 1);
 }
 
 TEST_F(HCCommandSetTest, WronglyTypedMappingsAreSkipped)
