@@ -12,6 +12,7 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -453,11 +454,16 @@ void HCCommandSet::_removeCommand(const plat::Ref<HCCommand>& command, char16_t 
                 auto position = std::find(array->begin(), array->end(), candidate);
                 if (position == array->end())
                     continue;
-                if (array->size() == 1) {
+                // Elements that are no mappings do not count as shortcuts.
+                auto isMapping = [](const plat::Value& element) { return element.isDictionary(); };
+                auto count = std::count_if(array->begin(), array->end(), isMapping);
+                if (count == 1) {
                     mappings.erase(live);
-                } else if (array->size() == 2) {
-                    plat::Value other = position == array->begin() ? (*array)[1] : (*array)[0];
-                    live->second = std::move(other);
+                } else if (count == 2) {
+                    auto other = std::find_if(array->begin(), array->end(),
+                        [&](const plat::Value& element) { return isMapping(element) && &element != &*position; });
+                    plat::Value kept = *other;
+                    live->second = std::move(kept);
                 } else {
                     array->erase(position);
                 }

@@ -468,6 +468,11 @@ TEST_F(HCCommandSetTest, WronglyTypedMappingsAreSkipped)
     Dictionary written = readBack(path);
     EXPECT_EQ(written["CharacterNumber"]["character"].integerValue(), 120);
     EXPECT_EQ(written["NotAMapping"].stringValue(), "x");
+
+    // Removing the one mapping among other elements removes the command's shortcuts.
+    set->_removeCommand(command("Good"), u'g', Command);
+    EXPECT_FALSE(set->_mappingDictionary()->contains("Good"));
+    EXPECT_EQ(set->commandWithCharacter(u'g', Command), nullptr);
 }
 
 TEST_F(HCCommandSetTest, ADeletedFileKeepsWorkingUntilReload)
