@@ -583,8 +583,7 @@ private:
     struct Object {
         Kind kind {};
         std::uint64_t count {};
-        std::size_t refs {}; // position of the first reference of a container, or of a string's units
-        unsigned unitSize {}; // bytes per unit of a string
+        std::size_t refs {}; // position of the first reference of a container
     };
     struct Step {
         std::uint64_t index {};
@@ -698,8 +697,8 @@ private:
                 return unsupported(name(), marker);
             return available() >= 8 || truncated();
         case 0x4: unit = 1; break;
-        case 0x5: unit = 1; object.kind = Kind::String; object.unitSize = 1; break;
-        case 0x6: unit = 2; object.kind = Kind::String; object.unitSize = 2; break;
+        case 0x5: unit = 1; object.kind = Kind::String; break;
+        case 0x6: unit = 2; object.kind = Kind::String; break;
         case 0xA: unit = m_refSize; object.kind = Kind::Array; break;
         case 0xD: unit = 2 * std::uint64_t(m_refSize); object.kind = Kind::Dict; break;
         default: return unsupported(name(), marker);
@@ -771,11 +770,6 @@ private:
                 return false;
             if (keyObject.kind != Kind::String)
                 return fail("object " + std::to_string(index) + " is a dictionary with a key that is not a string");
-            // libplist hands keys over as C strings and stops the process on one holding U+0000.
-            for (std::uint64_t unit = 0; unit < keyObject.count; ++unit) {
-                if (readUnsigned(keyObject.refs + static_cast<std::size_t>(unit) * keyObject.unitSize, keyObject.unitSize) == 0)
-                    return fail("object " + std::to_string(index) + " is a dictionary with a key that holds U+0000");
-            }
         }
         return true;
     }
