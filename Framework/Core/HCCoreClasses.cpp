@@ -1,0 +1,15 @@
+#include "Framework/Core/HCCoreClasses.h"
+
+#include "Framework/Core/Halcyon.h"
+#include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/Registration.h"
+#include "Platform/Graphics/Forward.h"
+
+void registerCoreClasses()
+{
+    plat::registerFoundationClasses();
+    plat::registerGraphicsClasses();
+    for (const plat::Class* cls : {&Halcyon::staticClass(), &HCAppearance::staticClass(), &HCThemeInfo::staticClass(),
+             &_HalcyonBundleIdentifier::staticClass()})
+        plat::ClassRegistry::registerClass(*cls);
+}
