@@ -1,6 +1,9 @@
 #include "Framework/Core/HCCoreClasses.h"
 
+#include "Framework/Core/HCColor.h"
 #include "Framework/Core/Halcyon.h"
+#include "Framework/Core/THQColor.h"
+#include "Framework/Core/VQColor.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Graphics/Forward.h"
@@ -10,6 +13,7 @@ void registerCoreClasses()
     plat::registerFoundationClasses();
     plat::registerGraphicsClasses();
     for (const plat::Class* cls : {&Halcyon::staticClass(), &HCAppearance::staticClass(), &HCThemeInfo::staticClass(),
-             &_HalcyonBundleIdentifier::staticClass()})
+             &_HalcyonBundleIdentifier::staticClass(), &HCColor::staticClass(), &VQColor::staticClass(),
+             &THQColor::staticClass()})
         plat::ClassRegistry::registerClass(*cls);
 }
