@@ -1,6 +1,7 @@
 #include "Framework/Core/HCCoreClasses.h"
 
 #include "Framework/Core/HCColor.h"
+#include "Framework/Core/HCCursor.h"
 #include "Framework/Core/Halcyon.h"
 #include "Framework/Core/THQColor.h"
 #include "Framework/Core/VQColor.h"
@@ -14,6 +15,6 @@ void registerCoreClasses()
     plat::registerGraphicsClasses();
     for (const plat::Class* cls : {&Halcyon::staticClass(), &HCAppearance::staticClass(), &HCThemeInfo::staticClass(),
              &_HalcyonBundleIdentifier::staticClass(), &HCColor::staticClass(), &VQColor::staticClass(),
-             &THQColor::staticClass()})
+             &THQColor::staticClass(), &HCCursor::staticClass(), &HCCursorCache::staticClass()})
         plat::ClassRegistry::registerClass(*cls);
 }
