@@ -1,7 +1,9 @@
 #include "Framework/Core/HCCoreClasses.h"
 
+#include "Framework/Core/HCCGPatternColor.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCursor.h"
+#include "Framework/Core/HCFont.h"
 #include "Framework/Core/Halcyon.h"
 #include "Framework/Core/THQColor.h"
 #include "Framework/Core/VQColor.h"
@@ -15,6 +17,7 @@ void registerCoreClasses()
     plat::registerGraphicsClasses();
     for (const plat::Class* cls : {&Halcyon::staticClass(), &HCAppearance::staticClass(), &HCThemeInfo::staticClass(),
              &_HalcyonBundleIdentifier::staticClass(), &HCColor::staticClass(), &VQColor::staticClass(),
-             &THQColor::staticClass(), &HCCursor::staticClass(), &HCCursorCache::staticClass()})
+             &THQColor::staticClass(), &HCCursor::staticClass(), &HCCursorCache::staticClass(),
+             &HCCGPatternColor::staticClass(), &HCFont::staticClass()})
         plat::ClassRegistry::registerClass(*cls);
 }
