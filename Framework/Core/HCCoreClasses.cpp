@@ -3,6 +3,7 @@
 #include "Framework/Core/HCCGPatternColor.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCursor.h"
+#include "Framework/Core/HCEqualsOneValueTransformer.h"
 #include "Framework/Core/HCFont.h"
 #include "Framework/Core/Halcyon.h"
 #include "Framework/Core/THQColor.h"
@@ -18,6 +19,7 @@ void registerCoreClasses()
     for (const plat::Class* cls : {&Halcyon::staticClass(), &HCAppearance::staticClass(), &HCThemeInfo::staticClass(),
              &_HalcyonBundleIdentifier::staticClass(), &HCColor::staticClass(), &VQColor::staticClass(),
              &THQColor::staticClass(), &HCCursor::staticClass(), &HCCursorCache::staticClass(),
-             &HCCGPatternColor::staticClass(), &HCFont::staticClass()})
+             &HCCGPatternColor::staticClass(), &HCFont::staticClass(),
+             &HCEqualsOneValueTransformer::staticClass()})
         plat::ClassRegistry::registerClass(*cls);
 }
