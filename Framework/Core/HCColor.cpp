@@ -7,7 +7,9 @@
 #include "Platform/Graphics/Appearance.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <sys/stat.h>
 
 HC_DEFINE_CLASS(HCColor)
 
@@ -64,6 +66,61 @@ Ref<Color> systemColor(std::string_view name)
     return Color::systemColorNamed(name, appearance ? appearance->look() : plat::ColorLook::Light);
 }
 
+// The parsed lists, each with the identity of the file it was read from. Every lookup checks the
+// file again, so a changed list is read anew; an unchanged one is not parsed again for each name.
+struct ParsedList {
+    dev_t device {};
+    ino_t inode {};
+    off_t size {};
+    timespec modified {};
+    std::shared_ptr<const plat::Value> root;
+};
+
+struct ParsedLists {
+    std::mutex mutex;
+    std::map<std::string, ParsedList, std::less<>> lists;
+};
+
+ParsedLists& parsedLists()
+{
+    static ParsedLists s_lists = [] {
+        hccore::addStateReset([] {
+            std::lock_guard lock(parsedLists().mutex);
+            parsedLists().lists.clear();
+        });
+        return ParsedLists {};
+    }();
+    return s_lists;
+}
+
+// Null when the file cannot be read as a property list.
+std::shared_ptr<const plat::Value> readList(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return nullptr;
+    auto same = [&](const ParsedList& list) {
+        return list.device == status.st_dev && list.inode == status.st_ino && list.size == status.st_size
+            && list.modified.tv_sec == status.st_mtim.tv_sec && list.modified.tv_nsec == status.st_mtim.tv_nsec;
+    };
+    ParsedLists& shared = parsedLists();
+    {
+        std::lock_guard lock(shared.mutex);
+        if (auto it = shared.lists.find(path); it != shared.lists.end() && same(it->second))
+            return it->second.root;
+    }
+    std::optional<plat::Value> root = plat::PropertyList::readFile(path);
+    if (!root)
+        return nullptr;
+    auto parsed = std::make_shared<const plat::Value>(std::move(*root));
+    std::lock_guard lock(shared.mutex);
+    // A handful of lists are ever read (the catalogues, a host's own); bound it all the same.
+    if (shared.lists.size() >= 16 && !shared.lists.contains(path))
+        shared.lists.clear();
+    shared.lists.insert_or_assign(path, ParsedList {status.st_dev, status.st_ino, status.st_size, status.st_mtim, parsed});
+    return parsed;
+}
+
 double component(const plat::Dictionary& entry, std::string_view key)
 {
     auto it = entry.find(key);
@@ -88,7 +145,7 @@ Ref<Color> HCColor::colorWithName(std::string_view name)
 
 Ref<Color> HCColor::colorWithNamePlistPath(std::string_view name, const std::string& plistPath)
 {
-    std::optional<plat::Value> root = plistPath.empty() ? std::nullopt : plat::PropertyList::readFile(plistPath);
+    std::shared_ptr<const plat::Value> root = readList(plistPath);
     const plat::Value* value = root ? root->find(name) : nullptr;
     // An entry that is no dictionary is as good as none: it shows red too.
     const plat::Dictionary* entry = value ? value->dictionaryIf() : nullptr;

@@ -26,7 +26,8 @@ public:
     /// The catalogue lookup: the cached colour for the name, else one read from the framework's
     /// "HCColor.plist" and cached, red included, for the rest of the process.
     static plat::Ref<plat::Color> colorWithName(std::string_view name);
-    /// One lookup in the list at `plistPath`, read anew on every call; nothing is cached.
+    /// One lookup in the list at `plistPath`; no colour is cached. The file is checked on every
+    /// call and parsed again whenever it changed (an unchanged list is not parsed once per name).
     static plat::Ref<plat::Color> colorWithNamePlistPath(std::string_view name, const std::string& plistPath);
 
     static plat::Ref<plat::Color> sRGBColorWithRed(double red, double green, double blue, double alpha);

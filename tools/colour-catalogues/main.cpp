@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -58,7 +59,14 @@ public:
     {
         return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return m_lower.find(w) != std::string::npos; });
     }
-    bool endsWith(std::string_view end) const { return m_lower.ends_with(end); }
+    /// Where the first of the words starts; npos when none is there.
+    std::size_t find(std::initializer_list<std::string_view> words) const
+    {
+        std::size_t first = std::string::npos;
+        for (std::string_view w : words)
+            first = std::min(first, m_lower.find(w));
+        return first;
+    }
 
 private:
     std::string m_lower;
@@ -68,7 +76,7 @@ Shade palette(std::string_view name)
 {
     Words w(name);
     bool isText = w.has({"text", "label", "fontcolor", "glyph", "credt", "caption"}) && !w.has({"textbackground", "textured"});
-    bool isShadow = w.has({"shadow"}) && !w.has({"dropshadow"}) ? true : w.has({"dropshadow"});
+    bool isShadow = w.has({"shadow"});
     bool isEdge = w.has({"separator", "divider", "seam", "border", "edge", "outline", "stroke", "frame", "grid", "bevel",
         "rim", "dimple"});
     bool isTick = w.has({"tick", "hash", "guideline", "baseline", "marker"});
@@ -80,7 +88,7 @@ Shade palette(std::string_view name)
         c = {250, 245, 205, 1};
     } else if (w.has({"engrave"})) {
         c = grey(0, 0.55);
-    } else if (isShadow && !isText) {
+    } else if (isShadow) {
         c = grey(0, w.has({"inner"}) ? 0.35 : 0.5);
     } else if (isText) {
         c = grey(w.has({"secondary", "sub", "inactive", "nonscrubbing"}) ? 160 : 222);
@@ -107,7 +115,7 @@ Shade palette(std::string_view name)
     }
 
     // Meanings colour everything but shadows; texts take them lightened, so they read on dark fills.
-    bool tinted = !(isShadow && !isText) && !w.has({"engrave", "tooltip"});
+    bool tinted = !isShadow && !w.has({"engrave", "tooltip"});
     auto tint = [&](Shade hue) { c = isText ? mix(hue, grey(255), 0.25) : Shade {hue.r, hue.g, hue.b, c.a}; };
     if (tinted) {
         if (w.has({"blackcolor"}))
@@ -146,7 +154,7 @@ Shade palette(std::string_view name)
         c = mix(c, grey(50, c.a), 0.5);
     if (w.has({"inactive", "nonkey"}) && !isText)
         c = mix(c, grey(60, c.a), 0.5);
-    if (w.has({"hud"}) && !isText && !(isShadow && !isText)) {
+    if (w.has({"hud"}) && !isText && !isShadow) {
         c = {c.r * 0.7, c.g * 0.7, c.b * 0.7, isFill ? 0.92 : c.a};
     }
     if (w.has({"gradientstart", "gradienttop", "gradientlight", "brightcolor", "top", "start"}) && !isEdge)
@@ -159,6 +167,13 @@ Shade palette(std::string_view name)
         c = mix(c, grey(90), 0.7);
     if (w.has({"glow"}))
         c.a = std::min(c.a, 0.4);
+
+    // Names that say their grey ("backgroundGrey22") get it.
+    if (std::size_t at = w.find({"grey", "gray"}); at != std::string::npos) {
+        std::string_view rest = name.substr(at + 4);
+        if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front())))
+            c = grey(std::atoi(std::string(rest).c_str()), c.a);
+    }
 
     auto clamp = [](double v) { return std::clamp(std::round(v), 0.0, 255.0); };
     return {clamp(c.r), clamp(c.g), clamp(c.b), std::round(std::clamp(c.a, 0.0, 1.0) * 100) / 100};

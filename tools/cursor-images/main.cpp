@@ -131,13 +131,13 @@ Shape zoom(int sign)
     return shape;
 }
 
-// A quarter arc round one corner with a head at each end: the rotation cursors. `centre` lies
-// towards the opposite corner; the arc runs from `startDegrees` for 90° (y down, so 180° to 270°
-// passes the top-left corner).
+// An arc round one corner with a head at each end: the rotation cursors. `centre` lies towards
+// the opposite corner; the arc is centred on the quarter from `startDegrees` to 90° more (y down,
+// so 180° to 270° passes the top-left corner) and reaches a little past it at both ends.
 Shape rotation(Point centre, double startDegrees)
 {
-    constexpr double Radius = 7.5;
-    double from = startDegrees + 12, to = startDegrees + 78;
+    constexpr double Radius = 6.5;
+    double from = startDegrees - 20, to = startDegrees + 110;
     Ref<BezierPath> arc = BezierPath::create();
     arc->appendArc(centre, Radius, from, to);
     arc->setLineWidth(1.6);
@@ -200,10 +200,10 @@ std::map<std::string, Drawing> drawings()
     all["VerticalDividerCursor"] = {{{transformed(arrow(6, false, 3, 3), 180, {4, 8}), transformed(arrow(6, false, 3, 3), 0, {12, 8}),
                                          polygon({{7.2, 1.5}, {8.8, 1.5}, {8.8, 14.5}, {7.2, 14.5}})}},
         {8, 8}};
-    all["RotateTopLeftCursor"] = {rotation({11, 11}, 180), {8, 8}};
-    all["RotateTopRightCursor"] = {rotation({5, 11}, 270), {8, 8}};
-    all["RotateBottomRightCursor"] = {rotation({5, 5}, 0), {8, 8}};
-    all["RotateBottomLeftCursor"] = {rotation({11, 5}, 90), {8, 8}};
+    all["RotateTopLeftCursor"] = {rotation({10.5, 10.5}, 180), {8, 8}};
+    all["RotateTopRightCursor"] = {rotation({5.5, 10.5}, 270), {8, 8}};
+    all["RotateBottomRightCursor"] = {rotation({5.5, 5.5}, 0), {8, 8}};
+    all["RotateBottomLeftCursor"] = {rotation({10.5, 5.5}, 90), {8, 8}};
     all["ScrubberCursor"] = {{{transformed(arrow(14, true, 3.5, 3, 0.8), 0, Center)}, {}, true}, {8, 8}};
     all["ScrubberDragCursor"] = {{{transformed(arrow(14, true, 4, 4, 1.2), 0, Center)}, {bar({8, 4}, {8, 12}, 1.2)}}, {8, 8}};
     all["ScrubberVertDragCursor"] = {{{transformed(arrow(14, true, 4, 4, 1.2), 90, Center)}, {bar({4, 8}, {12, 8}, 1.2)}}, {8, 8}};

@@ -4,10 +4,12 @@
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/THQColor.h"
 #include "Framework/Core/VQColor.h"
+#include "Platform/Foundation/FileIO.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Graphics/Appearance.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -126,6 +128,20 @@ TEST_F(CoreTest, EntriesReadAsSpecified)
     EXPECT_TRUE(isPlatformRed(HCColor::colorWithNamePlistPath("absent", path)));
     EXPECT_TRUE(isPlatformRed(HCColor::colorWithNamePlistPath("orange", (dir / "missing.plist").string())));
     EXPECT_TRUE(isPlatformRed(HCColor::colorWithNamePlistPath("orange", dir.write("bad.plist", "garbage"))));
+}
+
+TEST_F(CoreTest, DirectLookupsSeeAChangedList)
+{
+    test::TempDir dir;
+    auto list = [](const char* red) {
+        return colorList(entry("c", std::string("<key>red</key><integer>") + red + "</integer><key>alpha</key><real>1</real>"));
+    };
+    std::string path = dir.write("colors.plist", list("255"));
+    EXPECT_TRUE(hasComponents(HCColor::colorWithNamePlistPath("c", path), 1, 0, 0, 1));
+    ASSERT_TRUE(plat::writeFileAtomically(path, list("102")));
+    EXPECT_TRUE(hasComponents(HCColor::colorWithNamePlistPath("c", path), 0.4, 0, 0, 1));
+    std::filesystem::remove(path);
+    EXPECT_TRUE(isPlatformRed(HCColor::colorWithNamePlistPath("c", path)));
 }
 
 TEST_F(CoreTest, EachCatalogueReadsItsOwnList)
