@@ -1,10 +1,12 @@
 #include "CoreTestSupport.h"
 
 #include "Framework/Core/HCBundle.h"
+#include "Framework/Core/HCColor.h"
 #include "Framework/Core/Halcyon.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Graphics/Appearance.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -226,6 +228,27 @@ TEST_F(CoreTest, SimulatorProbe)
     EXPECT_TRUE(Halcyon::_isInVeskCocoaSimulator());
     EXPECT_TRUE(Halcyon::_isInVeskCocoaSimulator());
     EXPECT_EQ(log.lines().size(), 2u);
+}
+
+
+// The framework's appearance files name the catalogue colours their controls take; every such
+// name is one the catalogue answers.
+TEST_F(CoreTest, AppearanceFilesNameCatalogueColours)
+{
+    auto names = HCColor::catalogueNames();
+    for (const char* file : {"ZYX", "ZYXConsumer", "ZYXHud", "ZYXHud_KORVAN", "ZYXInspector", "ZYXToken", "ZYXViewer",
+             "ZYXToolbar", "ZYXHudRevealed", "ZYXHeaderLight", "ZYXRevealed"}) {
+        SCOPED_TRACE(file);
+        Ref<HCAppearance> appearance = HCAppearance::createNamed(file, *HCBundle());
+        ASSERT_TRUE(appearance);
+        EXPECT_EQ(appearance->name(), file);
+        EXPECT_FALSE(appearance->settings().empty());
+        for (const auto& [key, value] : appearance->settings()) {
+            if (key.ends_with("Color")) {
+                EXPECT_NE(std::find(names.begin(), names.end(), value.stringValue()), names.end()) << key;
+            }
+        }
+    }
 }
 
 } // namespace
