@@ -37,8 +37,9 @@ void HCCGPatternColor::encodeWithCoder(plat::Coder&) const
 plat::Pattern HCCGPatternColor::newCGPattern() const
 {
     const Ref<plat::BitmapImage>& image = patternImageRef();
-    return {image, plat::AffineTransform::scaling(static_cast<double>(image->width()), static_cast<double>(image->height())),
-        1.0};
+    return { image,
+        plat::AffineTransform::scaling(static_cast<double>(image->width()), static_cast<double>(image->height())),
+        1.0 };
 }
 
 const plat::Pattern& HCCGPatternColor::pattern() const
@@ -104,7 +105,7 @@ Ref<plat::Color> HCCGPatternColor::colorUsingColorSpaceName(std::string_view nam
 Ref<plat::Image> HCCGPatternColor::patternImage() const
 {
     const Ref<plat::BitmapImage>& image = patternImageRef();
-    return plat::Image::create({static_cast<double>(image->width()), static_cast<double>(image->height())});
+    return plat::Image::create({ static_cast<double>(image->width()), static_cast<double>(image->height()) });
 }
 
 Ref<plat::Color> HCCGPatternColor::colorWithAlphaComponent(double alpha) const

@@ -31,8 +31,8 @@ using plat::Ref;
 enum : std::size_t { HC_COLOR_NAMES(HC_CATALOGUE_INDEX) Index_Count };
 
 #define HC_COLOR_NAME_TEXT(name) std::string_view(#name),
-constexpr auto s_names = std::to_array<std::string_view>({HC_COLOR_NAMES(HC_COLOR_NAME_TEXT)});
-constexpr auto s_systemNames = std::to_array<std::string_view>({HC_SYSTEM_COLOR_NAMES(HC_COLOR_NAME_TEXT)});
+constexpr auto s_names = std::to_array<std::string_view>({ HC_COLOR_NAMES(HC_COLOR_NAME_TEXT) });
+constexpr auto s_systemNames = std::to_array<std::string_view>({ HC_SYSTEM_COLOR_NAMES(HC_COLOR_NAME_TEXT) });
 #undef HC_COLOR_NAME_TEXT
 static_assert(s_names.size() == 487 && Index_Count == 487);
 
@@ -96,7 +96,7 @@ ParsedLists& parsedLists()
 // Null when the file cannot be read as a property list.
 std::shared_ptr<const plat::Value> readList(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (path.empty() || ::stat(path.c_str(), &status) != 0)
         return nullptr;
     auto same = [&](const ParsedList& list) {
@@ -117,7 +117,8 @@ std::shared_ptr<const plat::Value> readList(const std::string& path)
     // A handful of lists are ever read (the catalogues, a host's own); bound it all the same.
     if (shared.lists.size() >= 16 && !shared.lists.contains(path))
         shared.lists.clear();
-    shared.lists.insert_or_assign(path, ParsedList {status.st_dev, status.st_ino, status.st_size, status.st_mtim, parsed});
+    shared.lists.insert_or_assign(
+        path, ParsedList { status.st_dev, status.st_ino, status.st_size, status.st_mtim, parsed });
     return parsed;
 }
 
@@ -159,12 +160,12 @@ Ref<Color> HCColor::colorWithNamePlistPath(std::string_view name, const std::str
 
 Ref<Color> HCColor::sRGBColorWithRed(double red, double green, double blue, double alpha)
 {
-    return Color::create(plat::ColorSpace::sRGB(), {red, green, blue}, alpha);
+    return Color::create(plat::ColorSpace::sRGB(), { red, green, blue }, alpha);
 }
 
 Ref<Color> HCColor::genericGamma22GrayWithWhite(double white, double alpha)
 {
-    return Color::create(plat::ColorSpace::grayGamma22(), {white}, alpha);
+    return Color::create(plat::ColorSpace::grayGamma22(), { white }, alpha);
 }
 
 std::span<const std::string_view> HCColor::catalogueNames()
@@ -177,18 +178,18 @@ std::span<const std::string_view> HCColor::systemColorNames()
     return s_systemNames;
 }
 
-#define HC_COLOR_DEFINE_ACCESSOR(name)                                                       \
-    Ref<Color> HCColor::name()                                                               \
-    {                                                                                         \
-        return kept()[Index_##name].get([] { return HCColor::colorWithName(#name); });       \
+#define HC_COLOR_DEFINE_ACCESSOR(name)                                                                                 \
+    Ref<Color> HCColor::name()                                                                                         \
+    {                                                                                                                  \
+        return kept()[Index_##name].get([] { return HCColor::colorWithName(#name); });                                 \
     }
 HC_COLOR_NAMES(HC_COLOR_DEFINE_ACCESSOR)
 #undef HC_COLOR_DEFINE_ACCESSOR
 
-#define HC_COLOR_DEFINE_SYSTEM_ACCESSOR(name) \
-    Ref<Color> HCColor::name()                \
-    {                                         \
-        return systemColor(#name);            \
+#define HC_COLOR_DEFINE_SYSTEM_ACCESSOR(name)                                                                          \
+    Ref<Color> HCColor::name()                                                                                         \
+    {                                                                                                                  \
+        return systemColor(#name);                                                                                     \
     }
 HC_SYSTEM_COLOR_NAMES(HC_COLOR_DEFINE_SYSTEM_ACCESSOR)
 #undef HC_COLOR_DEFINE_SYSTEM_ACCESSOR

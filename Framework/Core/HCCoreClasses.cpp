@@ -16,10 +16,9 @@ void registerCoreClasses()
 {
     plat::registerFoundationClasses();
     plat::registerGraphicsClasses();
-    for (const plat::Class* cls : {&Halcyon::staticClass(), &HCAppearance::staticClass(), &HCThemeInfo::staticClass(),
+    for (const plat::Class* cls : { &Halcyon::staticClass(), &HCAppearance::staticClass(), &HCThemeInfo::staticClass(),
              &_HalcyonBundleIdentifier::staticClass(), &HCColor::staticClass(), &VQColor::staticClass(),
              &THQColor::staticClass(), &HCCursor::staticClass(), &HCCursorCache::staticClass(),
-             &HCCGPatternColor::staticClass(), &HCFont::staticClass(),
-             &HCEqualsOneValueTransformer::staticClass()})
+             &HCCGPatternColor::staticClass(), &HCFont::staticClass(), &HCEqualsOneValueTransformer::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
 }

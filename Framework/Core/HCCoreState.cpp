@@ -11,16 +11,16 @@ namespace hccore {
 
 namespace {
 
-struct Resets {
-    std::mutex mutex;
-    std::vector<std::function<void()>> functions;
-};
+    struct Resets {
+        std::mutex mutex;
+        std::vector<std::function<void()>> functions;
+    };
 
-Resets& resets()
-{
-    static Resets s_resets;
-    return s_resets;
-}
+    Resets& resets()
+    {
+        static Resets s_resets;
+        return s_resets;
+    }
 
 } // namespace
 

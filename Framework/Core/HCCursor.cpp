@@ -32,9 +32,10 @@ double hotSpotCoordinate(const plat::Value* entry, std::string_view key)
 // own, so the marks of two cursors never meet in one image.
 Ref<plat::Image> markedPlaceholder(const plat::Bundle* bundle, plat::Point hotSpot)
 {
-    Ref<plat::Image> placeholder = bundle ? plat::Image::imageForResource(*bundle, HCCursor::PlaceholderImageName) : nullptr;
-    Ref<plat::Image> image = placeholder ? std::static_pointer_cast<plat::Image>(placeholder->copy())
-                                         : plat::Image::create({16, 16});
+    Ref<plat::Image> placeholder
+        = bundle ? plat::Image::imageForResource(*bundle, HCCursor::PlaceholderImageName) : nullptr;
+    Ref<plat::Image> image
+        = placeholder ? std::static_pointer_cast<plat::Image>(placeholder->copy()) : plat::Image::create({ 16, 16 });
     double height = image->size().height;
     image->lockFocus();
     if (Ref<plat::GraphicsContext> context = plat::GraphicsContext::current()) {
@@ -69,7 +70,7 @@ Ref<HCCursor> HCCursor::cursorWithNameFromPlist(std::string_view name, std::stri
     const plat::Value* entry = list ? list->find(name) : nullptr;
     if (entry && !entry->isDictionary())
         entry = nullptr;
-    plat::Point hotSpot {hotSpotCoordinate(entry, "hotspotx"), hotSpotCoordinate(entry, "hotspoty")};
+    plat::Point hotSpot { hotSpotCoordinate(entry, "hotspotx"), hotSpotCoordinate(entry, "hotspoty") };
     Ref<plat::Image> image = bundle ? plat::Image::imageForResource(*bundle, name) : nullptr;
     if (!image || !image->isValid())
         image = markedPlaceholder(bundle.get(), hotSpot);
@@ -91,11 +92,11 @@ Ref<HCCursor> HCCursor::VQCursorWithName(std::string_view name)
     return cursor;
 }
 
-#define HC_CURSOR_DEFINE_ACCESSOR(accessor, cursorName, constant)                  \
-    Ref<HCCursor> HCCursor::accessor()                                             \
-    {                                                                               \
-        static hccore::Kept<Ref<HCCursor>> s_kept;                                 \
-        return s_kept.get([] { return HCCursor::cursorWithName(constant); });      \
+#define HC_CURSOR_DEFINE_ACCESSOR(accessor, cursorName, constant)                                                      \
+    Ref<HCCursor> HCCursor::accessor()                                                                                 \
+    {                                                                                                                  \
+        static hccore::Kept<Ref<HCCursor>> s_kept;                                                                     \
+        return s_kept.get([] { return HCCursor::cursorWithName(constant); });                                          \
     }
 HC_CURSOR_NAMES(HC_CURSOR_DEFINE_ACCESSOR)
 #undef HC_CURSOR_DEFINE_ACCESSOR

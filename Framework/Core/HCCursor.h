@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#define HC_CURSOR_DECLARE_CONSTANT(accessor, cursorName, constant) inline constexpr std::string_view constant = cursorName;
+#define HC_CURSOR_DECLARE_CONSTANT(accessor, cursorName, constant)                                                     \
+    inline constexpr std::string_view constant = cursorName;
 HC_CURSOR_NAMES(HC_CURSOR_DECLARE_CONSTANT)
 #undef HC_CURSOR_DECLARE_CONSTANT
 

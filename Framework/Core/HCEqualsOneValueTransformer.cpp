@@ -38,6 +38,7 @@ plat::Value HCEqualsOneValueTransformer::transformedValue(const plat::Value& val
             return static_cast<std::int32_t>(object->valueForKey("intValue").integerValue()) == 1;
     }
     plat::Exception::raise(std::string(plat::ExceptionName::InternalInconsistency),
-        plat::format("Value does not respond to -integerValue or -intValue.  No idea what to do. (Value is an instance of %@).",
+        plat::format(
+            "Value does not respond to -integerValue or -intValue.  No idea what to do. (Value is an instance of %@).",
             instanceClassName(value)));
 }

@@ -2,8 +2,8 @@
 
 void HCPerformAlignmentFeedbackPatternNow()
 {
-    plat::HapticFeedbackPerformer::defaultPerformer()->performFeedbackPattern(plat::HapticFeedbackPattern::Alignment,
-        plat::HapticFeedbackPerformanceTime::Now);
+    plat::HapticFeedbackPerformer::defaultPerformer()->performFeedbackPattern(
+        plat::HapticFeedbackPattern::Alignment, plat::HapticFeedbackPerformanceTime::Now);
 }
 
 plat::Ref<plat::ImmediateActionGestureRecognizer> HCCreateImmediateActionGestureRecognizer(
@@ -12,7 +12,8 @@ plat::Ref<plat::ImmediateActionGestureRecognizer> HCCreateImmediateActionGesture
     return plat::ImmediateActionGestureRecognizer::create(target, action);
 }
 
-plat::Ref<plat::PressureConfiguration> HCCreatePressureConfigurationWithPressureBehaviour(plat::PressureBehavior behavior)
+plat::Ref<plat::PressureConfiguration> HCCreatePressureConfigurationWithPressureBehaviour(
+    plat::PressureBehavior behavior)
 {
     return plat::PressureConfiguration::create(behavior);
 }

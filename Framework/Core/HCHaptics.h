@@ -9,4 +9,5 @@ void HCPerformAlignmentFeedbackPatternNow();
 plat::Ref<plat::ImmediateActionGestureRecognizer> HCCreateImmediateActionGestureRecognizer(
     const plat::Ref<plat::Object>& target, plat::Selector action);
 /// New pressure settings with that behaviour.
-plat::Ref<plat::PressureConfiguration> HCCreatePressureConfigurationWithPressureBehaviour(plat::PressureBehavior behavior);
+plat::Ref<plat::PressureConfiguration> HCCreatePressureConfigurationWithPressureBehaviour(
+    plat::PressureBehavior behavior);

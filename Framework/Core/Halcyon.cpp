@@ -52,7 +52,8 @@ Ref<HCAppearance> loadAppearance(std::string_view name, std::string_view accesso
     Ref<HCAppearance> appearance = bundle ? HCAppearance::createNamed(name, *bundle) : nullptr;
     if (!appearance)
         plat::log("WARNING: Halcyon: the appearance \"" + std::string(name)
-            + "\" cannot be loaded from the framework bundle; " + std::string(accessor) + " " + std::string(consequence));
+            + "\" cannot be loaded from the framework bundle; " + std::string(accessor) + " "
+            + std::string(consequence));
     return appearance;
 }
 
@@ -75,7 +76,8 @@ Ref<plat::Appearance> buildComposite(std::string_view specific, std::string_view
         list.push_back(base);
     if (vibrantDark)
         list.push_back(vibrantDark);
-    Ref<plat::CompositeAppearance> composite = plat::ClassRegistry::createNamed<plat::CompositeAppearance>("NSCompositeAppearance");
+    Ref<plat::CompositeAppearance> composite
+        = plat::ClassRegistry::createNamed<plat::CompositeAppearance>("NSCompositeAppearance");
     if (!composite || list.empty())
         return nullptr;
     composite->setAppearances(std::move(list));
@@ -84,11 +86,11 @@ Ref<plat::Appearance> buildComposite(std::string_view specific, std::string_view
 
 } // namespace
 
-#define HC_COMPOSITE_ACCESSOR(accessor, specific)                                   \
-    Ref<plat::Appearance> Halcyon::accessor()                                       \
-    {                                                                                \
-        static hccore::Kept<Ref<plat::Appearance>> s_kept;                          \
-        return s_kept.get([] { return buildComposite(specific, #accessor); });      \
+#define HC_COMPOSITE_ACCESSOR(accessor, specific)                                                                      \
+    Ref<plat::Appearance> Halcyon::accessor()                                                                          \
+    {                                                                                                                  \
+        static hccore::Kept<Ref<plat::Appearance>> s_kept;                                                             \
+        return s_kept.get([] { return buildComposite(specific, #accessor); });                                         \
     }
 
 HC_COMPOSITE_ACCESSOR(mainAppearance, "")
@@ -98,11 +100,11 @@ HC_COMPOSITE_ACCESSOR(qorInspectorAppearance, "ZYXInspector")
 HC_COMPOSITE_ACCESSOR(qorTokenAppearance, "ZYXToken")
 HC_COMPOSITE_ACCESSOR(viewerAppearance, "ZYXViewer")
 
-#define HC_SINGLE_ACCESSOR(accessor, file)                                            \
-    Ref<HCAppearance> Halcyon::accessor()                                             \
-    {                                                                                  \
-        static hccore::Kept<Ref<HCAppearance>> s_kept;                                \
-        return s_kept.get([] { return loadAppearance(file, #accessor, "answers null"); }); \
+#define HC_SINGLE_ACCESSOR(accessor, file)                                                                             \
+    Ref<HCAppearance> Halcyon::accessor()                                                                              \
+    {                                                                                                                  \
+        static hccore::Kept<Ref<HCAppearance>> s_kept;                                                                 \
+        return s_kept.get([] { return loadAppearance(file, #accessor, "answers null"); });                             \
     }
 
 HC_SINGLE_ACCESSOR(qorToolbarAppearance, "ZYXToolbar")
@@ -132,7 +134,8 @@ bool Halcyon::_isInVeskCocoaSimulator()
 {
     Simulator& state = simulatorState();
     if (state == Simulator::Untested)
-        state = plat::ProcessInfo::processInfo()->environmentVariable("IN_COCOA_SIMULATOR") ? Simulator::Yes : Simulator::No;
+        state = plat::ProcessInfo::processInfo()->environmentVariable("IN_COCOA_SIMULATOR") ? Simulator::Yes
+                                                                                            : Simulator::No;
     if (state == Simulator::Yes) {
         plat::log("+++++++++++++++++++++++++++ inSimulator = YES");
         if (Ref<plat::Bundle> corvex = plat::Bundle::bundleWithPath(std::string(CorvexBundlePath)))

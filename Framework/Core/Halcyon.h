@@ -63,8 +63,8 @@ public:
     /// An unnamed appearance with the consumer flag of the look in force.
     static plat::Ref<HCAppearance> create();
     /// The bundle's appearance file `name`; null (with the error) when missing or unreadable.
-    static plat::Ref<HCAppearance> createNamed(std::string_view name, const plat::Bundle& bundle,
-        plat::Error* error = nullptr);
+    static plat::Ref<HCAppearance> createNamed(
+        std::string_view name, const plat::Bundle& bundle, plat::Error* error = nullptr);
 
     bool isConsumer() const { return m_consumer; }
     void setConsumer(bool consumer) { m_consumer = consumer; }

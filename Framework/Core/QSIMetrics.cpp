@@ -2,5 +2,6 @@
 
 bool QSIEqualMetrics(QSIMetrics a, QSIMetrics b)
 {
-    return a.leftBottomInsets == b.leftBottomInsets && a.rightTopInsets == b.rightTopInsets && a.middleSize == b.middleSize;
+    return a.leftBottomInsets == b.leftBottomInsets && a.rightTopInsets == b.rightTopInsets
+        && a.middleSize == b.middleSize;
 }

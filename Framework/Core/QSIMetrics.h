@@ -12,7 +12,7 @@ struct QSIMetrics {
 };
 
 /// No metrics: every width and height −1.
-inline constexpr QSIMetrics QSIIllegalMetrics {{-1.0, -1.0}, {-1.0, -1.0}, {-1.0, -1.0}};
+inline constexpr QSIMetrics QSIIllegalMetrics { { -1.0, -1.0 }, { -1.0, -1.0 }, { -1.0, -1.0 } };
 
 /// Equal sizes, pair by pair.
 bool QSIEqualMetrics(QSIMetrics a, QSIMetrics b);

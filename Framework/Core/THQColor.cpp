@@ -13,7 +13,7 @@ using plat::Ref;
 enum : std::size_t { THQ_COLOR_NAMES(HC_CATALOGUE_INDEX) Index_Count };
 
 #define THQ_COLOR_NAME_TEXT(name) std::string_view(#name),
-constexpr auto s_names = std::to_array<std::string_view>({THQ_COLOR_NAMES(THQ_COLOR_NAME_TEXT)});
+constexpr auto s_names = std::to_array<std::string_view>({ THQ_COLOR_NAMES(THQ_COLOR_NAME_TEXT) });
 #undef THQ_COLOR_NAME_TEXT
 static_assert(s_names.size() == 53 && Index_Count == 53);
 
@@ -35,10 +35,10 @@ std::span<const std::string_view> THQColor::catalogueNames()
     return s_names;
 }
 
-#define THQ_COLOR_DEFINE_ACCESSOR(name)                                                      \
-    Ref<Color> THQColor::name()                                                              \
-    {                                                                                         \
-        return kept()[Index_##name].get([] { return THQColor::colorWithName(#name); });      \
+#define THQ_COLOR_DEFINE_ACCESSOR(name)                                                                                \
+    Ref<Color> THQColor::name()                                                                                        \
+    {                                                                                                                  \
+        return kept()[Index_##name].get([] { return THQColor::colorWithName(#name); });                                \
     }
 THQ_COLOR_NAMES(THQ_COLOR_DEFINE_ACCESSOR)
 #undef THQ_COLOR_DEFINE_ACCESSOR

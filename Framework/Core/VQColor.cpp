@@ -13,7 +13,7 @@ using plat::Ref;
 enum : std::size_t { VQ_COLOR_NAMES(HC_CATALOGUE_INDEX) Index_Count };
 
 #define VQ_COLOR_NAME_TEXT(name) std::string_view(#name),
-constexpr auto s_names = std::to_array<std::string_view>({VQ_COLOR_NAMES(VQ_COLOR_NAME_TEXT)});
+constexpr auto s_names = std::to_array<std::string_view>({ VQ_COLOR_NAMES(VQ_COLOR_NAME_TEXT) });
 #undef VQ_COLOR_NAME_TEXT
 static_assert(s_names.size() == 659 && Index_Count == 659);
 
@@ -35,10 +35,10 @@ std::span<const std::string_view> VQColor::catalogueNames()
     return s_names;
 }
 
-#define VQ_COLOR_DEFINE_ACCESSOR(name)                                                      \
-    Ref<Color> VQColor::name()                                                              \
-    {                                                                                         \
-        return kept()[Index_##name].get([] { return VQColor::colorWithName(#name); });      \
+#define VQ_COLOR_DEFINE_ACCESSOR(name)                                                                                 \
+    Ref<Color> VQColor::name()                                                                                         \
+    {                                                                                                                  \
+        return kept()[Index_##name].get([] { return VQColor::colorWithName(#name); });                                 \
     }
 VQ_COLOR_NAMES(VQ_COLOR_DEFINE_ACCESSOR)
 #undef VQ_COLOR_DEFINE_ACCESSOR

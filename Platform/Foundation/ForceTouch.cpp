@@ -14,9 +14,10 @@ Ref<HapticFeedbackPerformer> HapticFeedbackPerformer::defaultPerformer()
     return s_performer;
 }
 
-void HapticFeedbackPerformer::performFeedbackPattern(HapticFeedbackPattern pattern, HapticFeedbackPerformanceTime performanceTime)
+void HapticFeedbackPerformer::performFeedbackPattern(
+    HapticFeedbackPattern pattern, HapticFeedbackPerformanceTime performanceTime)
 {
-    m_performances.push_back({pattern, performanceTime});
+    m_performances.push_back({ pattern, performanceTime });
 }
 
 } // namespace plat

@@ -40,19 +40,30 @@ private:
 
 /// How a force-touch press responds to pressure, numbered as hosts expect (ours where nothing is said).
 enum class PressureBehavior : int {
-    Unknown = -1, PrimaryDefault = 0, PrimaryClick = 1, PrimaryGeneric = 2, PrimaryAccelerator = 3,
-    PrimaryDeepClick = 5, PrimaryDeepDrag = 6,
+    Unknown = -1,
+    PrimaryDefault = 0,
+    PrimaryClick = 1,
+    PrimaryGeneric = 2,
+    PrimaryAccelerator = 3,
+    PrimaryDeepClick = 5,
+    PrimaryDeepDrag = 6,
 };
 
 /// A view's pressure settings: kept for the view that owns it, which Linux never applies to a device.
 class PressureConfiguration : public Object {
     PLAT_OBJECT(PressureConfiguration, Object)
 public:
-    static Ref<PressureConfiguration> create(PressureBehavior behavior) { return makeObject<PressureConfiguration>(behavior); }
+    static Ref<PressureConfiguration> create(PressureBehavior behavior)
+    {
+        return makeObject<PressureConfiguration>(behavior);
+    }
     PressureBehavior pressureBehavior() const { return m_behavior; }
 
 protected:
-    explicit PressureConfiguration(PressureBehavior behavior) : m_behavior(behavior) { }
+    explicit PressureConfiguration(PressureBehavior behavior)
+        : m_behavior(behavior)
+    {
+    }
 
 private:
     PressureBehavior m_behavior {};
@@ -71,7 +82,11 @@ public:
     Selector action() const { return m_action; }
 
 protected:
-    ImmediateActionGestureRecognizer(const Ref<Object>& target, Selector action) : m_target(target), m_action(action) { }
+    ImmediateActionGestureRecognizer(const Ref<Object>& target, Selector action)
+        : m_target(target)
+        , m_action(action)
+    {
+    }
 
 private:
     Weak<Object> m_target;

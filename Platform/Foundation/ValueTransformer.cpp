@@ -12,11 +12,11 @@ PLAT_DEFINE_CLASS(ValueTransformer)
 
 namespace {
 
-std::map<std::string, Ref<ValueTransformer>, std::less<>>& named()
-{
-    static std::map<std::string, Ref<ValueTransformer>, std::less<>> s_named;
-    return s_named;
-}
+    std::map<std::string, Ref<ValueTransformer>, std::less<>>& named()
+    {
+        static std::map<std::string, Ref<ValueTransformer>, std::less<>> s_named;
+        return s_named;
+    }
 
 } // namespace
 
@@ -45,8 +45,8 @@ void ValueTransformer::setValueTransformer(Ref<ValueTransformer> transformer, st
 Value ValueTransformer::reverseTransformedValue(const Value& value) const
 {
     if (!allowsReverseTransformation())
-        Exception::raise(std::string(ExceptionName::InternalInconsistency),
-            className() + ": reverse transformation is not allowed");
+        Exception::raise(
+            std::string(ExceptionName::InternalInconsistency), className() + ": reverse transformation is not allowed");
     return value;
 }
 

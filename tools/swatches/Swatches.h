@@ -25,7 +25,7 @@ plat::Ref<plat::Bitmap> renderCursorSheet();
 /// Writes HCColor.png, VQColor.png, THQColor.png and Cursors.png into `folder` (which must exist),
 /// from the framework's catalogues as the running process resolves them. `written` receives the
 /// paths; false with an error at the first sheet that cannot be written.
-[[nodiscard]] bool writeSwatchSheets(const std::string& folder, std::vector<std::string>* written = nullptr,
-    plat::Error* error = nullptr);
+[[nodiscard]] bool writeSwatchSheets(
+    const std::string& folder, std::vector<std::string>* written = nullptr, plat::Error* error = nullptr);
 
 } // namespace swatches

@@ -13,7 +13,7 @@ namespace hccore {
 std::string catalogueListPath(std::string_view name);
 
 /// One kept colour per accessor of a catalogue of `Count` names, indexed in list order.
-template<std::size_t Count> using KeptColors = std::array<Kept<plat::Ref<plat::Color>>, Count>;
+template <std::size_t Count> using KeptColors = std::array<Kept<plat::Ref<plat::Color>>, Count>;
 
 } // namespace hccore
 

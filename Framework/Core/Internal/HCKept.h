@@ -9,7 +9,7 @@ namespace hccore {
 
 /// A value made on first use under a lock and then kept; `reset` (tests only) forgets it. Kept
 /// values live in function-local statics, which register their reset when first made.
-template<class T> class Kept {
+template <class T> class Kept {
 public:
     Kept()
     {
@@ -18,7 +18,7 @@ public:
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
 
-    template<class Make> T get(Make&& make)
+    template <class Make> T get(Make&& make)
     {
         std::lock_guard lock(m_mutex);
         if (!m_made) {

@@ -52,9 +52,9 @@ struct Catalogue {
     std::size_t count;
 };
 const Catalogue catalogues[] = {
-    {"HCColor", &HCColor::catalogueNames, 487},
-    {"VQColor", &VQColor::catalogueNames, 659},
-    {"THQColor", &THQColor::catalogueNames, 53},
+    { "HCColor", &HCColor::catalogueNames, 487 },
+    { "VQColor", &VQColor::catalogueNames, 659 },
+    { "THQColor", &THQColor::catalogueNames, 53 },
 };
 
 TEST_F(CoreTest, EveryCatalogueNameHasAWellFormedEntry)
@@ -74,9 +74,10 @@ TEST_F(CoreTest, EveryCatalogueNameHasAWellFormedEntry)
                 ADD_FAILURE() << name << " has no entry";
                 continue;
             }
-            for (const char* key : {"red", "green", "blue"}) {
+            for (const char* key : { "red", "green", "blue" }) {
                 const plat::Value* c = value->find(key);
-                EXPECT_TRUE(c && c->isInteger() && c->integerValue() >= 0 && c->integerValue() <= 255) << name << " " << key;
+                EXPECT_TRUE(c && c->isInteger() && c->integerValue() >= 0 && c->integerValue() <= 255)
+                    << name << " " << key;
             }
             const plat::Value* alpha = value->find("alpha");
             EXPECT_TRUE(alpha && alpha->isNumber() && alpha->doubleValue() > 0 && alpha->doubleValue() <= 1) << name;
@@ -103,8 +104,9 @@ TEST_F(CoreTest, EntriesReadAsSpecified)
 {
     test::TempDir dir;
     std::string path = dir.write("colors.plist",
-        colorList(entry("orange", "<key>red</key><integer>255</integer><key>green</key><integer>128</integer>"
-                                  "<key>blue</key><integer>0</integer>")
+        colorList(entry("orange",
+                      "<key>red</key><integer>255</integer><key>green</key><integer>128</integer>"
+                      "<key>blue</key><integer>0</integer>")
             + entry("bright", "<key>red</key><integer>510</integer><key>alpha</key><real>0.5</real>")
             + entry("real", "<key>green</key><real>12.7</real><key>alpha</key><integer>1</integer>")
             + entry("wrapped", "<key>blue</key><integer>4294967551</integer><key>alpha</key><real>1</real>")
@@ -115,10 +117,10 @@ TEST_F(CoreTest, EntriesReadAsSpecified)
         double r, g, b, a;
     };
     static constexpr Row rows[] = {
-        {"absent alpha is transparent", "orange", 1.0, 128 / 255.0, 0.0, 0.0},
-        {"components are not clamped", "bright", 2.0, 0.0, 0.0, 0.5},
-        {"a real gives its integer part", "real", 0.0, 12 / 255.0, 0.0, 1.0},
-        {"read as unsigned 32-bit", "wrapped", 0.0, 0.0, 1.0, 1.0},
+        { "absent alpha is transparent", "orange", 1.0, 128 / 255.0, 0.0, 0.0 },
+        { "components are not clamped", "bright", 2.0, 0.0, 0.0, 0.5 },
+        { "a real gives its integer part", "real", 0.0, 12 / 255.0, 0.0, 1.0 },
+        { "read as unsigned 32-bit", "wrapped", 0.0, 0.0, 1.0, 1.0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -134,7 +136,8 @@ TEST_F(CoreTest, DirectLookupsSeeAChangedList)
 {
     test::TempDir dir;
     auto list = [](const char* red) {
-        return colorList(entry("c", std::string("<key>red</key><integer>") + red + "</integer><key>alpha</key><real>1</real>"));
+        return colorList(
+            entry("c", std::string("<key>red</key><integer>") + red + "</integer><key>alpha</key><real>1</real>"));
     };
     std::string path = dir.write("colors.plist", list("255"));
     EXPECT_TRUE(hasComponents(HCColor::colorWithNamePlistPath("c", path), 1, 0, 0, 1));
@@ -147,13 +150,16 @@ TEST_F(CoreTest, DirectLookupsSeeAChangedList)
 TEST_F(CoreTest, EachCatalogueReadsItsOwnList)
 {
     const std::string shared = "navPanelSidebarHighlightColorActiveKeyBacking";
-    useFrameworkBundle({{"HCColor.plist",
-                            colorList(entry(shared, "<key>red</key><integer>255</integer><key>alpha</key><real>1</real>")
-                                + entry("gridColor", "<key>green</key><integer>255</integer><key>alpha</key><real>1</real>"))},
-        {"VQColor.plist",
-            colorList(entry(shared, "<key>blue</key><integer>255</integer><key>alpha</key><real>1</real>")
-                + entry("gridColor", "<key>blue</key><integer>51</integer><key>alpha</key><real>1</real>"))},
-        {"THQColor.plist", colorList(entry("itemTextColor", "<key>red</key><integer>51</integer><key>alpha</key><real>1</real>"))}});
+    useFrameworkBundle(
+        { { "HCColor.plist",
+              colorList(entry(shared, "<key>red</key><integer>255</integer><key>alpha</key><real>1</real>")
+                  + entry("gridColor", "<key>green</key><integer>255</integer><key>alpha</key><real>1</real>")) },
+            { "VQColor.plist",
+                colorList(entry(shared, "<key>blue</key><integer>255</integer><key>alpha</key><real>1</real>")
+                    + entry("gridColor", "<key>blue</key><integer>51</integer><key>alpha</key><real>1</real>")) },
+            { "THQColor.plist",
+                colorList(
+                    entry("itemTextColor", "<key>red</key><integer>51</integer><key>alpha</key><real>1</real>")) } });
     EXPECT_TRUE(hasComponents(HCColor::navPanelSidebarHighlightColorActiveKeyBacking(), 1, 0, 0, 1));
     EXPECT_TRUE(hasComponents(VQColor::navPanelSidebarHighlightColorActiveKeyBacking(), 0, 0, 1, 1));
     // An HCColor accessor reached through a host catalogue still answers HCColor's entry.
@@ -203,7 +209,7 @@ TEST_F(CoreTest, ColourMakersAndTheDrawingForm)
     EXPECT_TRUE(hasComponents(rgb, 0.25, 1.5, 0, 0.75));
     Ref<Color> grey = HCColor::genericGamma22GrayWithWhite(0.5, 0.25);
     EXPECT_EQ(grey->colorSpace(), plat::ColorSpace::grayGamma22());
-    EXPECT_EQ(grey->components(), std::vector<double> {0.5});
+    EXPECT_EQ(grey->components(), std::vector<double> { 0.5 });
 
     long before = rgb.use_count();
     {

@@ -35,12 +35,13 @@ protected:
     }
 
     /// A bundle in a fresh folder with that identifier and files (relative path, contents).
-    plat::Ref<plat::Bundle> makeBundle(const std::string& identifier,
-        std::initializer_list<std::pair<std::string, std::string>> files = {})
+    plat::Ref<plat::Bundle> makeBundle(
+        const std::string& identifier, std::initializer_list<std::pair<std::string, std::string>> files = {})
     {
         const test::TempDir& dir = m_dirs.emplace_back();
         dir.write("Info.plist",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>"
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+            "version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>"
                 + identifier + "</string></dict></plist>\n");
         for (const auto& [path, contents] : files)
             dir.write(path, contents);

@@ -32,9 +32,9 @@ bool isYellow(const Ref<plat::BitmapImage>& bitmap, std::size_t x, std::size_t y
         return ::testing::AssertionFailure() << "no image";
     for (std::size_t y = 0; y < bitmap->height(); ++y) {
         for (std::size_t x = 0; x < bitmap->width(); ++x) {
-            if (isYellow(bitmap, x, y) != marked.contains({x, y}))
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                     << (marked.contains({x, y}) ? "not " : "") << "yellow";
+            if (isYellow(bitmap, x, y) != marked.contains({ x, y }))
+                return ::testing::AssertionFailure()
+                    << "pixel (" << x << ", " << y << ") is " << (marked.contains({ x, y }) ? "not " : "") << "yellow";
         }
     }
     return ::testing::AssertionSuccess();
@@ -51,12 +51,14 @@ protected:
     // none of them with a picture; with a grey 16 × 16 placeholder unless told otherwise.
     void useCursorBundle(bool withPlaceholder = true)
     {
-        auto bundle = useFrameworkBundle({{"HCCursor.plist",
-            cursorList("<key>Lost</key><dict><key>hotspotx</key><integer>8</integer><key>hotspoty</key><real>4</real></dict>"
-                       "<key>Oddly</key><dict><key>hotspotx</key><string>5</string><key>hotspoty</key><integer>3</integer></dict>"
-                       "<key>NotADictionary</key><integer>3</integer>")}});
+        auto bundle = useFrameworkBundle({ { "HCCursor.plist",
+            cursorList(
+                "<key>Lost</key><dict><key>hotspotx</key><integer>8</integer><key>hotspoty</key><real>4</real></dict>"
+                "<key>Oddly</key><dict><key>hotspotx</key><string>5</string><key>hotspoty</key><integer>3</integer></"
+                "dict>"
+                "<key>NotADictionary</key><integer>3</integer>") } });
         if (withPlaceholder) {
-            Ref<plat::Image> grey = plat::Image::createByDrawing({16, 16}, [](plat::GraphicsContext& context) {
+            Ref<plat::Image> grey = plat::Image::createByDrawing({ 16, 16 }, [](plat::GraphicsContext& context) {
                 plat::Color::sRGB(0.5, 0.5, 0.5)->setFill();
                 context.fillRect(plat::makeRect(0, 0, 16, 16));
             });
@@ -69,10 +71,10 @@ TEST_F(CursorTest, MissingPictureMarksThePlaceholderAtTheHotSpot)
 {
     useCursorBundle();
     Ref<HCCursor> lost = HCCursor::cursorWithName("Lost");
-    EXPECT_EQ(lost->hotSpot(), (plat::Point {8, 4}));
-    EXPECT_EQ(lost->image()->size(), (plat::Size {16, 16}));
+    EXPECT_EQ(lost->hotSpot(), (plat::Point { 8, 4 }));
+    EXPECT_EQ(lost->image()->size(), (plat::Size { 16, 16 }));
     // (7, 10) to (9, 12) counted from the bottom left: columns 7 and 8, rows 4 and 5 from the top.
-    EXPECT_TRUE(yellowExactlyAt(lost, {{7, 4}, {8, 4}, {7, 5}, {8, 5}}));
+    EXPECT_TRUE(yellowExactlyAt(lost, { { 7, 4 }, { 8, 4 }, { 7, 5 }, { 8, 5 } }));
 }
 
 TEST_F(CursorTest, WithoutAnEntryTheHotSpotIsTheCorner)
@@ -84,9 +86,9 @@ TEST_F(CursorTest, WithoutAnEntryTheHotSpotIsTheCorner)
         std::set<Pixel> marked;
     };
     const Row rows[] = {
-        {"Absent", {0, 0}, {{0, 0}, {0, 1}}},
-        {"NotADictionary", {0, 0}, {{0, 0}, {0, 1}}},
-        {"Oddly", {0, 3}, {{0, 3}, {0, 4}}},
+        { "Absent", { 0, 0 }, { { 0, 0 }, { 0, 1 } } },
+        { "NotADictionary", { 0, 0 }, { { 0, 0 }, { 0, 1 } } },
+        { "Oddly", { 0, 3 }, { { 0, 3 }, { 0, 4 } } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -102,8 +104,8 @@ TEST_F(CursorTest, EachCursorMarksItsOwnCopy)
     Ref<HCCursor> lost = HCCursor::cursorWithName("Lost");
     Ref<HCCursor> absent = HCCursor::cursorWithName("Absent");
     EXPECT_NE(lost->image(), absent->image());
-    EXPECT_TRUE(yellowExactlyAt(lost, {{7, 4}, {8, 4}, {7, 5}, {8, 5}}));
-    EXPECT_TRUE(yellowExactlyAt(absent, {{0, 0}, {0, 1}}));
+    EXPECT_TRUE(yellowExactlyAt(lost, { { 7, 4 }, { 8, 4 }, { 7, 5 }, { 8, 5 } }));
+    EXPECT_TRUE(yellowExactlyAt(absent, { { 0, 0 }, { 0, 1 } }));
     Ref<plat::Image> placeholder = plat::Image::imageForResource(*HCBundle(), "PlaceHolder");
     EXPECT_FALSE(isYellow(placeholder->bitmapImage(), 8, 4));
 }
@@ -112,8 +114,8 @@ TEST_F(CursorTest, MissingPlaceholderGivesABlankMarkedImage)
 {
     useCursorBundle(false);
     Ref<HCCursor> lost = HCCursor::cursorWithName("Lost");
-    EXPECT_EQ(lost->image()->size(), (plat::Size {16, 16}));
-    EXPECT_TRUE(yellowExactlyAt(lost, {{7, 4}, {8, 4}, {7, 5}, {8, 5}}));
+    EXPECT_EQ(lost->image()->size(), (plat::Size { 16, 16 }));
+    EXPECT_TRUE(yellowExactlyAt(lost, { { 7, 4 }, { 8, 4 }, { 7, 5 }, { 8, 5 } }));
     Ref<plat::BitmapImage> bitmap = lost->image()->bitmapImage();
     EXPECT_EQ(bitmap->colorAtX(3, 12)->alphaComponent(), 0.0);
 }
@@ -139,8 +141,8 @@ TEST_F(CursorTest, EveryAccessorHasItsPictureAndHotSpot)
         Ref<HCCursor> (*get)();
         std::string_view name;
     };
-#define HC_CURSOR_ROW(accessor, cursorName, constant) {#accessor, &HCCursor::accessor, constant},
-    const Row rows[] = {HC_CURSOR_NAMES(HC_CURSOR_ROW)};
+#define HC_CURSOR_ROW(accessor, cursorName, constant) { #accessor, &HCCursor::accessor, constant },
+    const Row rows[] = { HC_CURSOR_NAMES(HC_CURSOR_ROW) };
 #undef HC_CURSOR_ROW
     for (const Row& row : rows) {
         SCOPED_TRACE(row.accessor);
@@ -151,7 +153,8 @@ TEST_F(CursorTest, EveryAccessorHasItsPictureAndHotSpot)
         EXPECT_NE(*cursor->image()->bitmapImage()->data(), *placeholder->bitmapImage()->data());
         const plat::Value* entry = list->find(row.name);
         ASSERT_TRUE(entry);
-        EXPECT_EQ(cursor->hotSpot(), (plat::Point {(*entry)["hotspotx"].doubleValue(), (*entry)["hotspoty"].doubleValue()}));
+        EXPECT_EQ(cursor->hotSpot(),
+            (plat::Point { (*entry)["hotspotx"].doubleValue(), (*entry)["hotspoty"].doubleValue() }));
     }
     EXPECT_EQ(HCHandCursor, "HandCursor");
     EXPECT_EQ(HCCursorFacetName19, "cursorFacetName19");

@@ -42,11 +42,11 @@ TEST_F(CoreTest, BundleIsTheFrameworkBundleKeptForTheProcess)
 
 TEST_F(CoreTest, StringTableNamesLoseOnlyQuotesAtBothEnds)
 {
-    useFrameworkBundle({{"en.lproj/Common.strings", "\"key\" = \"common\";"},
-        {"en.lproj/Preferences.strings", "\"key\" = \"preferences\";"},
-        {"en.lproj/Commands.strings", "\"key\" = \"commands\";"},
-        {"en.lproj/\"Commands.strings", "\"key\" = \"quote before commands\";"},
-        {"en.lproj/\".strings", "\"key\" = \"lone quote\";"}});
+    useFrameworkBundle({ { "en.lproj/Common.strings", "\"key\" = \"common\";" },
+        { "en.lproj/Preferences.strings", "\"key\" = \"preferences\";" },
+        { "en.lproj/Commands.strings", "\"key\" = \"commands\";" },
+        { "en.lproj/\"Commands.strings", "\"key\" = \"quote before commands\";" },
+        { "en.lproj/\".strings", "\"key\" = \"lone quote\";" } });
     struct Row {
         const char* name;
         std::optional<std::string_view> table;
@@ -54,13 +54,13 @@ TEST_F(CoreTest, StringTableNamesLoseOnlyQuotesAtBothEnds)
         const char* expected;
     };
     static const Row rows[] = {
-        {"no table reads Common", std::nullopt, "key", "common"},
-        {"a plain name", "Preferences", "key", "preferences"},
-        {"quoted at both ends", "\"Preferences\"", "key", "preferences"},
-        {"a quote before the name only", "\"Commands", "key", "quote before commands"},
-        {"a lone quote names itself", "\"", "key", "lone quote"},
-        {"a key the table lacks gives the key", "Commands", "missing", "missing"},
-        {"a missing table gives the key", "Nowhere", "key", "key"},
+        { "no table reads Common", std::nullopt, "key", "common" },
+        { "a plain name", "Preferences", "key", "preferences" },
+        { "quoted at both ends", "\"Preferences\"", "key", "preferences" },
+        { "a quote before the name only", "\"Commands", "key", "quote before commands" },
+        { "a lone quote names itself", "\"", "key", "lone quote" },
+        { "a key the table lacks gives the key", "Commands", "missing", "missing" },
+        { "a missing table gives the key", "Nowhere", "key", "key" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -89,12 +89,12 @@ struct CompositeRow {
     const char* specific; // null for the main appearance
 };
 const CompositeRow compositeRows[] = {
-    {"mainAppearance", &Halcyon::mainAppearance, nullptr},
-    {"HUDAppearance", &Halcyon::HUDAppearance, "ZYXHud"},
-    {"_KORVANHUDAppearance", &Halcyon::_KORVANHUDAppearance, "ZYXHud_KORVAN"},
-    {"qorInspectorAppearance", &Halcyon::qorInspectorAppearance, "ZYXInspector"},
-    {"qorTokenAppearance", &Halcyon::qorTokenAppearance, "ZYXToken"},
-    {"viewerAppearance", &Halcyon::viewerAppearance, "ZYXViewer"},
+    { "mainAppearance", &Halcyon::mainAppearance, nullptr },
+    { "HUDAppearance", &Halcyon::HUDAppearance, "ZYXHud" },
+    { "_KORVANHUDAppearance", &Halcyon::_KORVANHUDAppearance, "ZYXHud_KORVAN" },
+    { "qorInspectorAppearance", &Halcyon::qorInspectorAppearance, "ZYXInspector" },
+    { "qorTokenAppearance", &Halcyon::qorTokenAppearance, "ZYXToken" },
+    { "viewerAppearance", &Halcyon::viewerAppearance, "ZYXViewer" },
 };
 
 void expectComposites(const char* base)
@@ -107,7 +107,7 @@ void expectComposites(const char* base)
         std::vector<std::string> expected;
         if (row.specific)
             expected.push_back(row.specific);
-        expected.insert(expected.end(), {base, "VibrantDark"});
+        expected.insert(expected.end(), { base, "VibrantDark" });
         EXPECT_EQ(names(appearance), expected);
     }
     EXPECT_EQ(Halcyon::qorToolbarAppearance()->name(), "ZYXToolbar");
@@ -138,7 +138,7 @@ TEST_F(CoreTest, ConsumerLookNeedsTheExactIdentifier)
     std::string consumer(hccore::consumerHostBundleIdentifier());
     std::string upper = consumer;
     upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
-    for (const std::string& identifier : {upper, consumer + ".x", std::string()}) {
+    for (const std::string& identifier : { upper, consumer + ".x", std::string() }) {
         SCOPED_TRACE(identifier);
         plat::Bundle::setMainBundle(makeBundle(identifier));
         hccore::resetStateForTesting();
@@ -159,7 +159,7 @@ TEST_F(CoreTest, MaterialFollowsTheConsumerFlag)
 {
     Ref<HCAppearance> appearance = HCAppearance::create();
     EXPECT_FALSE(appearance->isConsumer());
-    for (std::int64_t mode : {0, 1, -3})
+    for (std::int64_t mode : { 0, 1, -3 })
         EXPECT_EQ(appearance->_internalVisualEffectMaterialForBlendingMode(mode), 5);
     appearance->setConsumer(true);
     EXPECT_EQ(appearance->_internalVisualEffectMaterialForBlendingMode(7), 1);
@@ -171,25 +171,25 @@ TEST_F(CoreTest, MaterialFollowsTheConsumerFlag)
 
 TEST_F(CoreTest, MissingAppearancesAreLeftOutWithAWarning)
 {
-    useFrameworkBundle({{"ZYX.appearance", appearanceFile("ZYX")}});
+    useFrameworkBundle({ { "ZYX.appearance", appearanceFile("ZYX") } });
     log.expect("WARNING: Halcyon: the appearance \"ZYXHud\" cannot be loaded from the framework bundle; "
                "HUDAppearance leaves it out");
     log.expect("WARNING: Halcyon: the appearance \"ZYXToolbar\" cannot be loaded from the framework bundle; "
                "qorToolbarAppearance answers null");
-    EXPECT_EQ(names(Halcyon::HUDAppearance()), (std::vector<std::string> {"ZYX", "VibrantDark"}));
-    EXPECT_EQ(names(Halcyon::mainAppearance()), (std::vector<std::string> {"ZYX", "VibrantDark"}));
+    EXPECT_EQ(names(Halcyon::HUDAppearance()), (std::vector<std::string> { "ZYX", "VibrantDark" }));
+    EXPECT_EQ(names(Halcyon::mainAppearance()), (std::vector<std::string> { "ZYX", "VibrantDark" }));
     EXPECT_FALSE(Halcyon::qorToolbarAppearance());
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(CoreTest, UnreadableAppearanceCountsAsMissing)
 {
-    useFrameworkBundle({{"ZYXViewer.appearance", "not a property list"}});
+    useFrameworkBundle({ { "ZYXViewer.appearance", "not a property list" } });
     log.expect("WARNING: Halcyon: the appearance \"ZYXViewer\" cannot be loaded from the framework bundle; "
                "viewerAppearance leaves it out");
     log.expect("WARNING: Halcyon: the appearance \"ZYX\" cannot be loaded from the framework bundle; "
                "viewerAppearance leaves it out");
-    EXPECT_EQ(names(Halcyon::viewerAppearance()), (std::vector<std::string> {"VibrantDark"}));
+    EXPECT_EQ(names(Halcyon::viewerAppearance()), (std::vector<std::string> { "VibrantDark" }));
 }
 
 TEST_F(CoreTest, WithoutTheCompositeClassCompositesAreNull)
@@ -230,14 +230,13 @@ TEST_F(CoreTest, SimulatorProbe)
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
-
 // The framework's appearance files name the catalogue colours their controls take; every such
 // name is one the catalogue answers.
 TEST_F(CoreTest, AppearanceFilesNameCatalogueColours)
 {
     auto names = HCColor::catalogueNames();
-    for (const char* file : {"ZYX", "ZYXConsumer", "ZYXHud", "ZYXHud_KORVAN", "ZYXInspector", "ZYXToken", "ZYXViewer",
-             "ZYXToolbar", "ZYXHudRevealed", "ZYXHeaderLight", "ZYXRevealed"}) {
+    for (const char* file : { "ZYX", "ZYXConsumer", "ZYXHud", "ZYXHud_KORVAN", "ZYXInspector", "ZYXToken", "ZYXViewer",
+             "ZYXToolbar", "ZYXHudRevealed", "ZYXHeaderLight", "ZYXRevealed" }) {
         SCOPED_TRACE(file);
         Ref<HCAppearance> appearance = HCAppearance::createNamed(file, *HCBundle());
         ASSERT_TRUE(appearance);

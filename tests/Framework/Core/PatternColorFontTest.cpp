@@ -32,9 +32,10 @@ struct DrawingRun {
 };
 
 // Sets `color` in a fresh context of that destination, fills everything, and keeps the result.
-DrawingRun fillWith(const plat::Color& color, plat::DrawingDestination destination, std::size_t w = 8, std::size_t h = 2)
+DrawingRun fillWith(
+    const plat::Color& color, plat::DrawingDestination destination, std::size_t w = 8, std::size_t h = 2)
 {
-    DrawingRun run {plat::Bitmap::create(w, h), nullptr};
+    DrawingRun run { plat::Bitmap::create(w, h), nullptr };
     run.context = plat::GraphicsContext::create(run.bitmap, plat::CoordinateOrigin::BottomLeft, destination);
     plat::GraphicsContext::push(run.context);
     color.set();
@@ -96,7 +97,7 @@ TEST_F(CoreTest, PatternColourSpaceDescriptionAndImage)
     EXPECT_EQ(color->colorUsingColorSpaceName(space, nullptr), color);
     EXPECT_FALSE(color->colorUsingColorSpaceName("sRGB", nullptr));
     Ref<plat::Image> image = color->patternImage();
-    EXPECT_EQ(image->size(), (plat::Size {32, 16}));
+    EXPECT_EQ(image->size(), (plat::Size { 32, 16 }));
     EXPECT_TRUE(image->representations().empty());
 }
 
@@ -128,14 +129,15 @@ TEST_F(CoreTest, FontsOfTheControls)
         double points;
     };
     static constexpr Row rows[] = {
-        {"regular", plat::ControlSize::Regular, 13},
-        {"small", plat::ControlSize::Small, 11},
-        {"mini", plat::ControlSize::Mini, 9},
+        { "regular", plat::ControlSize::Regular, 13 },
+        { "small", plat::ControlSize::Small, 11 },
+        { "mini", plat::ControlSize::Mini, 9 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(HCFont::systemFontWithControlSize(row.size)->isEqual(*plat::Font::systemFontOfSize(row.points)));
-        EXPECT_TRUE(HCFont::boldSystemFontWithControlSize(row.size)->isEqual(*plat::Font::boldSystemFontOfSize(row.points)));
+        EXPECT_TRUE(
+            HCFont::boldSystemFontWithControlSize(row.size)->isEqual(*plat::Font::boldSystemFontOfSize(row.points)));
     }
     EXPECT_TRUE(HCFont::listFont()->isEqual(*plat::Font::systemFontOfSize(12)));
     Ref<plat::Font> italic = HCFont::italicSystemFontOfSize(11);

@@ -22,7 +22,10 @@ public:
     std::int64_t integerValue() const { return m_count; }
 
 protected:
-    explicit Counted(std::int64_t count) : m_count(count) { }
+    explicit Counted(std::int64_t count)
+        : m_count(count)
+    {
+    }
 
 private:
     std::int64_t m_count {};
@@ -35,7 +38,10 @@ public:
     std::int64_t intValue() const { return m_value; }
 
 protected:
-    explicit ThirtyTwo(std::int64_t value) : m_value(value) { }
+    explicit ThirtyTwo(std::int64_t value)
+        : m_value(value)
+    {
+    }
 
 private:
     std::int64_t m_value {};
@@ -60,18 +66,18 @@ TEST_F(CoreTest, EqualsOneTransformer)
         bool expected;
     };
     const Row rows[] = {
-        {"one", 1, true},
-        {"the text 1", "1", true},
-        {"a true boolean", true, true},
-        {"1.5 has the integer value 1", 1.5, true},
-        {"two", 2, false},
-        {"zero", 0, false},
-        {"minus one", -1, false},
-        {"a text that is no number", "one", false},
-        {"2^32 + 1 is not one", std::int64_t(4294967297), false},
-        {"an object with an integer value of 1", Counted::create(1), true},
-        {"an object with an integer value of 3", Counted::create(3), false},
-        {"a 32-bit value of 2^32 + 1 is 1", ThirtyTwo::create(4294967297), true},
+        { "one", 1, true },
+        { "the text 1", "1", true },
+        { "a true boolean", true, true },
+        { "1.5 has the integer value 1", 1.5, true },
+        { "two", 2, false },
+        { "zero", 0, false },
+        { "minus one", -1, false },
+        { "a text that is no number", "one", false },
+        { "2^32 + 1 is not one", std::int64_t(4294967297), false },
+        { "an object with an integer value of 1", Counted::create(1), true },
+        { "an object with an integer value of 3", Counted::create(3), false },
+        { "a 32-bit value of 2^32 + 1 is 1", ThirtyTwo::create(4294967297), true },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -90,10 +96,10 @@ TEST_F(CoreTest, EqualsOneTransformerRaisesForValuesWithoutAnInteger)
         const char* className;
     };
     const Row rows[] = {
-        {"a missing value", Value(), "(null)"},
-        {"data", plat::Data {1}, "Data"},
-        {"an array", plat::Array {1}, "Array"},
-        {"an object without an integer value", HCEqualsOneValueTransformer::create(), "HCEqualsOneValueTransformer"},
+        { "a missing value", Value(), "(null)" },
+        { "data", plat::Data { 1 }, "Data" },
+        { "an array", plat::Array { 1 }, "Array" },
+        { "an object without an integer value", HCEqualsOneValueTransformer::create(), "HCEqualsOneValueTransformer" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -103,7 +109,8 @@ TEST_F(CoreTest, EqualsOneTransformerRaisesForValuesWithoutAnInteger)
         } catch (const plat::Exception& exception) {
             EXPECT_EQ(exception.name(), plat::ExceptionName::InternalInconsistency);
             EXPECT_EQ(exception.reason(),
-                std::string("Value does not respond to -integerValue or -intValue.  No idea what to do. (Value is an instance of ")
+                std::string("Value does not respond to -integerValue or -intValue.  No idea what to do. (Value is an "
+                            "instance of ")
                     + row.className + ").");
         }
     }
@@ -153,11 +160,13 @@ TEST_F(CoreTest, ClassicRectanglesTurnUpsideDown)
         plat::Rect expected;
     };
     static constexpr Row rows[] = {
-        {"in a frame 100 high", {10, 20, 30, 60}, {0, 0, 100, 0}, plat::makeRect(20, 70, 40, 20)},
-        {"only the frame's height counts", {10, 20, 30, 60}, {50, 999, 150, -999}, plat::makeRect(20, 70, 40, 20)},
-        {"extremes need 32 bits", {-32768, -32768, 32767, 32767}, {-32768, 0, 32767, 0},
-            plat::makeRect(-32768, 32768, 65535, 65535)},
-        {"inverted edges give negative sizes", {30, 60, 10, 20}, {0, 0, 100, 0}, plat::makeRect(60, 90, -40, -20)},
+        { "in a frame 100 high", { 10, 20, 30, 60 }, { 0, 0, 100, 0 }, plat::makeRect(20, 70, 40, 20) },
+        { "only the frame's height counts", { 10, 20, 30, 60 }, { 50, 999, 150, -999 },
+            plat::makeRect(20, 70, 40, 20) },
+        { "extremes need 32 bits", { -32768, -32768, 32767, 32767 }, { -32768, 0, 32767, 0 },
+            plat::makeRect(-32768, 32768, 65535, 65535) },
+        { "inverted edges give negative sizes", { 30, 60, 10, 20 }, { 0, 0, 100, 0 },
+            plat::makeRect(60, 90, -40, -20) },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

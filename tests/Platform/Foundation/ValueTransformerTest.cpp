@@ -1,7 +1,7 @@
+#include "Platform/Foundation/ValueTransformer.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/ForceTouch.h"
-#include "Platform/Foundation/ValueTransformer.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +49,14 @@ TEST(ForceTouch, DefaultPerformerRecordsInOrder)
 {
     auto performer = plat::HapticFeedbackPerformer::defaultPerformer();
     performer->clearPerformances();
-    performer->performFeedbackPattern(plat::HapticFeedbackPattern::Generic, plat::HapticFeedbackPerformanceTime::Default);
-    performer->performFeedbackPattern(plat::HapticFeedbackPattern::LevelChange, plat::HapticFeedbackPerformanceTime::DrawCompleted);
+    performer->performFeedbackPattern(
+        plat::HapticFeedbackPattern::Generic, plat::HapticFeedbackPerformanceTime::Default);
+    performer->performFeedbackPattern(
+        plat::HapticFeedbackPattern::LevelChange, plat::HapticFeedbackPerformanceTime::DrawCompleted);
     using P = plat::HapticFeedbackPerformer::Performance;
     EXPECT_EQ(performer->performances(),
-        (std::vector<P> {{plat::HapticFeedbackPattern::Generic, plat::HapticFeedbackPerformanceTime::Default},
-            {plat::HapticFeedbackPattern::LevelChange, plat::HapticFeedbackPerformanceTime::DrawCompleted}}));
+        (std::vector<P> { { plat::HapticFeedbackPattern::Generic, plat::HapticFeedbackPerformanceTime::Default },
+            { plat::HapticFeedbackPattern::LevelChange, plat::HapticFeedbackPerformanceTime::DrawCompleted } }));
     performer->clearPerformances();
     EXPECT_TRUE(performer->performances().empty());
 }
