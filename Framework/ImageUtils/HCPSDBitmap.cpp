@@ -58,7 +58,8 @@ bool CPSDImageLoad::CreateBitmap(unsigned int x, unsigned int y, unsigned int wi
     const unsigned int sampleBytes = mDepth >= 8 ? mDepth / 8 : 1;
 
     auto sample = [&](unsigned int c, std::uint64_t row, std::uint64_t column) -> int {
-        if (c >= mChannels || !planes[c])
+        // Whole-byte samples only: a 1-bit document converts through its own case.
+        if (c >= mChannels || !planes[c] || mDepth < 8)
             return 255;
         return planes[c][row * rowBytes + column * sampleBytes];
     };
@@ -71,6 +72,8 @@ bool CPSDImageLoad::CreateBitmap(unsigned int x, unsigned int y, unsigned int wi
             int b = 255, g = 255, r = 255;
             switch (bitsPerPixel) {
             case 1: {
+                if (mDepth != 1)
+                    break;
                 int bit = planes[0] ? (planes[0][row * rowBytes + column / 8] >> (7 - column % 8)) & 1 : 1;
                 b = g = r = bit ? 255 : 0;
                 break;
@@ -89,9 +92,16 @@ bool CPSDImageLoad::CreateBitmap(unsigned int x, unsigned int y, unsigned int wi
             case 16:
                 if (mMode == 1) {
                     b = g = r = sample(0, row, column);
-                } else if (mMode == 3 && planes[0]) {
-                    std::uint16_t v;
-                    std::memcpy(&v, planes[0] + row * rowBytes + column * 2, 2);
+                } else if (mMode == 3) {
+                    // One 16-bit sample, or two 8-bit channels, read as one number in host order.
+                    std::uint16_t v = 0xFFFF;
+                    if (mDepth == 16 && planes[0]) {
+                        std::memcpy(&v, planes[0] + row * rowBytes + column * 2, 2);
+                    } else if (mDepth == 8) {
+                        const unsigned char bytes[2] = { static_cast<unsigned char>(sample(0, row, column)),
+                            static_cast<unsigned char>(sample(1, row, column)) };
+                        std::memcpy(&v, bytes, 2);
+                    }
                     b = static_cast<unsigned char>(v << 3);
                     g = (v >> 2) & 0xF8;
                     r = (v >> 7) & 0xF8;

@@ -1,5 +1,7 @@
 #include "Framework/ImageUtils/HCPSDChannelData.h"
 
+#include "Framework/ImageUtils/HCPSDFile.h"
+
 #include "Framework/ImageUtils/Internal/PSDRead.h"
 #include "Platform/Foundation/AssertionHandler.h"
 
@@ -18,7 +20,9 @@ namespace {
 // 1032:1 and PackBits at 64:1. Anything beyond is refused before it is allocated; documents
 // whose image data is not decoded (unknown compression) may still claim a small canvas.
 constexpr std::uint64_t kMaxExpansion = 1032;
-constexpr std::uint64_t kUndecodedAllowance = 16u << 20;
+constexpr std::uint64_t kUndecodedAllowance = 1u << 20;
+// What a layer channel without stored rows may still claim.
+constexpr std::uint64_t kUnfilledAllowance = 64u << 10;
 
 std::uint16_t loadBE16(const unsigned char* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
@@ -184,6 +188,11 @@ bool CPSDChannelData::Load(int file, unsigned int length, unsigned int rows, uns
         stored = 0;
         break;
     }
+    // A rectangle the stored bytes cannot fill is refused, so no reader of the channel sizes a
+    // buffer from it.
+    const unsigned short depth = mOwner ? mOwner->mDepth : 8;
+    if (std::uint64_t(rows) * RowBytes(depth ? depth : 8) > kMaxExpansion * stored + kUnfilledAllowance)
+        return false;
     if (!LoadChannelData(file, static_cast<unsigned int>(stored)))
         return false;
     if (2 + tableBytes + stored != length)

@@ -85,7 +85,7 @@ bool CPSDLayerBlendingRanges::Load(int file)
     if (mLength >= 8) {
         mCompositeGraySourceRange = readU32(file);
         mCompositeGrayDestinationRange = readU32(file);
-        std::uint32_t count = ChannelRangeCount();
+        const std::uint32_t count = (mLength - 8) / 8;
         if (count) {
             mChannelRanges = new CPSDChannelBlendingInfo[count];
             for (std::uint32_t i = 0; i < count; ++i) {
@@ -227,13 +227,15 @@ bool CPSDLayerRecord::Load(int file)
     mLeft = readI32(file);
     mBottom = readI32(file);
     mRight = readI32(file);
-    mChannelCount = readU16(file);
-    if (std::uint64_t(mChannelCount) * 6 > bytesBefore(file, mLimit))
-        return false;
     delete[] mChannelLengthInfo;
     mChannelLengthInfo = nullptr;
-    if (mChannelCount) {
-        mChannelLengthInfo = new CPSDChannelLengthInfo[mChannelCount];
+    mChannelCount = 0;
+    const std::uint16_t channels = readU16(file);
+    if (std::uint64_t(channels) * 6 > bytesBefore(file, mLimit))
+        return false;
+    if (channels) {
+        mChannelLengthInfo = new CPSDChannelLengthInfo[channels];
+        mChannelCount = channels;
         for (unsigned int i = 0; i < mChannelCount; ++i) {
             mChannelLengthInfo[i].mChannelID = readI16(file);
             mChannelLengthInfo[i].mLength = readU32(file);
@@ -344,11 +346,13 @@ void CPSDLayerRecord::Dump(FILE* out)
     std::fprintf(out, "{    Rect: { %d,%d,%d,%d } x %d Channels\n", mLeft, mTop, mRight, mBottom, mChannelCount);
     std::fprintf(out, "     Visible: %s\t\t\t\t\tExtraDataSize: [%d bytes]\n", (mFlags & 2) ? "No" : "Yes",
         mExtraDataLength);
-    const double uncompressed = double(std::int64_t(mRight) - mLeft) * double(std::int64_t(mBottom) - mTop)
-        * mChannelCount * 4;
+    // Wrapping unsigned arithmetic: the dump prints the low 32 bits, as a 32-bit product would.
+    const std::uint64_t uncompressed = std::uint64_t(std::int64_t(mRight) - mLeft)
+        * std::uint64_t(std::int64_t(mBottom) - mTop) * mChannelCount * 4;
+    const auto shown = static_cast<std::int32_t>(static_cast<std::uint32_t>(uncompressed));
     const std::uint32_t total = GetTotalChannelDataSize();
-    std::fprintf(out, "     Channels:   [%d bytes]\t\tUncompressed: [%d bytes]\tRatio: %f\n", total,
-        static_cast<int>(uncompressed), uncompressed != 0 ? total / uncompressed : 0.0);
+    std::fprintf(out, "     Channels:   [%d bytes]\t\tUncompressed: [%d bytes]\tRatio: %f\n", total, shown,
+        shown != 0 ? total / double(shown) : 0.0);
     for (unsigned int i = 0; i < mChannelCount; ++i) {
         const auto& channel = mChannelLengthInfo[i];
         std::fprintf(out, "          Channel %d:\t%8d bytes, id=%d ", i, channel.mLength, channel.mChannelID);

@@ -44,7 +44,7 @@ class CPSDLayerBlendingRanges : public CPSDBaseComponent {
 public:
     ~CPSDLayerBlendingRanges() override;
     bool Load(int file) override;
-    std::uint32_t ChannelRangeCount() const { return mLength >= 8 ? (mLength - 8) / 8 : 0; }
+    std::uint32_t ChannelRangeCount() const { return mLength >= 8 && mChannelRanges ? (mLength - 8) / 8 : 0; }
 
     std::uint32_t mLength {};
     std::uint32_t mCompositeGraySourceRange {};

@@ -491,7 +491,9 @@ TEST(PSDDescriptors, UnknownTypesStopTheDescriptorAndWrongTypesAreAbsent)
 
 TEST(PSDDescriptors, DumpsNameUnknownValues)
 {
+    testing::internal::CaptureStderr();
     Loaded doc("hostile-descriptor-unknown-type.psd");
+    testing::internal::GetCapturedStderr();
     FILE* sink = std::tmpfile();
     doc.reader.GetLayerRecord(0)->mGradientFill->CPSDActionDescriptor::Dump(sink, 0);
     std::rewind(sink);
