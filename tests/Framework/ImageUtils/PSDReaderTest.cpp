@@ -112,6 +112,10 @@ const Row rows[] = {
     { "hostile-descriptor-wrong-types.psd", T, T, T },
     // Mask data of an unexpected size.
     { "hostile-mask-size-28.psd", T, T, T },
+    // Inputs the fuzzer found.
+    { "fuzz-crash-1.psd", T, F, T },
+    { "fuzz-crash-2.psd", T, F, T },
+    { "fuzz-crash-3.psd", T, F, T },
 };
 
 TEST(PSDReader, EveryFixtureEndsInItsAnswer)
@@ -119,6 +123,15 @@ TEST(PSDReader, EveryFixtureEndsInItsAnswer)
     testing::internal::CaptureStderr();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        {
+            // Whatever loaded, or half loaded, dumps without fault.
+            OpenFile file(fixture(row.name));
+            CPSDFile reader;
+            (void)run([&] { return reader.LoadLayers(file.fd()); });
+            FILE* sink = std::fopen("/dev/null", "w");
+            reader.Dump(sink);
+            std::fclose(sink);
+        }
         EXPECT_EQ(describe(perform(row.name, Op::Load)), describe(row.load)) << "Load";
         EXPECT_EQ(describe(perform(row.name, Op::LoadLayers)), describe(row.layers)) << "LoadLayers";
         EXPECT_EQ(describe(perform(row.name, Op::LoadResources)), describe(row.resources)) << "LoadResources";
