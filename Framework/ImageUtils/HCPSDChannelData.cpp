@@ -118,7 +118,9 @@ std::uint64_t decodePackBitsRow(const unsigned char* src, std::uint64_t srcLengt
             std::uint64_t len = std::uint64_t(1 - n);
             if (in >= srcLength || len > capacity - out)
                 throwReadError();
-            std::memset(dest + out, src[in++], len);
+            unsigned char value = src[in++];
+            for (std::uint64_t i = 0; i < len; ++i)
+                dest[out + i] = value;
             out += len;
         }
     }
@@ -285,6 +287,8 @@ bool CPSDChannelData::UnpackRowBits(const unsigned char* src, unsigned short src
             kLoaderPath, __LINE__, "mCompression == 0 || mCompression == 1");
         return true;
     }
+    if (skip == 0)
+        return unpackRowFromStart(src, srcLength, dest, count);
     // Only the bytes at decoded positions [skip, skip + count) are written.
     const std::uint64_t windowEnd = std::uint64_t(skip) + count;
     std::uint64_t position = 0;
@@ -321,6 +325,40 @@ bool CPSDChannelData::UnpackRowBits(const unsigned char* src, unsigned short src
             in += static_cast<std::uint32_t>(len);
         position += len;
     }
+    return true;
+}
+
+// The common case of a window that starts at the row's start: every run is written until
+// `count` bytes are, with no window arithmetic per run.
+bool CPSDChannelData::unpackRowFromStart(const unsigned char* src, unsigned int srcLength, unsigned char* dest,
+    unsigned int count)
+{
+    unsigned int in = 0;
+    unsigned int left = count;
+    bool empty = mEmpty;
+    while (in < srcLength && left) {
+        auto n = static_cast<std::int8_t>(src[in++]);
+        if (n >= 0) {
+            unsigned int len = std::min({ unsigned(n) + 1, srcLength - in, left });
+            std::memcpy(dest, src + in, len);
+            empty = false;
+            in += unsigned(n) + 1;
+            dest += len;
+            left -= len;
+        } else if (n != -128) {
+            if (in >= srcLength)
+                break;
+            unsigned char value = src[in++];
+            unsigned int len = std::min(unsigned(1 - n), left);
+            if (value)
+                empty = false;
+            for (unsigned int i = 0; i < len; ++i)
+                dest[i] = value;
+            dest += len;
+            left -= len;
+        }
+    }
+    mEmpty = empty;
     return true;
 }
 

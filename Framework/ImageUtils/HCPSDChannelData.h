@@ -56,6 +56,7 @@ public:
 
 private:
     std::uint32_t mDataSize {};
+    bool unpackRowFromStart(const unsigned char* src, unsigned int srcLength, unsigned char* dest, unsigned int count);
     bool unzipWindow(unsigned char* dest, unsigned int depth, unsigned int destRowBytes, unsigned int srcX,
         unsigned int srcY, unsigned int copyBytes, unsigned int copyRows, unsigned int destX, unsigned int destY);
 };
