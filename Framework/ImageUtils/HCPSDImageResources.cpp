@@ -436,9 +436,9 @@ bool CPSDPathsResourceItem::Load(int file)
         switch (selector) {
         case 0:
         case 3:
-            record = new CPSDSubpathLengthRecord(selector);
             if (++subpaths > 0xFFFF)
                 throwReadError();
+            record = new CPSDSubpathLengthRecord(selector);
             break;
         case 1:
         case 2:

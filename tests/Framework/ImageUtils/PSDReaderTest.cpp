@@ -312,6 +312,21 @@ TEST(PSDReader, TransparencyComesFirstInAnRGBComposite)
     EXPECT_TRUE(planeIs(loaded.planes[3], 5, 6, 8, expectedPlane(2, 5, 6)));
 }
 
+TEST(PSDReader, CompositeLoadsReadLayerRecordsOnlyAtEightBits)
+{
+    OpenFile deep(fixture("rgb16-raw.psd"));
+    CPSDFile deepReader;
+    ASSERT_TRUE(deepReader.Load(deep.fd()));
+    EXPECT_EQ(deepReader.GetLayerCount(), 0u) << "16-bit documents never parse layer records here";
+    EXPECT_FALSE(deepReader.mHasTransparency) << "RGB with three channels";
+
+    OpenFile layered(fixture("rgb8-rle-layers.psd"));
+    CPSDFile reader;
+    ASSERT_TRUE(reader.Load(layered.fd()));
+    EXPECT_EQ(reader.GetLayerCount(), 2u);
+    EXPECT_EQ(reader.GetLayerChannelGroup(0), nullptr) << "records without channel data";
+}
+
 TEST(PSDReader, UnknownCompositeCompressionGivesZeroPlanes)
 {
     Planes loaded;
