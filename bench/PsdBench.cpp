@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -198,7 +199,7 @@ const Document& document(bool zip)
 std::uint64_t decodeAll(const Document& doc)
 {
     std::uint64_t decoded = 0;
-    std::vector<std::vector<unsigned char>> layers;
+    std::vector<std::unique_ptr<unsigned char[]>> layers;
     int fd = ::open(doc.path.c_str(), O_RDONLY);
     {
         CPSDFile reader;
@@ -209,10 +210,11 @@ std::uint64_t decodeAll(const Document& doc)
             for (unsigned int c = 0; c < group->mChannelCount; ++c) {
                 CPSDChannelData& ch = group->mChannels[c];
                 auto rowBytes = static_cast<unsigned int>(ch.RowBytes(8));
-                layers.emplace_back(std::size_t(rowBytes) * ch.mRows);
-                if (!ch.UnpackImage(layers.back().data(), 8, rowBytes, ch.mRows, 0, 0))
+                const std::size_t bytes = std::size_t(rowBytes) * ch.mRows;
+                layers.push_back(std::make_unique_for_overwrite<unsigned char[]>(bytes));
+                if (!ch.UnpackImage(layers.back().get(), 8, rowBytes, ch.mRows, 0, 0))
                     std::abort();
-                decoded += layers.back().size();
+                decoded += bytes;
             }
         }
     }
@@ -235,6 +237,7 @@ std::uint64_t decodeAll(const Document& doc)
 void floorWork(const Document& doc, bool zip)
 {
     std::vector<unsigned char> file(doc.fileBytes);
+    // Output buffers are not cleared first, as a host's would not be.
     int fd = ::open(doc.path.c_str(), O_RDONLY);
     std::size_t got = 0;
     while (got < file.size()) {
@@ -244,21 +247,21 @@ void floorWork(const Document& doc, bool zip)
         got += std::size_t(n);
     }
     ::close(fd);
-    std::vector<std::vector<unsigned char>> out;
+    std::vector<std::unique_ptr<unsigned char[]>> out;
     std::size_t layerChannel = std::size_t(LayerSize) * LayerSize;
     std::size_t compositeChannel = std::size_t(Width) * Height;
     if (!zip) {
         // Copy as many bytes as decoding writes, from the file's bytes.
         for (unsigned int i = 0; i < LayerCount * Channels + Channels; ++i) {
             std::size_t n = i < LayerCount * Channels ? layerChannel : compositeChannel;
-            out.emplace_back(n);
+            out.push_back(std::make_unique_for_overwrite<unsigned char[]>(n));
             for (std::size_t done = 0; done < n;) {
                 std::size_t take = std::min(n - done, file.size());
-                std::memcpy(out.back().data() + done, file.data(), take);
+                std::memcpy(out.back().get() + done, file.data(), take);
                 done += take;
             }
         }
-        benchmark::DoNotOptimize(out.back()[7]);
+        benchmark::DoNotOptimize(out.back().get()[7]);
         return;
     }
     // Walk the zlib streams in file order: each starts with 0x78.
@@ -268,18 +271,18 @@ void floorWork(const Document& doc, bool zip)
         std::size_t n = i < LayerCount * Channels ? layerChannel : compositeChannel;
         while (at + 1 < file.size() && !(file[at] == 0x78 && ((file[at] << 8) | file[at + 1]) % 31 == 0))
             ++at;
-        out.emplace_back(n);
+        out.push_back(std::make_unique_for_overwrite<unsigned char[]>(n));
         inflateInit(&stream);
         stream.next_in = file.data() + at;
         stream.avail_in = static_cast<uInt>(file.size() - at);
-        stream.next_out = out.back().data();
+        stream.next_out = out.back().get();
         stream.avail_out = static_cast<uInt>(n);
         if (inflate(&stream, Z_FINISH) != Z_STREAM_END)
             std::abort();
         at += stream.total_in;
         inflateEnd(&stream);
     }
-    benchmark::DoNotOptimize(out.back()[7]);
+    benchmark::DoNotOptimize(out.back().get()[7]);
 }
 
 double secondsOf(void (*work)(bool), bool zip, int repetitions)

@@ -111,7 +111,11 @@ std::uint64_t decodePackBitsRow(const unsigned char* src, std::uint64_t srcLengt
             std::uint64_t len = std::uint64_t(n) + 1;
             if (len > srcLength - in || len > capacity - out)
                 throwReadError();
-            std::memcpy(dest + out, src + in, len);
+            // Short runs move as one fixed-size block inside the row; later runs rewrite the rest.
+            if (len <= 16 && srcLength - in >= 16 && capacity - out >= 16)
+                std::memcpy(dest + out, src + in, 16);
+            else
+                std::memcpy(dest + out, src + in, len);
             in += len;
             out += len;
         } else if (n != -128) {
@@ -119,8 +123,10 @@ std::uint64_t decodePackBitsRow(const unsigned char* src, std::uint64_t srcLengt
             if (in >= srcLength || len > capacity - out)
                 throwReadError();
             unsigned char value = src[in++];
-            for (std::uint64_t i = 0; i < len; ++i)
-                dest[out + i] = value;
+            if (len <= 16 && capacity - out >= 16)
+                std::memset(dest + out, value, 16);
+            else
+                std::memset(dest + out, value, len);
             out += len;
         }
     }
@@ -333,29 +339,44 @@ bool CPSDChannelData::UnpackRowBits(const unsigned char* src, unsigned short src
 bool CPSDChannelData::unpackRowFromStart(const unsigned char* src, unsigned int srcLength, unsigned char* dest,
     unsigned int count)
 {
-    unsigned int in = 0;
-    unsigned int left = count;
+    const unsigned char* in = src;
+    const unsigned char* const inEnd = src + srcLength;
+    unsigned char* out = dest;
+    unsigned char* const outEnd = dest + count;
     bool empty = mEmpty;
-    while (in < srcLength && left) {
-        auto n = static_cast<std::int8_t>(src[in++]);
+    while (in < inEnd && out < outEnd) {
+        const int n = static_cast<std::int8_t>(*in++);
         if (n >= 0) {
-            unsigned int len = std::min({ unsigned(n) + 1, srcLength - in, left });
-            std::memcpy(dest, src + in, len);
+            std::size_t len = std::size_t(n) + 1;
+            const std::size_t room = std::min<std::size_t>(inEnd - in, outEnd - out);
             empty = false;
-            in += unsigned(n) + 1;
-            dest += len;
-            left -= len;
-        } else if (n != -128) {
-            if (in >= srcLength)
+            if (len <= 16 && room >= 16) {
+                // Short runs move as one fixed-size block inside the row and the window; the
+                // bytes past the run are rewritten by the runs that follow.
+                std::memcpy(out, in, 16);
+                in += len;
+                out += len;
+                continue;
+            }
+            if (len > room) {
+                std::memcpy(out, in, room);
                 break;
-            unsigned char value = src[in++];
-            unsigned int len = std::min(unsigned(1 - n), left);
-            if (value)
-                empty = false;
-            for (unsigned int i = 0; i < len; ++i)
-                dest[i] = value;
-            dest += len;
-            left -= len;
+            }
+            std::memcpy(out, in, len);
+            in += len;
+            out += len;
+        } else if (n != -128) {
+            if (in == inEnd)
+                break;
+            const unsigned char value = *in++;
+            const std::size_t len = std::min<std::size_t>(std::size_t(1 - n), outEnd - out);
+            empty = empty && value == 0;
+            if (outEnd - out >= 16 && len <= 16) {
+                std::memset(out, value, 16);
+            } else {
+                std::memset(out, value, len);
+            }
+            out += len;
         }
     }
     mEmpty = empty;
