@@ -159,7 +159,8 @@ def opacity_stop(opacity, location, midpoint=50):
 
 
 def gradient_items(style='Lnr ', angle=90.0, reverse=False, colors=None, opacities=None, smooth=4096.0):
-    colors = colors if colors is not None else [color_stop(255, 0, 0, 0), color_stop(0, 0, 255, 4096)]
+    colors = colors if colors is not None else [color_stop(255, 0, 0, 0), color_stop(0, 128, 0, 1000, 25),
+                                                color_stop(0, 0, 255, 4096)]
     opacities = opacities if opacities is not None else [opacity_stop(100, 0), opacity_stop(99.6, 4096)]
     grad = v_objc([item('Nm  ', v_text('Red, Blue')), item('GrdF', v_enum('GrdF', 'CstS')), item('Intr', v_doub(smooth)),
                    item('Clrs', v_list(colors)), item('Trns', v_list(opacities))], 'Grdn')
@@ -338,6 +339,14 @@ def fixtures():
     f['resources-untagged.psd'] = document(2, 2, 3, resources=resource(1039, icc) + resource(1041, b'\1')
                                            + resource(1060, xmp.replace(b'xmpmeta', b'xapmeta')), composite=0)
     f['rgb8-compression5.psd'] = document(3, 2, 3, composite=5)
+    f['resources-icc-only.psd'] = document(2, 2, 3, resources=resource(1039, icc), composite=0)
+    f['rgb8-palette-data.psd'] = document(3, 2, 3, color_mode=palette, composite=0)
+    f['indexed-767.psd'] = document(3, 2, 1, mode=2, color_mode=palette[:767], composite=0)
+    f['layer-names.psd'] = document(2, 2, 3, layers=[Layer((0, 0, 1, 1), n, [0], 0) for n in ('', 'A', 'ABC', 'ABCD')]
+                                    + [Layer((0, 0, 1, 1), '', [0], 0, blocks=[luni('')])], composite=0)
+    f['gradient-smoothness.psd'] = document(2, 2, 3, layers=[
+        Layer((0, 0, 1, 1), 'Smooth %d' % v, [0], 0, blocks=[block('GdFl', gdfl(gradient_items(smooth=v)))])
+        for v in (2048.0, 1024.0)], composite=0)
     f['empty-layer.psd'] = document(2, 2, 3, layers=[Layer((0, 0, 0, 0), 'Empty', [0, 1, 2], 0),
                                                      Layer((0, 0, 0, 0), 'Empty RLE', [0, 1, 2], 1)], composite=0)
     f['zip-large-solid.psd'] = document(2, 2, 3, layers=[

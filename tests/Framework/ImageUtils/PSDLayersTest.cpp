@@ -233,6 +233,22 @@ TEST(PSDLayers, BlendingRangesAndOddMaskSizes)
     EXPECT_EQ(utf8(record->GetUnicodeLayerName(nullptr, 0)), "Right place");
 }
 
+TEST(PSDLayers, PascalNamesTakeWholeWordsOfTheRecord)
+{
+    Loaded doc("layer-names.psd");
+    ASSERT_EQ(doc.reader.GetLayerCount(), 5u);
+    static constexpr const char* names[] = { "", "A", "ABC", "ABCD", "" };
+    for (unsigned int l = 0; l < 4; ++l) {
+        SCOPED_TRACE(l);
+        char name[8] = "junk";
+        EXPECT_EQ(doc.reader.GetLayerRecord(l)->GetLayerName(name, sizeof name), names[l][0] != 0);
+        EXPECT_STREQ(name, names[l]) << "every record is read in step";
+    }
+    unsigned int bytes = 0;
+    EXPECT_EQ(utf8(doc.reader.GetLayerRecord(4)->GetUnicodeLayerName(&bytes, 4)), "Layer 5");
+    EXPECT_EQ(bytes, 14u);
+}
+
 TEST(PSDLayers, EmptyLayersAndDefaultNames)
 {
     Loaded doc("empty-layer.psd");
@@ -376,16 +392,23 @@ TEST(PSDDescriptors, GradientFillGetters)
     EXPECT_TRUE(reader.GetLayerGradientSmoothing(0, value));
     EXPECT_EQ(value, 1.0);
     EXPECT_TRUE(reader.GetLayerGradientColorStopCount(0, count));
-    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(count, 3u);
     EXPECT_TRUE(reader.GetLayerGradientOpacityStopCount(0, count));
     EXPECT_EQ(count, 2u);
     double color[4], location, midpoint, opacity;
-    EXPECT_TRUE(reader.GetLayerGradientColorStopAtIndex(0, 1, color, location, midpoint));
+    EXPECT_TRUE(reader.GetLayerGradientColorStopAtIndex(0, 2, color, location, midpoint));
     EXPECT_EQ(color[2], 255.0);
     EXPECT_EQ(color[3], 1.0);
-    EXPECT_EQ(location, 1.0);
+    EXPECT_EQ(location, 1.0) << "4096";
     EXPECT_EQ(midpoint, 0.5);
-    EXPECT_FALSE(reader.GetLayerGradientColorStopAtIndex(0, 2, color, location, midpoint)) << "beyond the list";
+    EXPECT_TRUE(reader.GetLayerGradientColorStopAtIndex(0, 1, color, location, midpoint));
+    EXPECT_EQ(color[1], 128.0);
+    EXPECT_EQ(location, 0.24) << "1000";
+    EXPECT_EQ(midpoint, 0.25);
+    EXPECT_TRUE(reader.GetLayerGradientColorStopAtIndex(0, 0x10000, color, location, midpoint))
+        << "the low 16 bits of the stop index";
+    EXPECT_EQ(location, 0.0);
+    EXPECT_FALSE(reader.GetLayerGradientColorStopAtIndex(0, 3, color, location, midpoint)) << "beyond the list";
     EXPECT_TRUE(reader.GetLayerGradientOpacityStopAtIndex(0, 1, opacity, location, midpoint));
     EXPECT_EQ(opacity, 100.0) << "99.6 rounds to 100";
     EXPECT_TRUE(reader.GetLayerGradientIsReversed(0, flag));
@@ -418,6 +441,16 @@ TEST(PSDDescriptors, GradientFillGetters)
     EXPECT_EQ(value, 1.0);
 }
 
+TEST(PSDDescriptors, SmoothnessRoundsHalvesAwayFromZero)
+{
+    Loaded doc("gradient-smoothness.psd");
+    double value = -1;
+    EXPECT_TRUE(doc.reader.GetLayerGradientSmoothing(0, value));
+    EXPECT_EQ(value, 1.0) << "2048";
+    EXPECT_TRUE(doc.reader.GetLayerGradientSmoothing(1, value));
+    EXPECT_EQ(value, 0.0) << "1024";
+}
+
 TEST(PSDDescriptors, GradientOverlayGetters)
 {
     Loaded doc("gradient.psd");
@@ -433,7 +466,7 @@ TEST(PSDDescriptors, GradientOverlayGetters)
     EXPECT_TRUE(flag);
     unsigned int count = 0;
     EXPECT_TRUE(reader.GetLayerEffectGradientColorStopCount(1, count));
-    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(count, 3u);
     EXPECT_TRUE(reader.GetLayerEffectOpacity(1, value));
     EXPECT_EQ(value, 80.0);
 

@@ -70,6 +70,11 @@ const Row rows[] = {
     { "lsct-lengths.psd", T, T, T },
     { "early-stop.psd", T, T, T },
     { "blending-ranges.psd", T, T, T },
+    { "resources-icc-only.psd", T, T, T },
+    { "rgb8-palette-data.psd", T, T, T },
+    { "indexed-767.psd", T, T, T },
+    { "layer-names.psd", T, T, T },
+    { "gradient-smoothness.psd", T, T, T },
     { "imagemagick-rgb-rle.psd", T, T, T },
     { "imagemagick-gray-layers.psd", T, T, T },
     { "imagemagick-cmyk.psd", T, T, T },
@@ -355,6 +360,15 @@ TEST(PSDReader, IndexedDocumentsKeepTheirPalette)
     ASSERT_TRUE(plain.Load(rgb.fd()));
     EXPECT_EQ(plain.mPalette, nullptr);
     EXPECT_TRUE(plain.ValidateIsDrawable());
+
+    for (const char* name : { "rgb8-palette-data.psd", "indexed-767.psd" }) {
+        SCOPED_TRACE(name);
+        OpenFile other(fixture(name));
+        CPSDFile skipped;
+        ASSERT_TRUE(skipped.Load(other.fd()));
+        EXPECT_EQ(skipped.mPalette, nullptr) << "skipped, and the sections after it read in step";
+        EXPECT_EQ(skipped.mColorModeData.mData, nullptr);
+    }
 }
 
 TEST(PSDReader, LoadPSDAnswersPlanesOrNull)
@@ -445,6 +459,14 @@ TEST(PSDReader, UntaggedProfilesAndOlderMetadataTags)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "CPSDImageResources::LookupResourceWithResID() failed to locate resource with resID=1039\n"
         "CPSDImageResources::LookupResourceWithResID() failed to locate resource with resID=1060\n");
+}
+
+TEST(PSDReader, AProfileAloneTagsTheDocument)
+{
+    OpenFile file(fixture("resources-icc-only.psd"));
+    CPSDFile reader;
+    ASSERT_TRUE(reader.LoadResources(file.fd()));
+    EXPECT_TRUE(reader.IsTaggedWithICCProfile());
 }
 
 TEST(PSDReader, MetadataWithoutALineFeedEndsAtTheClosingTag)
