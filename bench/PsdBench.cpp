@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -285,13 +286,21 @@ void floorWork(const Document& doc, bool zip)
     benchmark::DoNotOptimize(out.back().get()[7]);
 }
 
-double secondsOf(void (*work)(bool), bool zip, int repetitions)
+// The decode time over the floor time, each the fastest of a few runs taken in turn, so that
+// other work on the machine disturbs the ratio least.
+double floorRatio(bool zip, int repetitions)
 {
-    work(zip);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repetitions; ++i)
-        work(zip);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repetitions;
+    double decode = 1e30, floor = 1e30;
+    for (int i = 0; i < repetitions; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        decodeAll(document(zip));
+        auto middle = std::chrono::steady_clock::now();
+        floorWork(document(zip), zip);
+        auto end = std::chrono::steady_clock::now();
+        decode = std::min(decode, std::chrono::duration<double>(middle - start).count());
+        floor = std::min(floor, std::chrono::duration<double>(end - middle).count());
+    }
+    return decode / floor;
 }
 
 std::uint64_t kib(const char* field)
@@ -345,9 +354,7 @@ void BM_DecodeDocument(benchmark::State& state)
     for (auto _ : state)
         decoded = decodeAll(doc);
     state.SetBytesProcessed(std::int64_t(state.iterations() * decoded));
-    double decode = secondsOf([](bool z) { decodeAll(document(z)); }, zip, 3);
-    double floor = secondsOf([](bool z) { floorWork(document(z), z); }, zip, 3);
-    state.counters["floor_ratio"] = decode / floor;
+    state.counters["floor_ratio"] = floorRatio(zip, 9);
     state.counters["memory_ratio"] = peakMemoryRatio(doc);
     state.counters["file_MB"] = double(doc.fileBytes) / 1e6;
     state.counters["decoded_MB"] = double(doc.decodedBytes) / 1e6;

@@ -145,7 +145,10 @@ unsigned char* readNewBuffer(int file, std::uint64_t count, std::uint64_t extra,
     requireFits(file, count, limit);
     if (extra > UINT64_MAX - count)
         throwOutOfMemory();
-    auto* buffer = static_cast<unsigned char*>(allocateZeroed(count + extra));
+    // Only the bytes past the read ones need clearing.
+    auto* buffer = static_cast<unsigned char*>(allocate(count + extra));
+    if (extra)
+        std::memset(buffer + count, 0, static_cast<std::size_t>(extra));
     try {
         readExact(file, buffer, count);
     } catch (...) {
