@@ -95,6 +95,15 @@ void loadNested(int file, CPSDActionBaseComponent& value, PSDDescriptorContext* 
     --context->depth;
 }
 
+// Charges an array of `count` elements of `size` bytes to the tree's budget.
+void charge(PSDDescriptorContext& context, std::uint64_t count, std::uint64_t size)
+{
+    std::uint64_t bytes = count * size;
+    if (bytes > context.allocationBudget)
+        throwReadError();
+    context.allocationBudget -= bytes;
+}
+
 template<typename T>
 T* typed(CPSDActionBaseComponent* value)
 {
@@ -147,6 +156,7 @@ bool CPSDActionDescriptor::loadDescriptor(int file)
     std::uint32_t count = readU32(file);
     if (count > remainingBytes(file, *context) / kMinItemBytes)
         throwReadError();
+    charge(*context, count, sizeof(CPSDActionKeyedItem));
     mItems = new CPSDActionKeyedItem[count ? count : 1];
     for (std::uint32_t i = 0; i < count && !context->stopped; ++i) {
         mItems[i].mContext = context;
@@ -342,6 +352,7 @@ bool CPSDOSTypeList::Load(int file)
     std::uint32_t count = readU32(file);
     if (count > remainingBytes(file, *context) / kMinEntryBytes)
         throwReadError();
+    charge(*context, count, sizeof(CPSDActionBaseComponent*));
     mItems = new CPSDActionBaseComponent*[count ? count : 1] {};
     mCount = 0;
     for (std::uint32_t i = 0; i < count && !context->stopped; ++i) {

@@ -13,6 +13,18 @@ struct PSDDescriptorContext {
     std::uint64_t limit { UINT64_MAX };
     unsigned int depth {};
     bool stopped {};
+    /// Bytes the item and entry arrays of the whole tree may still take: counts are checked one
+    /// level at a time, so nested arrays are charged here as well.
+    std::uint64_t allocationBudget { UINT64_MAX };
+
+    /// A context for a descriptor whose block ends at `end`, `length` bytes long.
+    static PSDDescriptorContext forBlock(std::uint64_t end, std::uint64_t length)
+    {
+        PSDDescriptorContext context;
+        context.limit = end;
+        context.allocationBudget = 16 * length + (1u << 20);
+        return context;
+    }
 };
 
 /// Base of the descriptor components. `mContext` is shared by every component of one

@@ -472,28 +472,36 @@ void CPSDPathsResourceItem::GenerateSubpathResources()
 {
     if (mSubpaths || mNumSubpaths == 0)
         return;
-    std::uint64_t totalRecords = 0;
-    for (CPSDPathDataRecord* r = mRecords; r; r = r->mNext)
-        ++totalRecords;
-    mSubpaths = new CPSDPathResource[mNumSubpaths];
+    auto isKnot = [](const CPSDPathDataRecord* r) {
+        return r->mSelector == 1 || r->mSelector == 2 || r->mSelector == 4 || r->mSelector == 5;
+    };
+    // First the knot records that follow each length record, so that no knot array outgrows
+    // the records that can fill it.
+    std::vector<std::uint32_t> following(mNumSubpaths, 0);
     int current = -1;
-    std::uint64_t index = 0;
-    for (CPSDPathDataRecord* r = mRecords; r; r = r->mNext, ++index) {
+    for (CPSDPathDataRecord* r = mRecords; r; r = r->mNext) {
         if (r->mSelector == 0 || r->mSelector == 3) {
-            ++current;
-            if (current >= mNumSubpaths)
+            if (++current >= mNumSubpaths)
+                break;
+        } else if (isKnot(r) && current >= 0) {
+            ++following[current];
+        }
+    }
+    mSubpaths = new CPSDPathResource[mNumSubpaths];
+    current = -1;
+    for (CPSDPathDataRecord* r = mRecords; r; r = r->mNext) {
+        if (r->mSelector == 0 || r->mSelector == 3) {
+            if (++current >= mNumSubpaths)
                 break;
             CPSDPathResource& subpath = mSubpaths[current];
             subpath.mNumKnots = static_cast<CPSDSubpathLengthRecord*>(r)->mKnotCount;
-            // A knot array never outgrows the records that could fill it.
-            std::uint64_t capacity = std::min<std::uint64_t>(subpath.mNumKnots, totalRecords - index - 1);
+            const std::uint32_t capacity = std::min<std::uint32_t>(subpath.mNumKnots, following[current]);
             subpath.mKnots = new CPSDBezierKnotRecord*[capacity ? capacity : 1] {};
             subpath.mKnotCapacity = static_cast<std::uint16_t>(capacity);
             subpath.mFilledKnots = 0;
             continue;
         }
-        bool isKnot = r->mSelector == 1 || r->mSelector == 2 || r->mSelector == 4 || r->mSelector == 5;
-        if (!isKnot || current < 0)
+        if (!isKnot(r) || current < 0)
             continue;
         CPSDPathResource& subpath = mSubpaths[current];
         if (subpath.mFilledKnots < subpath.mKnotCapacity)

@@ -161,7 +161,7 @@ void CPSDLayerRecord::loadBlock(int file, std::uint32_t key, std::uint32_t lengt
         auto* fill = new CPSDGradientFillInfo;
         delete mGradientFill;
         mGradientFill = fill;
-        PSDDescriptorContext context { end };
+        PSDDescriptorContext context = PSDDescriptorContext::forBlock(end, length);
         fill->mContext = &context;
         fill->Load(file);
         fill->mContext = nullptr;
@@ -179,7 +179,7 @@ void CPSDLayerRecord::loadBlock(int file, std::uint32_t key, std::uint32_t lengt
         auto* effects = new CPSDObjectEffectsLayerInfo;
         delete mObjectEffects;
         mObjectEffects = effects;
-        PSDDescriptorContext context { end };
+        PSDDescriptorContext context = PSDDescriptorContext::forBlock(end, length);
         effects->mContext = &context;
         effects->Load(file);
         effects->mContext = nullptr;

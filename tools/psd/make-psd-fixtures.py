@@ -414,6 +414,14 @@ def fixtures():
     f['hostile-descriptor-deep.psd'] = document(2, 2, 3, layers=[
         Layer((0, 0, 2, 2), 'Deep', [0], 0, blocks=[block('GdFl', be32(16) + descriptor([item('Grad', nested)]))])],
         composite=0)
+    # Nested lists whose counts each fit the block but whose arrays together would not.
+    lists = b''
+    for _ in range(30):
+        lists = b'VlLs' + be32(11000) + lists if lists else b'VlLs' + be32(11000)
+    f['hostile-descriptor-nested-counts.psd'] = document(2, 2, 3, layers=[
+        Layer((0, 0, 2, 2), 'Nested', [0], 0,
+              blocks=[block('GdFl', be32(16) + utext('') + key('null') + be32(1) + key('Grad') + lists
+                            + b'\0' * 60000)])], composite=0)
     f['hostile-descriptor-huge-count.psd'] = document(2, 2, 3, layers=[
         Layer((0, 0, 2, 2), 'Count', [0], 0, blocks=[block('GdFl', be32(16) + utext('') + key('null')
                                                            + be32(0x7FFFFFFF))])], composite=0)

@@ -112,6 +112,7 @@ const Row rows[] = {
     // Descriptors.
     { "hostile-descriptor-deep.psd", E, E, T },
     { "hostile-descriptor-huge-count.psd", E, E, T },
+    { "hostile-descriptor-nested-counts.psd", E, E, T },
     { "hostile-descriptor-key-overrun.psd", E, E, T },
     { "hostile-descriptor-unknown-type.psd", T, T, T },
     { "hostile-descriptor-wrong-types.psd", T, T, T },
@@ -549,6 +550,24 @@ TEST(PSDReader, MoreThan65535SubpathsIsAReadError)
     CPSDPathsResourceItem most(static_cast<std::uint32_t>(records.size() - 26));
     EXPECT_TRUE(most.Load(fewer.fd()));
     EXPECT_EQ(most.mNumSubpaths, 65535);
+}
+
+TEST(PSDReader, KnotArraysNeverOutgrowTheirRecords)
+{
+    // A thousand subpaths that each claim 65535 knots, then a thousand knots.
+    std::string records;
+    for (int i = 0; i < 1000; ++i)
+        records += std::string("\0\0\xff\xff", 4) + std::string(22, '\0');
+    for (int i = 0; i < 1000; ++i)
+        records += std::string("\0\1", 2) + std::string(24, '\0');
+    test::TempDir dir;
+    OpenFile file(dir.write("knots.bin", records));
+    CPSDPathsResourceItem paths(static_cast<std::uint32_t>(records.size()));
+    ASSERT_TRUE(paths.Load(file.fd()));
+    ASSERT_NE(paths.GetSubpath(0), nullptr);
+    EXPECT_EQ(paths.GetSubpath(0)->mKnotCapacity, 0);
+    EXPECT_EQ(paths.GetSubpath(0)->mNumKnots, 65535);
+    EXPECT_EQ(paths.GetSubpath(999)->mFilledKnots, 1000);
 }
 
 } // namespace
