@@ -330,7 +330,7 @@ def fixtures():
         Layer((0, 0, 4, 4), 'Empty gradient', [0, 1, 2], 1,
               blocks=[block('GdFl', gdfl([item('Grad', v_objc([]))]))]),
     ], composite=1)
-    xmp = b'junk<x:xmpmeta xmlns:x="adobe:ns:meta/">\n<rdf/>\n</x:xmpmeta>\ntail'
+    xmp = b'junk<x:xmpmeta xmlns:x="example:ns:meta/">\n<rdf/>\n</x:xmpmeta>\ntail'
     icc = bytes(range(64))
     f['resources.psd'] = document(2, 2, 3, resources=resource(1022, be16(0) + b'\1')
                                   + resource(1039, icc, b'A') + resource(1041, b'\0')

@@ -412,7 +412,7 @@ TEST(PSDReader, ResourcesAnswerQuickMaskProfileAndMetadata)
     char* text = nullptr;
     unsigned int length = 0;
     ASSERT_TRUE(reader.GetXMPMetadataString(&text, &length));
-    EXPECT_STREQ(text, "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n<rdf/>\n</x:xmpmeta>\n");
+    EXPECT_STREQ(text, "<x:xmpmeta xmlns:x=\"example:ns:meta/\">\n<rdf/>\n</x:xmpmeta>\n");
     EXPECT_EQ(length, std::strlen(text));
     std::free(text);
     EXPECT_FALSE(reader.GetXMPMetadataString(nullptr, &length));
@@ -448,7 +448,7 @@ TEST(PSDReader, UntaggedProfilesAndOlderMetadataTags)
     char* text = nullptr;
     unsigned int length = 0;
     ASSERT_TRUE(reader.GetXMPMetadataString(&text, &length));
-    EXPECT_STREQ(text, "<x:xapmeta xmlns:x=\"adobe:ns:meta/\">\n<rdf/>\n</x:xapmeta>\n");
+    EXPECT_STREQ(text, "<x:xapmeta xmlns:x=\"example:ns:meta/\">\n<rdf/>\n</x:xapmeta>\n");
     std::free(text);
 
     OpenFile plainFile(fixture("rgb8-raw.psd"));
