@@ -438,6 +438,31 @@ TEST(PSDReader, ResourcesAnswerQuickMaskProfileAndMetadata)
         "CPSDImageResources::LookupResourceWithResID() failed to locate resource with resID=1050\n");
 }
 
+TEST(PSDReader, DumpsHeaderAndResourcesAsText)
+{
+    OpenFile file(fixture("resources.psd"));
+    CPSDFile reader;
+    ASSERT_TRUE(reader.LoadLayers(file.fd()));
+    FILE* sink = std::tmpfile();
+    reader.Dump(sink);
+    std::rewind(sink);
+    std::string dumped(4096, '\0');
+    dumped.resize(std::fread(dumped.data(), 1, dumped.size(), sink));
+    std::fclose(sink);
+    EXPECT_EQ(dumped,
+        "{ PSDFile: \n"
+        "Header: { 2x2 8 bps, 3 channels, mode = 3 }\n"
+        "{ Quick Mask Info: channelID=0, initiallyEmpty=YES \t[ 4 ] bytes }\n"
+        "{ ICC Profile: 1039 \t[ 64 ] bytes }\n"
+        "{ Untagged: NO }\n"
+        "{ Resource: XMP Metadata: \t[ 68 ] bytes }\n"
+        "{ Resource: 1050 \t[ 10 ] bytes }\n"
+        "{ Resource: 1005 \t[ 6 ] bytes }\n"
+        "{ MiscellaneousInfo: [0 bytes]\n"
+        "{ LayerAndMaskInfo: 0 layers [0 bytes]\n"
+        "}}\n");
+}
+
 TEST(PSDReader, UntaggedProfilesAndOlderMetadataTags)
 {
     OpenFile file(fixture("resources-untagged.psd"));
