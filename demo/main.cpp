@@ -6,6 +6,8 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Media/MediaTime.h"
+#include "Framework/Timecode/HCTimecodeClasses.h"
+#include "Framework/Timecode/HCVideoTimecode.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -73,5 +75,16 @@ int main(int argc, char** argv)
     auto converted = plat::convertScale(quarter, 48);
     print(plat::format(host->localizedStringForKey("timecode", "", "").c_str(), plat::description(converted)));
     print(plat::format("48/48 %@ 1920/1920", plat::compare(plat::MediaTime::make(48, 48), plat::MediaTime::make(1920, 1920)) == 0 ? "equals" : "differs from"));
+
+    print("\n== Timecode (29.97 drop frame: labels 00 and 01 are skipped at each minute but every tenth)");
+    registerTimecodeClasses();
+    auto timecode = HCVideoTimecode::createWithTime(plat::MediaTime::zero(), HCSMPTETimecodeMode_2997Drop);
+    for (std::uint64_t frames : { 1799u, 1800u, 17982u, 17983u }) {
+        timecode->setVideoFrames(frames);
+        std::int64_t h = 0, m = 0, sec = 0, f = 0;
+        timecode->getSMPTEHours(&h, &m, &sec, &f, nullptr, nullptr);
+        print(plat::format("frame %6llu  %02lld:%02lld:%02lld;%02lld", static_cast<unsigned long long>(frames),
+            static_cast<long long>(h), static_cast<long long>(m), static_cast<long long>(sec), static_cast<long long>(f)));
+    }
     return 0;
 }
