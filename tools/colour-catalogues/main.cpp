@@ -139,9 +139,9 @@ Shade palette(std::string_view name)
             tint(Warning);
         else if (w.has({ "increased", "allowed", "favorite", "levelindicatornormal", "green" }))
             tint(Good);
-        else if (w.has({ "audio" }) && !w.has({ "av" }))
+        else if (w.has({ "audio" }) && !w.has({ "avclip", "avsplit", "itemav", "slimav", "video" }))
             tint(Audio);
-        else if (w.has({ "video", "avclip", "avsplit", "av", "blue" }) && !isText)
+        else if (w.has({ "video", "avclip", "avsplit", "itemav", "slimav", "blue" }) && !isText)
             tint(Video);
         else if (w.has({ "titleclip", "titlehightlighted" }))
             tint(Title);
@@ -154,6 +154,8 @@ Shade palette(std::string_view name)
     }
 
     // States.
+    if (w.has({ "highlighted", "hightlighted" }) && !isText)
+        c = lighter(c, 22);
     if (w.has({ "rollover", "hover" }))
         c = lighter(c, 18);
     if (w.has({ "pressed" }) && !isText)
