@@ -6,7 +6,9 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Media/MediaTime.h"
+#include "Framework/Core/HCCoreClasses.h"
 #include "Framework/Timecode/HCTimecodeClasses.h"
+#include "swatches/Swatches.h"
 #include "Framework/Timecode/HCVideoTimecode.h"
 
 #include <cstdio>
@@ -86,5 +88,15 @@ int main(int argc, char** argv)
         print(plat::format("frame %6llu  %02lld:%02lld:%02lld;%02lld", static_cast<unsigned long long>(frames),
             static_cast<long long>(h), static_cast<long long>(m), static_cast<long long>(sec), static_cast<long long>(f)));
     }
+
+    print("\n== Colour catalogues and cursors (swatch sheets a person can look at)");
+    registerCoreClasses();
+    std::vector<std::string> sheets;
+    if (!swatches::writeSwatchSheets(folder.string(), &sheets, &error)) {
+        print("could not draw the swatches: " + error.localizedDescription());
+        return 1;
+    }
+    for (auto& sheet : sheets)
+        print("wrote " + sheet);
     return 0;
 }
