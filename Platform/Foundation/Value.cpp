@@ -211,11 +211,28 @@ const Value& Value::null()
     return s_null;
 }
 
+namespace {
+
+// Exact: an integer equals a real only when the real holds that very integer, so equality stays
+// transitive and agrees with the hash (which both sides reach through the same double).
+bool sameNumber(const Value& integer, double real)
+{
+    if (!(real == std::trunc(real)) || real < -9223372036854775808.0 || real >= 18446744073709551616.0)
+        return false;
+    if (integer.type() == Value::Type::Unsigned)
+        return real >= 9223372036854775808.0 && static_cast<std::uint64_t>(real) == integer.unsignedValue();
+    return real < 9223372036854775808.0 && static_cast<std::int64_t>(real) == integer.integerValue();
+}
+
+} // namespace
+
 bool operator==(const Value& a, const Value& b)
 {
     if (a.isNumber() && b.isNumber()) {
-        if (a.isReal() || b.isReal())
+        if (a.isReal() && b.isReal())
             return a.doubleValue() == b.doubleValue();
+        if (a.isReal() || b.isReal())
+            return sameNumber(a.isReal() ? b : a, a.isReal() ? a.doubleValue() : b.doubleValue());
         bool aUnsigned = a.type() == Value::Type::Unsigned, bUnsigned = b.type() == Value::Type::Unsigned;
         if (aUnsigned != bUnsigned)
             return false; // an unsigned value is always beyond the signed range
