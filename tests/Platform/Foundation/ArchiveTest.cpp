@@ -74,11 +74,45 @@ protected:
 };
 PLAT_DEFINE_CLASS(Other)
 
+// Indexes a table with a value from the archive, as careless decoding code does; the library
+// it calls throws its own exceptions.
+class Picky : public plat::Object {
+    PLAT_OBJECT(Picky, plat::Object)
+public:
+    static plat::Ref<Picky> create() { return plat::makeObject<Picky>(); }
+    static plat::Ref<Picky> createWithCoder(plat::Coder& coder)
+    {
+        std::int64_t index = 0;
+        if (coder.allowsKeyedCoding())
+            index = coder.decodeInt64ForKey("index");
+        else
+            coder.decodeValues("q", &index);
+        auto picky = create();
+        picky->entry = std::vector<int> { 10, 20 }.at(static_cast<std::size_t>(index));
+        return picky;
+    }
+    void encodeWithCoder(plat::Coder& coder) const override
+    {
+        if (coder.allowsKeyedCoding())
+            coder.encodeInt64(index, "index");
+        else
+            coder.encodeValues("q", &index);
+    }
+
+    std::int64_t index {};
+    int entry {};
+
+protected:
+    Picky() = default;
+};
+PLAT_DEFINE_CLASS(Picky)
+
 void registerArchiveClasses()
 {
     static bool s_done = [] {
         plat::ClassRegistry::registerClass(Sample::staticClass());
         plat::ClassRegistry::registerClass(Other::staticClass());
+        plat::ClassRegistry::registerClass(Picky::staticClass());
         Sample::staticClass().setSupportsSecureCoding(true);
         Sample::staticClass().setVersion(7);
         Sample::staticClass().setArchivedName("OldSample");
@@ -242,4 +276,29 @@ TEST(Archive, HostileArchivesFailCleanly)
         EXPECT_TRUE(plat::KeyedUnarchiver::unarchivedObject(data, &error).isNull());
         EXPECT_FALSE(error.isNull());
     }
+}
+
+TEST(Archive, ExceptionsOfDecodingCodeBecomeErrors)
+{
+    registerArchiveClasses();
+    auto picky = Picky::create();
+    picky->index = 7;
+    auto keyed = plat::KeyedArchiver::archivedData(plat::Value(picky));
+    auto sequential = plat::Archiver::archivedData(plat::Value(picky));
+    ASSERT_TRUE(keyed && sequential);
+    plat::Error keyedError, sequentialError;
+    EXPECT_TRUE(plat::KeyedUnarchiver::unarchivedObject(*keyed, &keyedError).isNull());
+    EXPECT_FALSE(keyedError.isNull());
+    EXPECT_TRUE(plat::Unarchiver::unarchivedObject(*sequential, &sequentialError).isNull());
+    EXPECT_FALSE(sequentialError.isNull());
+}
+
+TEST(KeyedArchive, ArchiverStaysUsableAfterAnObjectRefusesToBeArchived)
+{
+    registerArchiveClasses();
+    auto archiver = plat::KeyedArchiver::create();
+    auto plain = plat::makeObject<plat::Object>();
+    EXPECT_THROW(archiver->encodeObject(plat::Value(plain), "plain"), plat::Exception);
+    archiver->encodeInt32(3, "after");
+    EXPECT_EQ(archiver->archiveValue()["$top"]["after"].integerValue(), 3);
 }
