@@ -21,14 +21,16 @@ Error posixError(int errnoValue, const std::string& path, std::string_view what)
 
 std::optional<Data> readFileContents(const std::string& path, std::uint64_t maxBytes, Error* error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a named pipe is refused below instead of waiting for a writer;
+    // regular files read the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         setError(error, posixError(errno, path, "Cannot open"));
         return std::nullopt;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        int code = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
+    if (int status = ::fstat(fd, &info); status != 0 || !S_ISREG(info.st_mode)) {
+        int code = status != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         setError(error, posixError(code, path, "Cannot read"));
         return std::nullopt;
