@@ -1,9 +1,14 @@
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/FileIO.h"
+#include "Platform/Foundation/NumberFormatter.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Registration.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -301,4 +306,86 @@ TEST(KeyedArchive, ArchiverStaysUsableAfterAnObjectRefusesToBeArchived)
     EXPECT_THROW(archiver->encodeObject(plat::Value(plain), "plain"), plat::Exception);
     archiver->encodeInt32(3, "after");
     EXPECT_EQ(archiver->archiveValue()["$top"]["after"].integerValue(), 3);
+}
+
+namespace {
+
+// Everything an archive says, as the keyed archiver writes it: two values that give the same
+// form hold the same settings, whatever their classes compare by.
+plat::Value keyedForm(const plat::Value& value)
+{
+    auto archiver = plat::KeyedArchiver::create();
+    archiver->encodeObject(value, "root");
+    return archiver->archiveValue();
+}
+
+} // namespace
+
+// The archives in fixtures/archives/ are also the seeds of the archive fuzzer. This test wrote
+// them (run it with HALCYON_WRITE_ARCHIVE_SEEDS=1 to write them again); they must go on reading
+// as what they were written from.
+TEST(ArchiveFixtures, SeedsReadAsWhatTheyWereWrittenFrom)
+{
+    registerArchiveClasses();
+    plat::registerFoundationClasses();
+    enum class Form { Keyed, Sequential };
+    struct Row {
+        const char* file;
+        Form form;
+        plat::Value (*make)();
+    };
+    static constexpr auto tree = [] { return plat::Value(makeTree()); };
+    // The sequential form of a sample leaves out its flag.
+    static constexpr auto sequentialTree = [] {
+        auto root = makeTree();
+        root->flag = false;
+        return plat::Value(root);
+    };
+    static constexpr auto shared = [] {
+        auto one = Sample::create();
+        one->label = "shared";
+        return plat::Value(plat::Array { one, one, plat::Value() });
+    };
+    static constexpr auto plain = [] {
+        return plat::Value(plat::Dictionary { { "text", "two words" }, { "data", plat::Data { 0, 1, 255 } },
+            { "date", plat::Date { 1.5 } }, { "list", plat::Array { 1, -2.5, true, plat::Value() } },
+            { "unsigned", std::numeric_limits<std::uint64_t>::max() } });
+    };
+    static constexpr auto formatter = [] {
+        auto f = plat::NumberFormatter::create();
+        f->setNumberStyle(plat::NumberFormatter::Style::Decimal);
+        f->setMaximumFractionDigits(2);
+        f->setUsesGroupingSeparator(true);
+        f->setMinimum(-1000.0);
+        return plat::Value(f);
+    };
+    const Row rows[] = {
+        { "sample-tree.keyed", Form::Keyed, +tree },
+        { "sample-tree.sequential", Form::Sequential, +sequentialTree },
+        { "shared-objects.keyed", Form::Keyed, +shared },
+        { "shared-objects.sequential", Form::Sequential, +shared },
+        { "plain-values.keyed", Form::Keyed, +plain },
+        { "plain-values.sequential", Form::Sequential, +plain },
+        { "number-formatter.keyed", Form::Keyed, +formatter },
+        { "number-formatter.sequential", Form::Sequential, +formatter },
+    };
+    const char* writing = std::getenv("HALCYON_WRITE_ARCHIVE_SEEDS");
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::string path = test::fixturePath(std::string("archives/") + row.file);
+        plat::Value written = row.make();
+        if (writing && *writing) {
+            auto data = row.form == Form::Keyed ? plat::KeyedArchiver::archivedData(written)
+                                                : plat::Archiver::archivedData(written);
+            ASSERT_TRUE(data);
+            ASSERT_TRUE(plat::writeFileAtomically(path, *data));
+        }
+        auto bytes = plat::readFileContents(path, 1 << 20);
+        ASSERT_TRUE(bytes);
+        plat::Error error;
+        plat::Value read = row.form == Form::Keyed ? plat::KeyedUnarchiver::unarchivedObject(*bytes, &error)
+                                                   : plat::Unarchiver::unarchivedObject(*bytes, &error);
+        ASSERT_TRUE(error.isNull()) << error.localizedFailureReason();
+        EXPECT_EQ(keyedForm(read), keyedForm(written));
+    }
 }
