@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace plat {
 
@@ -24,6 +26,14 @@ std::string_view skipBlanks(std::string_view text)
     while (i < text.size() && isBlank(text[i]))
         ++i;
     return text.substr(i);
+}
+
+// strtod follows the process's numeric locale, which a host may have set to a decimal comma;
+// these texts always use '.'.
+double strtodC(const char* text, char** end)
+{
+    static const locale_t s_c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return ::strtod_l(text, end, s_c);
 }
 
 std::int64_t saturatingFromDouble(double d)
@@ -400,7 +410,7 @@ double doubleValueOfString(std::string_view text)
     double value = 0.0;
     auto result = std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
     if (result.ec == std::errc::result_out_of_range)
-        return std::strtod(prefix.c_str(), nullptr);
+        return strtodC(prefix.c_str(), nullptr);
     return value;
 }
 
@@ -469,7 +479,7 @@ bool readNumbers(std::string_view text, double* out, std::size_t count)
                 return false;
             std::string token(text.substr(start, i - start));
             char* end = nullptr;
-            double v = std::strtod(token.c_str(), &end);
+            double v = strtodC(token.c_str(), &end);
             if (end == token.c_str() || *end != '\0')
                 return false;
             out[found++] = v;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <limits>
+#include <string>
 
 TEST(Value, DeepCopiesAndEquality)
 {
@@ -117,4 +120,23 @@ TEST(Value, IntegersAndRealsCompareExactly)
             EXPECT_EQ(row.a.hash(), row.b.hash());
         }
     }
+}
+
+TEST(Value, TextReadingIgnoresTheProcessLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    auto pair = plat::pairFromString("{1.5, 2}");
+    auto quad = plat::quadFromString("{{0.5, 1}, {2, 3.25}}");
+    double huge = plat::doubleValueOfString("1.5e999");
+    double tiny = plat::doubleValueOfString("2.5e-400");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->first, 1.5);
+    ASSERT_TRUE(quad);
+    EXPECT_EQ((*quad)[3], 3.25);
+    EXPECT_TRUE(std::isinf(huge));
+    EXPECT_EQ(tiny, 0.0);
 }
