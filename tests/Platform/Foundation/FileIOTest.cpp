@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 // A path that names no regular file is refused without waiting on it: opening a named pipe for
@@ -30,4 +32,29 @@ TEST(FileIO, ReadingSomethingOtherThanAFileIsRefused)
         EXPECT_FALSE(plat::readFileContents(row.path, 1 << 20, &error));
         EXPECT_EQ(error.code(), row.code);
     }
+}
+
+// The umask is only ever applied by the kernel: reading it would mean setting it, for a moment,
+// for every thread of the process.
+TEST(FileIO, AtomicWritesKeepOrSetPermissions)
+{
+    test::TempDir dir;
+    mode_t previous = ::umask(027);
+    std::string fresh = (dir / "fresh").string(), kept = (dir / "kept").string();
+    bool wroteFresh = plat::writeFileAtomically(fresh, std::string_view("new"));
+    std::string keptPath = dir.write("kept", "old");
+    ::chmod(keptPath.c_str(), 0604);
+    bool wroteKept = plat::writeFileAtomically(kept, std::string_view("replaced"));
+    ::umask(previous);
+    ASSERT_TRUE(wroteFresh && wroteKept);
+    struct stat info {};
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    EXPECT_EQ(test::readFile(kept), "replaced");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
 }
