@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -388,4 +389,22 @@ TEST(ArchiveFixtures, SeedsReadAsWhatTheyWereWrittenFrom)
         ASSERT_TRUE(error.isNull()) << error.localizedFailureReason();
         EXPECT_EQ(keyedForm(read), keyedForm(written));
     }
+}
+
+TEST(SequentialArchive, FlagsReadBackAsTrueOrFalse)
+{
+    // An archive may hold any byte where a flag was written; a bool holding another byte is
+    // undefined to read.
+    auto archiver = plat::Archiver::create();
+    std::int8_t small = 5;
+    std::uint8_t wide = 200;
+    archiver->encodeValues("cC", &small, &wide);
+    auto unarchiver = plat::Unarchiver::create(*archiver->encodedData());
+    bool a = false, b = false;
+    unarchiver->decodeValues("cC", &a, &b);
+    std::uint8_t stored[2] {};
+    std::memcpy(&stored[0], &a, 1);
+    std::memcpy(&stored[1], &b, 1);
+    EXPECT_EQ(stored[0], 1);
+    EXPECT_EQ(stored[1], 1);
 }
