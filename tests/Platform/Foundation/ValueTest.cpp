@@ -20,6 +20,7 @@ TEST(Value, DeepCopiesAndEquality)
     EXPECT_NE(plat::Value("1"), plat::Value(1));
     EXPECT_EQ(plat::Value(std::numeric_limits<std::uint64_t>::max()).type(), plat::Value::Type::Unsigned);
     EXPECT_EQ(plat::Value(5ull).type(), plat::Value::Type::Integer);
+    EXPECT_TRUE(plat::Value(static_cast<const char*>(nullptr)).isNull()) << "as from getenv of an unset name";
 }
 
 TEST(Value, NeutralReadings)
