@@ -138,7 +138,10 @@ Value KeyedArchiver::encodeSlot(const Value& value)
         try {
             object->encodeWithCoder(*this);
         } catch (...) {
-            m_current = outer; // `fields` dies with this frame; later keys go where they went before
+            // `fields` dies with this frame: later keys go where they went before, and a later
+            // encoding of the object tries again instead of referring to nothing.
+            m_current = outer;
+            m_objectIndexes.erase(object.get());
             throw;
         }
         m_current = outer;

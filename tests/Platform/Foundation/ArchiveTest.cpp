@@ -307,6 +307,8 @@ TEST(KeyedArchive, ArchiverStaysUsableAfterAnObjectRefusesToBeArchived)
     EXPECT_THROW(archiver->encodeObject(plat::Value(plain), "plain"), plat::Exception);
     archiver->encodeInt32(3, "after");
     EXPECT_EQ(archiver->archiveValue()["$top"]["after"].integerValue(), 3);
+    EXPECT_THROW(archiver->encodeObject(plat::Value(plain), "again"), plat::Exception)
+        << "not a reference to the object that was never written";
 }
 
 namespace {
