@@ -79,7 +79,7 @@ int openTemporary(const std::string& path, std::string& temporary)
     static std::atomic<std::uint64_t> s_counter { 0 };
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint64_t nonce = 0;
-        if (::getrandom(&nonce, sizeof nonce, 0) != static_cast<ssize_t>(sizeof nonce))
+        if (::getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof nonce))
             nonce = (static_cast<std::uint64_t>(::getpid()) << 32) ^ s_counter.fetch_add(1);
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(nonce));
