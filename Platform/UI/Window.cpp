@@ -591,9 +591,9 @@ void Window::sendEvent(const Ref<Event>& event)
             return;
         if (hit != firstResponder() && hit->acceptsFirstResponder())
             makeFirstResponder(hit);
-        m_mouseDownView = hit;
         if (!deliver)
             return;
+        m_mouseDownView = hit;
         if (event->type() == EventType::LeftMouseDown)
             hit->mouseDown(event);
         else if (event->type() == EventType::RightMouseDown)
