@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Panel.h"
+#include "Platform/UI/Transaction.h"
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
@@ -326,6 +327,8 @@ void Application::sendEvent(const Ref<Event>& event)
     }
     if (m_windowsNeedUpdate)
         updateWindows();
+    // Layer changes the event made without a transaction are committed before drawing.
+    Transaction::flush();
     for (const Ref<Window>& w : Window::allWindows()) {
         if (w->isVisible())
             w->displayIfNeeded();

@@ -9,6 +9,8 @@ namespace plat {
 
 class Responder;
 class View;
+class Layer;
+class LayerAction;
 class WindowFrameView;
 class TrackingArea;
 class Window;

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Appearance.h"
+#include "Platform/UI/Transaction.h"
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
@@ -73,6 +74,7 @@ void View::frameChanged(Size oldSize)
 {
     if (oldSize != m_frame.size && m_autoresizesSubviews)
         resizeSubviewsWithOldSize(oldSize);
+    layoutLayer();
     setNeedsDisplay(true);
     updateTrackingAreas();
     if (m_postsFrameChanged)
@@ -84,6 +86,7 @@ void View::setBounds(const Rect& bounds)
     if (bounds == m_bounds)
         return;
     m_bounds = bounds;
+    layoutLayer();
     setNeedsDisplay(true);
     if (m_postsBoundsChanged)
         NotificationCenter::defaultCenter()->post(ViewBoundsDidChangeNotification, self());
@@ -628,6 +631,30 @@ Ref<Appearance> View::effectiveAppearance() const
 void View::setWantsLayer(bool wants)
 {
     m_wantsLayer = wants;
+    if (wants && !m_layer)
+        setLayer(Layer::create());
+}
+
+void View::setLayer(Ref<Layer> layer)
+{
+    if (m_layer)
+        m_layer->m_hostView.reset();
+    m_layer = std::move(layer);
+    if (m_layer) {
+        m_layer->m_hostView = selfAs<View>();
+        m_layer->setContentsScale(backingScaleFactor());
+        layoutLayer();
+    }
+    setNeedsDisplay(true);
+}
+
+void View::layoutLayer()
+{
+    if (!m_layer)
+        return;
+    // The view moves its layer; that never animates.
+    ScopedTransaction transaction(true);
+    m_layer->setFrame(m_bounds);
 }
 
 void View::setNextKeyView(const Ref<View>& view)

@@ -3,6 +3,7 @@
 #include "Platform/Graphics/AffineTransform.h"
 #include "Platform/Graphics/Forward.h"
 #include "Platform/Graphics/Geometry.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/Responder.h"
 
 #include <functional>
@@ -226,7 +227,11 @@ public:
     /// The own appearance, else the nearest ancestor's, the window's, then the current one.
     Ref<Appearance> effectiveAppearance() const;
     bool wantsLayer() const { return m_wantsLayer; }
+    /// YES gives the view a layer (when it has none) that its drawing and sublayers go into.
     void setWantsLayer(bool wants);
+    const Ref<Layer>& layer() const { return m_layer; }
+    /// Hosts the layer tree; its frame follows the view's bounds.
+    void setLayer(Ref<Layer> layer);
 
     // Key views.
     Ref<View> nextKeyView() const { return m_nextKeyView.lock(); }
@@ -250,6 +255,7 @@ private:
     void invalidateInWindow(const Rect& rect);
     void clearNeedsDisplay();
     void frameChanged(Size oldSize);
+    void layoutLayer();
     void insertSubview(const Ref<View>& view, std::size_t index);
 
     Rect m_frame;
@@ -273,6 +279,7 @@ private:
     std::string m_toolTip;
     std::vector<std::string> m_draggedTypes;
     Ref<Appearance> m_appearance;
+    Ref<Layer> m_layer;
     Weak<View> m_nextKeyView;
     Weak<View> m_previousKeyView;
 };

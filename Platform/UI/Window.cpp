@@ -899,6 +899,13 @@ void Window::screenConfigurationChanged()
         return;
     m_lastBackingScale = scale;
     m_backing = nullptr;
+    std::function<void(View&)> tellLayers = [&](View& view) {
+        if (const Ref<Layer>& layer = view.layer())
+            layer->windowBackingScaleChanged(*this, scale);
+        for (const Ref<View>& sub : std::vector<Ref<View>>(view.subviews()))
+            tellLayers(*sub);
+    };
+    tellLayers(*m_frameView);
     invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
     NotificationCenter::defaultCenter()->post(WindowDidChangeBackingPropertiesNotification, self());
 }
@@ -957,7 +964,10 @@ void Window::drawView(View& view, GraphicsContext& context, const Rect& baseDirt
     context.concatCTM(view.transformToSuperview());
     context.clipToRect(view.bounds());
     context.setAlpha(context.alpha() * view.alphaValue());
-    view.drawRect(part);
+    if (const Ref<Layer>& layer = view.layer())
+        layer->renderInContext(context, [&view, part] { view.drawRect(part); });
+    else
+        view.drawRect(part);
     for (const Ref<View>& sub : std::vector<Ref<View>>(view.subviews()))
         drawView(*sub, context, baseDirty);
     context.restoreGraphicsState();

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/Transaction.h"
 #include "Platform/UI/Window.h"
 #include "Support/TestSupport.h"
 
@@ -18,7 +19,8 @@ namespace test {
 
 /// A UI test on a fresh display, application, event queue, virtual clock and user-defaults folder.
 /// The display comes from `makeDisplay`, so another backend runs the same tests by overriding it.
-/// At teardown no window may be on screen or alive and no modal session open.
+/// At teardown no window may be on screen or alive, and no modal session or explicit layer
+/// transaction open.
 class UITest : public ::testing::Test {
 protected:
     virtual std::shared_ptr<plat::WindowServer> makeDisplay() { return plat::HeadlessDisplay::create(); }
@@ -36,6 +38,8 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(app->modalSessions().empty()) << "a modal session is still open";
+        EXPECT_EQ(plat::Transaction::depth(), 0) << "a layer transaction is still open";
+        plat::Transaction::flush();
         for (const plat::Ref<plat::Window>& window : plat::Window::allWindows()) {
             if (window->isVisible()) {
                 ADD_FAILURE() << "window left on screen: " << window->description();
