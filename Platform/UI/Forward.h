@@ -13,6 +13,7 @@ class Layer;
 class LayerAction;
 class WindowFrameView;
 class TrackingArea;
+class LayoutConstraint;
 class Window;
 class Panel;
 class Screen;

@@ -13,7 +13,8 @@ void registerUIClasses()
     s_registered = true;
     for (const Class* cls : {&Responder::staticClass(), &View::staticClass(), &WindowFrameView::staticClass(),
              &Window::staticClass(), &Panel::staticClass(), &Screen::staticClass(), &Application::staticClass(),
-             &Menu::staticClass(), &MenuItem::staticClass(), &TrackingArea::staticClass()})
+             &Menu::staticClass(), &MenuItem::staticClass(), &TrackingArea::staticClass(), &LayoutConstraint::staticClass(), &Layer::staticClass(),
+             &LayerAction::staticClass()})
         ClassRegistry::registerClass(*cls);
 
     // The standard actions menus and buttons send to windows and the application.

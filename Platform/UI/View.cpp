@@ -657,6 +657,42 @@ void View::layoutLayer()
     m_layer->setFrame(m_bounds);
 }
 
+void View::addConstraint(const Ref<LayoutConstraint>& constraint)
+{
+    if (!constraint)
+        return;
+    Ref<LayoutConstraint> keep = constraint;
+    if (Ref<View> holder = keep->holder()) {
+        if (holder.get() == this)
+            return;
+        holder->removeConstraint(keep);
+    }
+    m_constraints.push_back(keep);
+    keep->m_holder = selfAs<View>();
+}
+
+void View::addConstraints(const std::vector<Ref<LayoutConstraint>>& constraints)
+{
+    for (const Ref<LayoutConstraint>& constraint : constraints)
+        addConstraint(constraint);
+}
+
+void View::removeConstraint(const Ref<LayoutConstraint>& constraint)
+{
+    auto it = std::find(m_constraints.begin(), m_constraints.end(), constraint);
+    if (it == m_constraints.end())
+        return;
+    Ref<LayoutConstraint> keep = *it;
+    m_constraints.erase(it);
+    keep->m_holder.reset();
+}
+
+void View::removeConstraints(const std::vector<Ref<LayoutConstraint>>& constraints)
+{
+    for (const Ref<LayoutConstraint>& constraint : constraints)
+        removeConstraint(constraint);
+}
+
 void View::setNextKeyView(const Ref<View>& view)
 {
     m_nextKeyView = view;

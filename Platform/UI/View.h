@@ -4,6 +4,7 @@
 #include "Platform/Graphics/Forward.h"
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Responder.h"
 
 #include <functional>
@@ -233,6 +234,17 @@ public:
     /// Hosts the layer tree; its frame follows the view's bounds.
     void setLayer(Ref<Layer> layer);
 
+    // Constraints.
+    /// The constraints this view holds (not every one that mentions it), in the order added.
+    const std::vector<Ref<LayoutConstraint>>& constraints() const { return m_constraints; }
+    /// Holds and activates the constraint; one held by another view moves here.
+    void addConstraint(const Ref<LayoutConstraint>& constraint);
+    void addConstraints(const std::vector<Ref<LayoutConstraint>>& constraints);
+    void removeConstraint(const Ref<LayoutConstraint>& constraint);
+    void removeConstraints(const std::vector<Ref<LayoutConstraint>>& constraints);
+    bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizing; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { m_translatesAutoresizing = translates; }
+
     // Key views.
     Ref<View> nextKeyView() const { return m_nextKeyView.lock(); }
     void setNextKeyView(const Ref<View>& view);
@@ -280,6 +292,8 @@ private:
     std::vector<std::string> m_draggedTypes;
     Ref<Appearance> m_appearance;
     Ref<Layer> m_layer;
+    std::vector<Ref<LayoutConstraint>> m_constraints;
+    bool m_translatesAutoresizing { true };
     Weak<View> m_nextKeyView;
     Weak<View> m_previousKeyView;
 };
