@@ -62,6 +62,11 @@ Rect Screen::convertRectFromBacking(const Rect& rect) const
     return AffineTransform::scaling(1 / scale, 1 / scale).apply(rect);
 }
 
+Rect Screen::backingAlignedRect(const Rect& rect, AlignmentOptions options) const
+{
+    return convertRectFromBacking(alignRectToPixels(convertRectToBacking(rect), options));
+}
+
 bool Screen::isEqual(const Object& other) const
 {
     const auto* screen = dynamic_cast<const Screen*>(&other);

@@ -2,6 +2,7 @@
 
 #include "Platform/Display/WindowServer.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/UI/BackingAlignment.h"
 
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
     std::size_t index() const { return m_index; }
     Rect convertRectToBacking(const Rect& rect) const;
     Rect convertRectFromBacking(const Rect& rect) const;
+    Rect backingAlignedRect(const Rect& rect, AlignmentOptions options) const;
     bool isEqual(const Object& other) const override;
 
 protected:

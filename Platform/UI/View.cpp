@@ -499,6 +499,21 @@ Rect View::centerScanRect(const Rect& rect) const
     return convertRectFromBacking(makeRect(x0, y0, x1 - x0, y1 - y0));
 }
 
+Rect View::backingAlignedRect(const Rect& rect, AlignmentOptions options) const
+{
+    return convertRectFromBacking(alignRectToPixels(convertRectToBacking(rect), options));
+}
+
+Point View::convertPointToLayer(Point point) const
+{
+    return {point.x - m_bounds.origin.x, point.y - m_bounds.origin.y};
+}
+
+Point View::convertPointFromLayer(Point point) const
+{
+    return {point.x + m_bounds.origin.x, point.y + m_bounds.origin.y};
+}
+
 // Autoresizing -----------------------------------------------------------------------------------
 
 void View::resizeSubviewsWithOldSize(Size oldSize)

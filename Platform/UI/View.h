@@ -3,6 +3,7 @@
 #include "Platform/Graphics/AffineTransform.h"
 #include "Platform/Graphics/Forward.h"
 #include "Platform/Graphics/Geometry.h"
+#include "Platform/UI/BackingAlignment.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Responder.h"
@@ -182,6 +183,18 @@ public:
     Rect convertRectFromBacking(const Rect& rect) const;
     /// The rectangle grown to whole backing pixels.
     Rect centerScanRect(const Rect& rect) const;
+    /// The rectangle with its edges moved onto whole backing pixels as the options say.
+    Rect backingAlignedRect(const Rect& rect, AlignmentOptions options) const;
+    /// To and from the coordinates of the view's layer: the bounds with their origin at (0, 0).
+    Point convertPointToLayer(Point point) const;
+    Point convertPointFromLayer(Point point) const;
+    Size convertSizeToLayer(Size size) const { return size; }
+    Size convertSizeFromLayer(Size size) const { return size; }
+    Rect convertRectToLayer(const Rect& rect) const { return {convertPointToLayer(rect.origin), rect.size}; }
+    Rect convertRectFromLayer(const Rect& rect) const { return {convertPointFromLayer(rect.origin), rect.size}; }
+    /// Whether an OpenGL surface in the view draws at backing resolution; NO by default.
+    bool wantsBestResolutionOpenGLSurface() const { return m_bestResolutionGL; }
+    void setWantsBestResolutionOpenGLSurface(bool wants) { m_bestResolutionGL = wants; }
     /// Bounds coordinates to the superview's.
     AffineTransform transformToSuperview() const;
     /// Bounds coordinates to the window's base coordinates (the window's frame view at the root).
@@ -294,6 +307,7 @@ private:
     Ref<Layer> m_layer;
     std::vector<Ref<LayoutConstraint>> m_constraints;
     bool m_translatesAutoresizing { true };
+    bool m_bestResolutionGL {};
     Weak<View> m_nextKeyView;
     Weak<View> m_previousKeyView;
 };

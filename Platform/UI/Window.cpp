@@ -892,6 +892,11 @@ Rect Window::convertRectFromBacking(const Rect& rect) const
     return AffineTransform::scaling(1 / scale, 1 / scale).apply(rect);
 }
 
+Rect Window::backingAlignedRect(const Rect& rect, AlignmentOptions options) const
+{
+    return convertRectFromBacking(alignRectToPixels(convertRectToBacking(rect), options));
+}
+
 void Window::screenConfigurationChanged()
 {
     const double scale = backingScaleFactor();

@@ -261,6 +261,7 @@ public:
     Point convertPointFromScreen(Point point) const;
     Rect convertRectToBacking(const Rect& rect) const;
     Rect convertRectFromBacking(const Rect& rect) const;
+    Rect backingAlignedRect(const Rect& rect, AlignmentOptions options) const;
     /// Tells the window that its screen or that screen's scale changed; posts the backing
     /// properties notice when the scale did change and redraws.
     void screenConfigurationChanged();
