@@ -720,6 +720,33 @@ bool View::canBecomeKeyView() const
     return acceptsFirstResponder() && !isHiddenOrHasHiddenAncestor();
 }
 
+namespace {
+
+Ref<View> firstValidAlong(const View& start, Ref<View> (View::*step)() const)
+{
+    std::vector<const View*> seen {&start};
+    for (Ref<View> candidate = (start.*step)(); candidate; candidate = (candidate.get()->*step)()) {
+        if (std::find(seen.begin(), seen.end(), candidate.get()) != seen.end())
+            return nullptr;
+        if (candidate->canBecomeKeyView())
+            return candidate;
+        seen.push_back(candidate.get());
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Ref<View> View::nextValidKeyView() const
+{
+    return firstValidAlong(*this, &View::nextKeyView);
+}
+
+Ref<View> View::previousValidKeyView() const
+{
+    return firstValidAlong(*this, &View::previousKeyView);
+}
+
 std::string View::treeDescription() const
 {
     std::string text;

@@ -263,6 +263,10 @@ public:
     void setNextKeyView(const Ref<View>& view);
     Ref<View> previousKeyView() const { return m_previousKeyView.lock(); }
     virtual bool canBecomeKeyView() const;
+    /// The first view along the next-key-view links that can become key view; null when none
+    /// (a loop without one included).
+    Ref<View> nextValidKeyView() const;
+    Ref<View> previousValidKeyView() const;
 
     /// The tree under the view, one line per view, for failure messages.
     std::string treeDescription() const;

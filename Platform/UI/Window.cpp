@@ -538,9 +538,59 @@ void Window::_resetFirstResponder()
     m_firstResponder = selfAs<Responder>();
 }
 
-bool Window::_processKeyboardUIKey(const Ref<Event>&)
+bool Window::_processKeyboardUIKey(const Ref<Event>& event)
 {
+    if (!event || event->type() != EventType::KeyDown)
+        return false;
+    const std::string& key = event->charactersIgnoringModifiers();
+    const bool shift = event->modifierFlags() & ModifierFlag::Shift;
+    if (key == "\t" || key == "\x19") {
+        if (key == "\x19" || shift)
+            selectPreviousKeyView(nullptr);
+        else
+            selectNextKeyView(nullptr);
+        return true;
+    }
+    if (key == " ") {
+        const Selector click("performClick:");
+        for (Ref<Responder> r = firstResponder(); r && r.get() != this; r = r->nextResponder()) {
+            if (r->respondsToSelector(click)) {
+                r->perform(click, self());
+                return true;
+            }
+        }
+    }
     return false;
+}
+
+void Window::keyDown(const Ref<Event>& event)
+{
+    if (!_processKeyboardUIKey(event))
+        Responder::keyDown(event);
+}
+
+void Window::selectNextKeyView(const Ref<Object>&)
+{
+    Ref<View> current = objectCast<View>(firstResponder());
+    Ref<View> next = current ? current->nextValidKeyView() : nullptr;
+    if (!current) {
+        Ref<View> initial = initialFirstResponder();
+        next = initial && initial->canBecomeKeyView() ? initial : initial ? initial->nextValidKeyView() : nullptr;
+    }
+    if (next)
+        makeFirstResponder(next);
+}
+
+void Window::selectPreviousKeyView(const Ref<Object>&)
+{
+    Ref<View> current = objectCast<View>(firstResponder());
+    Ref<View> previous = current ? current->previousValidKeyView() : nullptr;
+    if (!current) {
+        Ref<View> initial = initialFirstResponder();
+        previous = initial ? initial->previousValidKeyView() : nullptr;
+    }
+    if (previous)
+        makeFirstResponder(previous);
 }
 
 bool Window::becomesKeyOnClick(const View*) const
@@ -655,8 +705,6 @@ void Window::sendEvent(const Ref<Event>& event)
         return;
     }
     case EventType::KeyDown:
-        if (_processKeyboardUIKey(event))
-            return;
         firstResponder()->keyDown(event);
         return;
     case EventType::KeyUp:

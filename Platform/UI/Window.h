@@ -185,6 +185,12 @@ public:
     bool makeFirstResponder(const Ref<Responder>& responder);
     Ref<View> initialFirstResponder() const { return m_initialFirstResponder.lock(); }
     void setInitialFirstResponder(const Ref<View>& view) { m_initialFirstResponder = view; }
+    /// Moves the first responder along the key-view loop (from the initial first responder when
+    /// the window itself is first responder).
+    void selectNextKeyView(const Ref<Object>& sender);
+    void selectPreviousKeyView(const Ref<Object>& sender);
+    /// Key-downs nobody in the chain handled: keyboard-interface keys, else a beep.
+    void keyDown(const Ref<Event>& event) override;
     /// Ends editing in the field editor by making the window first responder; NO when it refuses.
     bool endEditing();
     /// The shared field editor, made by the installed factory when `create` is YES.
@@ -304,8 +310,9 @@ protected:
     /// Runs when the window itself becomes first responder without a request (the first
     /// responder left the window).
     virtual void _resetFirstResponder();
-    /// Keyboard-interface keys (Tab stepping, space clicking the focused control); YES when
-    /// handled. NO by default.
+    /// Keyboard-interface keys, for key-downs that reached the window: Tab and Shift-Tab (or
+    /// back-tab) step through the key views, the space bar sends `performClick:` to the first
+    /// object of the chain from the first responder that answers it. YES when handled.
     virtual bool _processKeyboardUIKey(const Ref<Event>& event);
     /// Whether a left click on `hit` (may be null) makes the window key; YES by default.
     virtual bool becomesKeyOnClick(const View* hit) const;

@@ -52,13 +52,28 @@ public:
     int pastes {};
 };
 
+// Takes the keyboard and clicks, and leaves key-downs to the responder chain.
+class KeyView : public View {
+    PLAT_OBJECT(KeyView, View)
+public:
+    static Ref<KeyView> create() { return makeObject<KeyView>(makeRect(0, 0, 10, 10)); }
+    bool acceptsFirstResponder() const override { return true; }
+    void performClick(const Ref<Object>&) { ++clicks; }
+    int clicks {};
+
+protected:
+    using View::View;
+};
+
 PLAT_DEFINE_CLASS(RecordingView)
+PLAT_DEFINE_CLASS(KeyView)
 PLAT_DEFINE_CLASS(Target)
 
 void registerActions()
 {
     RecordingView::staticClass().initializeOnce([] {
         RecordingView::staticClass().addAction(Selector("copy:"), &RecordingView::copy);
+        KeyView::staticClass().addAction(Selector("performClick:"), &KeyView::performClick);
     });
     Target::staticClass().initializeOnce([] { Target::staticClass().addAction(Selector("paste:"), &Target::paste); });
 }
@@ -286,4 +301,41 @@ TEST_F(EventRoutingTest, ModalSessionsHandleWhatIsQueuedWithoutWaiting)
     app->endModalSession(session);
     EXPECT_EQ(app->modalWindow(), nullptr);
     dialog->orderOut(nullptr);
+}
+
+TEST_F(EventRoutingTest, KeyboardInterfaceKeysStepAndClickWhenNobodyTakesThem)
+{
+    // Views that take the keyboard but leave key-downs to the chain; a plain view between them
+    // cannot become key view and is skipped.
+    Ref<KeyView> first = KeyView::create();
+    Ref<View> plain = View::create(makeRect(0, 0, 10, 10));
+    Ref<KeyView> second = KeyView::create();
+    for (const Ref<View>& v : std::vector<Ref<View>> {first, plain, second})
+        window->contentView()->addSubview(v);
+    first->setNextKeyView(plain);
+    plain->setNextKeyView(second);
+    second->setNextKeyView(first);
+    window->setInitialFirstResponder(first);
+    window->makeFirstResponder(nullptr);
+
+    inject().keyDown(*window, "\t");
+    handleEvents();
+    EXPECT_EQ(window->firstResponder(), first) << "from the window itself, the initial first responder";
+    inject().keyDown(*window, "\t");
+    handleEvents();
+    EXPECT_EQ(window->firstResponder(), second);
+    inject().keyDown(*window, "\t", ModifierFlag::Shift);
+    handleEvents();
+    EXPECT_EQ(window->firstResponder(), first);
+    EXPECT_EQ(second->previousKeyView(), plain);
+
+    // The space bar clicks the first object of the chain that answers performClick:.
+    inject().keyDown(*window, " ");
+    handleEvents();
+    EXPECT_EQ(first->clicks, 1);
+    EXPECT_EQ(headless()->beepCount(), 0u);
+    window->makeFirstResponder(nullptr);
+    inject().keyDown(*window, " ");
+    handleEvents();
+    EXPECT_EQ(headless()->beepCount(), 1u) << "nothing to click: the key beeps";
 }
