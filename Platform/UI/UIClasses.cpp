@@ -23,6 +23,7 @@ void registerUIClasses()
     window.addAction(Selector("orderFront:"), &Window::orderFront);
     window.addAction(Selector("orderOut:"), &Window::orderOut);
     window.addAction(Selector("makeKeyAndOrderFront:"), &Window::makeKeyAndOrderFront);
+    window.addAction(Selector("performMiniaturize:"), &Window::miniaturize);
     window.addAction(Selector("selectNextKeyView:"), &Window::selectNextKeyView);
     window.addAction(Selector("selectPreviousKeyView:"), &Window::selectPreviousKeyView);
     const Class& application = Application::staticClass();

@@ -290,8 +290,12 @@ void Window::setFrame(const Rect& frame, bool display)
         screenConfigurationChanged();
     if (old.size != size)
         postNotice(WindowDidResizeNotification);
-    if (old.origin != next.origin)
+    if (old.origin != next.origin) {
+        for (const Ref<Window>& child : std::vector<Ref<Window>>(m_childWindows))
+            child->setFrameOrigin({child->frame().origin.x + next.origin.x - old.origin.x,
+                child->frame().origin.y + next.origin.y - old.origin.y});
         postNotice(WindowDidMoveNotification);
+    }
     saveAutosaveFrame();
     if (display)
         displayIfNeeded();
@@ -384,12 +388,19 @@ void Window::orderWindow(WindowOrderingMode mode, std::int64_t relativeTo)
             return;
         m_visible = false;
         WindowServer::shared().orderWindow(m_windowNumber, mode, 0);
+        for (const Ref<Window>& child : std::vector<Ref<Window>>(m_childWindows))
+            child->orderOut(nullptr);
         std::erase(windowsOnScreen(), keep);
         Application::shared()->windowOrderedOut(*this);
         return;
     }
     ensureWindowNumber();
+    m_miniaturized = false;
     WindowServer::shared().orderWindow(m_windowNumber, mode, relativeTo);
+    for (const Ref<Window>& child : std::vector<Ref<Window>>(m_childWindows)) {
+        if (child->isVisible())
+            child->orderWindow(WindowOrderingMode::Above, m_windowNumber);
+    }
     if (!m_visible) {
         m_visible = true;
         windowsOnScreen().push_back(keep);
@@ -483,6 +494,49 @@ void Window::becomeMainWindow()
 void Window::resignMainWindow()
 {
     postNotice(WindowDidResignMainNotification);
+}
+
+void Window::miniaturize(const Ref<Object>&)
+{
+    if (m_miniaturized || !(m_styleMask & WindowStyleMask::Miniaturizable))
+        return;
+    Ref<Window> keep = selfAs<Window>();
+    orderOut(nullptr);
+    m_miniaturized = true;
+    postNotice(WindowDidMiniaturizeNotification);
+}
+
+void Window::deminiaturize(const Ref<Object>&)
+{
+    if (!m_miniaturized)
+        return;
+    Ref<Window> keep = selfAs<Window>();
+    makeKeyAndOrderFront(nullptr);
+    postNotice(WindowDidDeminiaturizeNotification);
+}
+
+void Window::addChildWindow(const Ref<Window>& child, WindowOrderingMode place)
+{
+    if (!child || child.get() == this || place == WindowOrderingMode::Out)
+        return;
+    for (Ref<Window> ancestor = selfAs<Window>(); ancestor; ancestor = ancestor->parentWindow()) {
+        if (ancestor == child)
+            return;
+    }
+    if (Ref<Window> oldParent = child->parentWindow())
+        oldParent->removeChildWindow(child);
+    m_childWindows.push_back(child);
+    child->m_parentWindow = selfAs<Window>();
+    if (m_visible)
+        child->orderWindow(place, m_windowNumber);
+}
+
+void Window::removeChildWindow(const Ref<Window>& child)
+{
+    if (!child || child->parentWindow().get() != this)
+        return;
+    child->m_parentWindow.reset();
+    std::erase(m_childWindows, child);
 }
 
 void Window::performClose(const Ref<Object>&)

@@ -46,6 +46,8 @@ inline constexpr std::string_view WindowDidResignMainNotification = "WindowDidRe
 inline constexpr std::string_view WindowDidResizeNotification = "WindowDidResizeNotification";
 inline constexpr std::string_view WindowDidMoveNotification = "WindowDidMoveNotification";
 inline constexpr std::string_view WindowWillCloseNotification = "WindowWillCloseNotification";
+inline constexpr std::string_view WindowDidMiniaturizeNotification = "WindowDidMiniaturizeNotification";
+inline constexpr std::string_view WindowDidDeminiaturizeNotification = "WindowDidDeminiaturizeNotification";
 inline constexpr std::string_view WindowDidUpdateNotification = "WindowDidUpdateNotification";
 inline constexpr std::string_view WindowDidChangeBackingPropertiesNotification =
     "WindowDidChangeBackingPropertiesNotification";
@@ -175,6 +177,10 @@ public:
     virtual void performClose(const Ref<Object>& sender);
     /// Posts will-close, orders out and gives up key and main.
     virtual void close();
+    /// Takes the window off screen into the dock (when it can miniaturise) and posts the notice.
+    void miniaturize(const Ref<Object>& sender);
+    void deminiaturize(const Ref<Object>& sender);
+    bool isMiniaturized() const { return m_miniaturized; }
     bool hidesOnDeactivate() const { return m_hidesOnDeactivate; }
     void setHidesOnDeactivate(bool hides) { m_hidesOnDeactivate = hides; }
 
@@ -252,6 +258,12 @@ public:
     /// Attaches `sheet` and shows it; `completion` gets the code `endSheet` gives.
     void beginSheet(const Ref<Window>& sheet, std::function<void(std::int64_t)> completion);
     void endSheet(const Ref<Window>& sheet, std::int64_t returnCode);
+    /// A child window moves with its parent and stays ordered just above it. The parent holds
+    /// its children; a child's parent is weak.
+    void addChildWindow(const Ref<Window>& child, WindowOrderingMode place);
+    void removeChildWindow(const Ref<Window>& child);
+    const std::vector<Ref<Window>>& childWindows() const { return m_childWindows; }
+    Ref<Window> parentWindow() const { return m_parentWindow.lock(); }
     Ref<Object> delegate() const { return m_delegate.lock(); }
     void setDelegate(const Ref<Object>& delegate) { m_delegate = delegate; }
     Ref<Object> windowController() const { return m_windowController.lock(); }
@@ -341,6 +353,8 @@ private:
     Weak<Object> m_delegate;
     Weak<Object> m_windowController;
     Ref<Window> m_attachedSheet;
+    std::vector<Ref<Window>> m_childWindows;
+    Weak<Window> m_parentWindow;
     Weak<Window> m_sheetParent;
     std::function<void(std::int64_t)> m_sheetCompletion;
     std::vector<Ref<Object>> m_accessories;
@@ -358,6 +372,7 @@ private:
     Rect m_invalidRect;
     int m_redrawSuspensions {};
     bool m_visible {};
+    bool m_miniaturized {};
     bool m_opaque { true };
     bool m_hasShadow { true };
     bool m_movableByBackground {};

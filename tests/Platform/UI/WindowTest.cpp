@@ -338,3 +338,50 @@ TEST_F(WindowTest, ScreensAreConfigurable)
     EXPECT_EQ(stringFromRect(Screen::mainDisplayBounds()), "{{0, 0}, {1000, 800}}");
     EXPECT_EQ(stringFromRect(screens[1]->convertRectToBacking(makeRect(1, 1, 2, 2))), "{{2, 2}, {4, 4}}");
 }
+
+TEST_F(WindowTest, ChildWindowsFollowTheirParent)
+{
+    Ref<Window> parent = makeWindow(makeRect(100, 100, 300, 200));
+    Ref<Window> child = makeWindow(makeRect(120, 120, 50, 50));
+    Ref<Window> other = makeWindow();
+    parent->orderFront(nullptr);
+    parent->addChildWindow(child, WindowOrderingMode::Above);
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_EQ(child->parentWindow(), parent);
+    child->addChildWindow(parent, WindowOrderingMode::Above);
+    EXPECT_TRUE(child->childWindows().empty()) << "a parent cannot become its child's child";
+
+    other->orderFront(nullptr);
+    parent->orderFront(nullptr);
+    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> {child, parent, other}));
+    parent->setFrameOrigin({110, 90});
+    EXPECT_EQ(stringFromPoint(child->frame().origin), "{130, 110}");
+    parent->orderOut(nullptr);
+    EXPECT_FALSE(child->isVisible());
+    parent->removeChildWindow(child);
+    EXPECT_EQ(child->parentWindow(), nullptr);
+    other->orderOut(nullptr);
+}
+
+TEST_F(WindowTest, MiniaturisingTakesTheWindowOffScreen)
+{
+    Ref<Window> plain = makeWindow();
+    plain->orderFront(nullptr);
+    plain->miniaturize(nullptr);
+    EXPECT_FALSE(plain->isMiniaturized()) << "the style has no miniaturise button";
+    Ref<Window> window = makeWindow(makeRect(0, 0, 100, 100), StandardStyle | WindowStyleMask::Miniaturizable);
+    window->makeKeyAndOrderFront(nullptr);
+    int notices = 0;
+    ObserverToken token = NotificationCenter::defaultCenter()->addObserver(WindowDidMiniaturizeNotification, window,
+        [&](const Notification&) { ++notices; });
+    window->miniaturize(nullptr);
+    EXPECT_TRUE(window->isMiniaturized());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(app->keyWindow(), plain);
+    window->deminiaturize(nullptr);
+    EXPECT_FALSE(window->isMiniaturized());
+    EXPECT_TRUE(window->isKeyWindow());
+    window->orderOut(nullptr);
+    plain->orderOut(nullptr);
+}
