@@ -3,6 +3,7 @@
 #include "Platform/Display/WindowServer.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Graphics/Cursor.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Panel.h"
 #include "Platform/UI/Transaction.h"
@@ -181,6 +182,19 @@ bool Application::_shouldTerminate()
     return true;
 }
 
+void Application::_setCursorForCurrentMouseLocation()
+{
+    const Point location = Event::currentMouseLocation();
+    for (const Ref<Window>& w : orderedWindows()) {
+        if (!containsPoint(w->frame(), location) || w->ignoresMouseEvents())
+            continue;
+        Ref<Cursor> cursor = w->cursorAtPoint(w->convertPointFromScreen(location));
+        (cursor ? cursor : Cursor::arrowCursor())->set();
+        return;
+    }
+    Cursor::arrowCursor()->set();
+}
+
 void Application::finishTermination()
 {
     post(ApplicationWillTerminateNotification);
@@ -323,6 +337,16 @@ void Application::sendEvent(const Ref<Event>& event)
     default:
         if (Ref<Window> w = Window::windowWithNumber(event->windowNumber()))
             w->sendEvent(event);
+        break;
+    }
+    switch (event->type()) {
+    case EventType::MouseMoved:
+    case EventType::LeftMouseDragged:
+    case EventType::RightMouseDragged:
+    case EventType::OtherMouseDragged:
+        _setCursorForCurrentMouseLocation();
+        break;
+    default:
         break;
     }
     if (m_windowsNeedUpdate)

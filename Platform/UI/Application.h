@@ -185,6 +185,9 @@ protected:
     virtual bool _handleKeyEquivalent(const Ref<Event>& event);
     /// Consulted while terminating, after the delegate; NO refuses. YES by default.
     virtual bool _shouldTerminate();
+    /// Sets the cursor for the pointer's place: the cursor rect under it in the frontmost window
+    /// holding it, else the arrow. Runs after each mouse-moved or dragged event.
+    virtual void _setCursorForCurrentMouseLocation();
 
 private:
     friend class Window;

@@ -77,6 +77,8 @@ void View::frameChanged(Size oldSize)
     layoutLayer();
     setNeedsDisplay(true);
     updateTrackingAreas();
+    if (Ref<Window> w = window())
+        w->invalidateCursorRectsForView(selfAs<View>());
     if (m_postsFrameChanged)
         NotificationCenter::defaultCenter()->post(ViewFrameDidChangeNotification, self());
 }
@@ -226,6 +228,10 @@ void View::viewDidMoveToWindow() { }
 
 void View::setWindowRecursive(const Ref<Window>& window)
 {
+    if (Ref<Window> old = m_window.lock(); old && old != window)
+        old->invalidateCursorRectsForView(selfAs<View>());
+    if (window)
+        window->invalidateCursorRectsForView(selfAs<View>());
     if (m_window.lock() != window) {
         viewWillMoveToWindow(window.get());
         m_window = window;

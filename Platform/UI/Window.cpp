@@ -777,6 +777,41 @@ bool Window::performKeyEquivalent(const Ref<Event>& event)
     return m_frameView->performKeyEquivalent(event);
 }
 
+void Window::invalidateCursorRectsForView(const Ref<View>&)
+{
+    m_cursorRectsValid = false;
+}
+
+void Window::resetCursorRects()
+{
+    m_cursorRectsValid = true;
+    std::function<void(View&)> reset = [&](View& view) {
+        view.discardCursorRects();
+        view.resetCursorRects();
+        for (const Ref<View>& sub : std::vector<Ref<View>>(view.subviews()))
+            reset(*sub);
+    };
+    reset(*m_frameView);
+}
+
+Ref<Cursor> Window::cursorAtPoint(Point point)
+{
+    if (!m_cursorRectsEnabled)
+        return nullptr;
+    if (!m_cursorRectsValid)
+        resetCursorRects();
+    for (Ref<View> view = m_frameView->hitTest(point); view; view = view->superview()) {
+        const Point local = view->convertPointFromView(point, nullptr);
+        const std::vector<CursorRect>& rects = view->cursorRects();
+        // Later rects lie on top of earlier ones.
+        for (auto it = rects.rbegin(); it != rects.rend(); ++it) {
+            if (containsPoint(it->rect, local))
+                return it->cursor;
+        }
+    }
+    return nullptr;
+}
+
 // Look ---------------------------------------------------------------------------------------------
 
 void Window::setTitle(std::string title)

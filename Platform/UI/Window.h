@@ -211,6 +211,13 @@ public:
     void setAcceptsMouseMovedEvents(bool accepts) { m_acceptsMouseMoved = accepts; }
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
     void setIgnoresMouseEvents(bool ignores) { m_ignoresMouseEvents = ignores; }
+    /// Marks the views' cursor rects stale; they are re-made (`resetCursorRects`) when next used.
+    void invalidateCursorRectsForView(const Ref<View>& view);
+    /// Re-makes every view's cursor rects now.
+    void resetCursorRects();
+    /// The cursor of the innermost view's cursor rect holding the point (base coordinates); null
+    /// when none holds it or cursor rects are disabled.
+    Ref<Cursor> cursorAtPoint(Point point);
     bool areCursorRectsEnabled() const { return m_cursorRectsEnabled; }
     void disableCursorRects() { m_cursorRectsEnabled = false; }
     void enableCursorRects() { m_cursorRectsEnabled = true; }
@@ -381,6 +388,7 @@ private:
     bool m_acceptsMouseMoved {};
     bool m_ignoresMouseEvents {};
     bool m_cursorRectsEnabled { true };
+    bool m_cursorRectsValid {};
 };
 
 } // namespace plat

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Timer.h"
+#include "Platform/Graphics/Cursor.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Panel.h"
@@ -338,4 +339,50 @@ TEST_F(EventRoutingTest, KeyboardInterfaceKeysStepAndClickWhenNobodyTakesThem)
     inject().keyDown(*window, " ");
     handleEvents();
     EXPECT_EQ(headless()->beepCount(), 1u) << "nothing to click: the key beeps";
+}
+
+namespace {
+
+class IBeamView : public View {
+    PLAT_OBJECT(IBeamView, View)
+public:
+    static Ref<IBeamView> create(const Rect& frame) { return makeObject<IBeamView>(frame); }
+    void resetCursorRects() override
+    {
+        ++resets;
+        addCursorRect(makeRect(0, 0, 20, 20), Cursor::IBeamCursor());
+    }
+    int resets {};
+
+protected:
+    using View::View;
+};
+
+PLAT_DEFINE_CLASS(IBeamView)
+
+} // namespace
+
+TEST_F(EventRoutingTest, MovingThePointerSetsTheCursorOfTheRectUnderIt)
+{
+    Ref<IBeamView> text = IBeamView::create(makeRect(10, 10, 50, 50));
+    left->addSubview(text);
+    inject().moveMouse(*window, {15, 15});
+    handleEvents();
+    EXPECT_EQ(Cursor::currentCursor(), Cursor::IBeamCursor());
+    EXPECT_EQ(text->resets, 1);
+    inject().moveMouse(*window, {45, 45});
+    handleEvents();
+    EXPECT_EQ(Cursor::currentCursor(), Cursor::arrowCursor());
+    EXPECT_EQ(text->resets, 1) << "rects are re-made only when invalid";
+    text->setFrameSize({60, 60});
+    window->disableCursorRects();
+    inject().moveMouse(*window, {15, 15});
+    handleEvents();
+    EXPECT_EQ(Cursor::currentCursor(), Cursor::arrowCursor());
+    window->enableCursorRects();
+    inject().moveMouse(*window, {15, 15});
+    handleEvents();
+    EXPECT_EQ(Cursor::currentCursor(), Cursor::IBeamCursor());
+    EXPECT_EQ(text->resets, 2);
+    Cursor::arrowCursor()->set();
 }
