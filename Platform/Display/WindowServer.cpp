@@ -6,7 +6,7 @@ namespace plat {
 
 namespace {
 
-std::shared_ptr<WindowServer>& installed()
+std::shared_ptr<WindowServer>& installedServer()
 {
     static std::shared_ptr<WindowServer> s_server;
     return s_server;
@@ -16,16 +16,21 @@ std::shared_ptr<WindowServer>& installed()
 
 WindowServer& WindowServer::shared()
 {
-    if (!installed())
+    if (!installedServer())
         setShared(HeadlessDisplay::create());
-    return *installed();
+    return *installedServer();
+}
+
+WindowServer* WindowServer::installed()
+{
+    return installedServer().get();
 }
 
 std::shared_ptr<WindowServer> WindowServer::setShared(std::shared_ptr<WindowServer> server)
 {
-    std::shared_ptr<WindowServer> previous = std::move(installed());
-    installed() = std::move(server);
-    RunLoop::main().setInputSource(installed() ? installed()->inputSource() : nullptr);
+    std::shared_ptr<WindowServer> previous = std::move(installedServer());
+    installedServer() = std::move(server);
+    RunLoop::main().setInputSource(installedServer() ? installedServer()->inputSource() : nullptr);
     return previous;
 }
 

@@ -33,6 +33,8 @@ public:
 
     /// The installed server; a headless one is made and installed on first use.
     static WindowServer& shared();
+    /// The installed server without making one; null when none is installed.
+    static WindowServer* installed();
     /// Installs a server (null: a fresh headless one on next use) and attaches its input source to
     /// the main run loop; answers the previous one.
     static std::shared_ptr<WindowServer> setShared(std::shared_ptr<WindowServer> server);

@@ -293,12 +293,6 @@ void Application::windowOrderedOut(Window& window)
     }
 }
 
-void Application::windowDestroyed(Window&)
-{
-    std::erase_if(m_hiddenWindows, [](const Weak<Window>& w) { return w.expired(); });
-    std::erase_if(m_deactivatedWindows, [](const Weak<Window>& w) { return w.expired(); });
-}
-
 // Events -------------------------------------------------------------------------------------------
 
 void Application::sendEvent(const Ref<Event>& event)

@@ -196,7 +196,6 @@ private:
     void setKeyWindow(const Ref<Window>& window);
     void setMainWindow(const Ref<Window>& window);
     void windowOrderedOut(Window& window);
-    void windowDestroyed(Window& window);
     bool eventAllowedDuringModal(const Event& event) const;
     void wakeModalLoop();
     void finishTermination();

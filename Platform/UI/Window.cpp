@@ -185,10 +185,11 @@ Window::~Window()
     });
     if (m_windowNumber > 0) {
         numberedWindows().erase(m_windowNumber);
-        WindowServer::shared().destroyWindow(m_windowNumber);
+        // A window outliving its server (at process exit, after a test's teardown) has nothing
+        // to tell.
+        if (WindowServer* server = WindowServer::installed())
+            server->destroyWindow(m_windowNumber);
     }
-    if (Ref<Application> app = Application::sharedIfExists())
-        app->windowDestroyed(*this);
 }
 
 Rect Window::frameRectForContentRect(const Rect& contentRect, std::uint64_t styleMask)

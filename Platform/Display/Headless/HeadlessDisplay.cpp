@@ -52,7 +52,7 @@ void HeadlessDisplay::setScreens(std::vector<ScreenConfiguration> screens)
     if (screens.empty())
         return;
     m_screens = std::move(screens);
-    if (this != &WindowServer::shared())
+    if (this != WindowServer::installed())
         return;
     for (const Ref<Window>& window : Window::allWindows())
         window->screenConfigurationChanged();
