@@ -626,6 +626,11 @@ void Application::unhide(const Ref<Object>&)
     post(ApplicationDidUnhideNotification);
 }
 
+void Application::orderFrontStandardAboutPanel(const Ref<Object>&)
+{
+    ++m_aboutRequests;
+}
+
 void Application::beep()
 {
     WindowServer::shared().beep();

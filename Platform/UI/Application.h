@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/EventQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Graphics/Forward.h"
 #include "Platform/UI/Responder.h"
 
 #include <functional>
@@ -176,6 +177,12 @@ public:
     void setUserInterfaceLayoutDirection(LayoutDirection direction) { m_layoutDirection = direction; }
     /// The window server's alert sound.
     void beep();
+    /// The standard About action. Without a panel of its own to show, the platform only counts
+    /// the requests; the framework's application shows its about panel instead.
+    virtual void orderFrontStandardAboutPanel(const Ref<Object>& sender);
+    std::size_t standardAboutPanelRequests() const { return m_aboutRequests; }
+    const Ref<Image>& applicationIconImage() const { return m_iconImage; }
+    void setApplicationIconImage(Ref<Image> image) { m_iconImage = std::move(image); }
 
 protected:
     Application();
@@ -210,6 +217,8 @@ private:
     std::vector<Weak<Window>> m_hiddenWindows;
     std::vector<Weak<Window>> m_deactivatedWindows;
     LayoutDirection m_layoutDirection {};
+    Ref<Image> m_iconImage;
+    std::size_t m_aboutRequests {};
     int m_waitingForEvents {};
     bool m_launched {};
     bool m_running {};

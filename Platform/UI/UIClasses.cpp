@@ -31,6 +31,7 @@ void registerUIClasses()
     application.addAction(Selector("stop:"), &Application::stop);
     application.addAction(Selector("hide:"), &Application::hide);
     application.addAction(Selector("unhide:"), &Application::unhide);
+    application.addAction(Selector("orderFrontStandardAboutPanel:"), &Application::orderFrontStandardAboutPanel);
 }
 
 } // namespace plat

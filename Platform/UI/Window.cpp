@@ -773,6 +773,11 @@ void Window::sendEvent(const Ref<Event>& event)
     }
 }
 
+Ref<Event> Window::nextEvent(EventMask mask, double untilDate, std::string_view mode, Dequeue dequeue)
+{
+    return EventQueue::shared().nextEvent(mask, untilDate, mode, dequeue);
+}
+
 bool Window::performKeyEquivalent(const Ref<Event>& event)
 {
     return m_frameView->performKeyEquivalent(event);

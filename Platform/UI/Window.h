@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/EventQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/View.h"
 
@@ -207,6 +208,9 @@ public:
     /// Routes a key or mouse event of this window to its views.
     virtual void sendEvent(const Ref<Event>& event);
     bool performKeyEquivalent(const Ref<Event>& event) override;
+    /// The next queued event matching the mask, as the application's `nextEvent` (tracking loops
+    /// of a window's views read through it).
+    Ref<Event> nextEvent(EventMask mask, double untilDate, std::string_view mode, Dequeue dequeue);
     bool acceptsMouseMovedEvents() const { return m_acceptsMouseMoved; }
     void setAcceptsMouseMovedEvents(bool accepts) { m_acceptsMouseMoved = accepts; }
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }

@@ -143,7 +143,9 @@ TEST_F(ApplicationTest, TerminationAsksTheDelegateThenTheHook)
     EXPECT_EQ(delegate->calls, (std::vector<std::string> {"shouldTerminate", "shouldTerminate", "shouldTerminate",
         "shouldTerminate", "willTerminate"}));
 
-    // The terminate: action reaches the application through the responder search.
+    // The application's actions are reached through the target search.
+    EXPECT_TRUE(host->sendAction(Selector("orderFrontStandardAboutPanel:"), nullptr, nullptr));
+    EXPECT_EQ(host->standardAboutPanelRequests(), 1u);
     delegate->reply = TerminateReply::Now;
     EXPECT_TRUE(host->sendAction(Selector("terminate:"), nullptr, nullptr));
     EXPECT_EQ(exits, 2);
