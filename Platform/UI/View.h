@@ -154,7 +154,7 @@ public:
     /// Draws the view's own content into the current graphics context, in bounds coordinates;
     /// `dirtyRect` is the part that needs it. Nothing by default.
     virtual void drawRect(const Rect& dirtyRect);
-    /// The part of the bounds not clipped by ancestors; the zero rectangle outside a window.
+    /// The part of the bounds inside every ancestor's bounds; the zero rectangle when none is.
     Rect visibleRect() const;
 
     // Hit testing.
