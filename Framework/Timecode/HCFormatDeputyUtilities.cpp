@@ -158,4 +158,5 @@ void resetFormatDeputyCachesForTesting()
 {
     resetFormatDeputyDecimalSeparator();
     resetSharedDeputyNumberFormatters();
+    resetScrubbableNumberFormatterLegalCharacters();
 }

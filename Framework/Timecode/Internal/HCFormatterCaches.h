@@ -5,3 +5,4 @@
 
 void resetSharedDeputyNumberFormatters();
 void resetFormatDeputyDecimalSeparator();
+void resetScrubbableNumberFormatterLegalCharacters();
