@@ -177,6 +177,10 @@ TEST(PropertyListFixtures, EachFileGivesItsExpectedAnswer)
         { "nul-in-utf16-key.binary.plist", Format::Binary, corrupt, {}, "object 1 is a string holding a NUL character" },
         { "nul-in-string.binary.plist", Format::Binary, corrupt, {}, "object 1 is a string holding a NUL character" },
         { "non-string-key.binary.plist", Format::Binary, corrupt, {}, "key that is not a string" },
+        { "nul-in-ascii-key.binary.plist", Format::Binary, corrupt, {}, "is a string holding a NUL character" },
+        // Found by fuzzing command-set files: UTF-16 keys holding U+0000 deep inside a set.
+        { "crash-nul-key-1.binary.plist", Format::Binary, corrupt, {}, "is a string holding a NUL character" },
+        { "crash-nul-key-2.binary.plist", Format::Binary, corrupt, {}, "is a string holding a NUL character" },
         { "uid.binary.plist", Format::Binary, corrupt, {}, "type that is not read (marker 0x80)" },
         { "invalid-ascii-string.binary.plist", Format::Binary, corrupt, {}, "an ASCII string with bytes beyond ASCII" },
         { "unpaired-surrogate.binary.plist", Format::Binary, corrupt, {}, "object 0 is a string with an unpaired UTF-16 surrogate" },

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Framework/ImageUtils/HCPSDBaseComponent.h"
+
+#include <cstdint>
+#include <zlib.h>
+
+class CPSDLayerRecord;
+
+/// A layer channel's entry in its record: ID and the length of its whole data.
+/// IDs: 0, 1, 2 ... colour channels; -1 transparency; -2 user mask; -3 real user mask.
+struct CPSDChannelLengthInfo {
+    std::int16_t mChannelID {};
+    std::uint32_t mLength {};
+};
+
+/// One channel of one layer: its compression and stored data, decoded on request into a window
+/// of a caller's buffer. Samples of 16 and 32 bits stay big-endian in every decoded buffer.
+class CPSDChannelData : public CPSDBaseComponent {
+public:
+    CPSDChannelData();
+    ~CPSDChannelData() override;
+    /// Answers false; channels load with the sized form.
+    bool Load(int file) override;
+    void Dump(FILE* out) override;
+    /// Reads the channel of `length` bytes (compression included) for a rows x columns rectangle.
+    /// False when the stored sizes do not add up to the length (or the length is below 2).
+    virtual bool Load(int file, unsigned int length, unsigned int rows, unsigned int columns);
+    /// Reads `size` bytes of stored data into a new buffer; 0 leaves the data null.
+    virtual bool LoadChannelData(int file, unsigned int size);
+
+    /// Decodes the window starting `srcX` bytes into each row and `srcY` rows down, `copyBytes` x
+    /// `copyRows`, into `dest` (rows `destRowBytes` apart, `destRows` of them) at byte `destX` of
+    /// row `destY`. The window is cut to the source and the destination. False only when a zip
+    /// stream ends before the window is complete; an unknown compression leaves `dest` alone.
+    bool UnpackImageInPosition(unsigned char* dest, unsigned short depth, unsigned int destRowBytes,
+        unsigned int destRows, unsigned int srcX, unsigned int srcY, unsigned int copyBytes, unsigned int copyRows,
+        unsigned int destX, unsigned int destY);
+    bool UnpackImage(unsigned char* dest, unsigned short depth, unsigned int rowBytes, unsigned int rows,
+        unsigned int srcX, unsigned int srcY);
+    /// Decodes one raw or run-length row: `count` bytes of it from decoded position `skip`.
+    bool UnpackRowBits(const unsigned char* src, unsigned short srcLength, unsigned char* dest, unsigned int count,
+        unsigned int skip);
+
+    /// The bytes of one decoded row of this channel at `depth`.
+    std::uint64_t RowBytes(unsigned short depth) const;
+    bool IsEmpty() const { return mEmpty; }
+
+    std::uint32_t mLength {};
+    std::uint32_t mRows {};
+    std::uint32_t mColumns {};
+    std::uint16_t mCompression {};
+    std::uint16_t* mRowByteCounts {};
+    unsigned char* mData {};
+    unsigned char mEmpty {};
+
+private:
+    std::uint32_t mDataSize {};
+    bool unpackRowFromStart(const unsigned char* src, unsigned int srcLength, unsigned char* dest, unsigned int count);
+    bool unzipWindow(unsigned char* dest, unsigned int depth, unsigned int destRowBytes, unsigned int srcX,
+        unsigned int srcY, unsigned int copyBytes, unsigned int copyRows, unsigned int destX, unsigned int destY);
+};
+
+/// The channels of one layer, in the record's channel order. Refers to its record without
+/// owning it.
+class CPSDLayerChannelGroup : public CPSDBaseComponent {
+public:
+    explicit CPSDLayerChannelGroup(CPSDLayerRecord* record = nullptr);
+    ~CPSDLayerChannelGroup() override;
+    bool Load(int file) override;
+    void Dump(FILE* out) override;
+
+    CPSDLayerRecord* mLayerRecord {};
+    std::uint16_t mChannelCount {};
+    CPSDChannelData* mChannels {};
+    /// The end of the layer-and-mask section that holds the channel data.
+    std::uint64_t mLimit { UINT64_MAX };
+};
+
+/// Inflates a block of zlib data in memory through a fixed window. The stream keeps being asked
+/// for output after its input is used up, so the last output is never lost.
+class ZipByteSource {
+public:
+    static constexpr unsigned int kWindowSize = 10240;
+
+    ZipByteSource(unsigned char* data, unsigned long size);
+    ~ZipByteSource();
+    ZipByteSource(const ZipByteSource&) = delete;
+    ZipByteSource& operator=(const ZipByteSource&) = delete;
+
+    /// Copies up to `count` bytes (a null `dest` only advances); answers the count delivered.
+    unsigned long readBytes(void* dest, unsigned long count);
+    unsigned long skipBytes(unsigned long count);
+    /// True when the stream has nothing more to give and the window is used up.
+    bool isAllDataDecoded();
+    /// Compressed bytes consumed so far.
+    unsigned long consumed() const { return mStream.total_in; }
+
+private:
+    bool fill();
+
+    z_stream mStream {};
+    unsigned char* mWindow {};
+    unsigned int mPosition {};
+    unsigned int mEnd {};
+    bool mInitialised {};
+    bool mFinished {};
+};
+
+/// The planar loader of the composite image (base of `CPSDFile`): decodes the image data from
+/// one read of the rest of the file into one plane per channel.
+class CPSDImageLoad : public CPSDBaseComponent {
+public:
+    CPSDImageLoad();
+    ~CPSDImageLoad() override;
+    void Dump(FILE* out) override;
+    virtual bool Initialize(unsigned int width, unsigned int height, unsigned short channels, unsigned short depth,
+        unsigned short mode, unsigned char* palette);
+    virtual bool LoadImageData(int file, unsigned char layerMode, unsigned int, unsigned int, unsigned int,
+        unsigned int);
+
+    /// The planes (one malloc'd pointer per channel) for the caller to own; null when none.
+    unsigned char** DetachImageData();
+    bool AllocateChannelBuffers(unsigned int rowBytes);
+    void DeAllocateChannelBuffers();
+    bool FillCompositeImageChannelBuffers(unsigned int rowBytes);
+    bool FillLayerImageChannelBuffers(unsigned int rowBytes);
+    /// Reads one table of height run-length byte counts from the cache (owned by the caller,
+    /// released with `delete[]`).
+    unsigned short* GetChannelByteCounts();
+    unsigned int UncompressChannelImageData(unsigned short* byteCounts, unsigned char* buffer, unsigned int rowBytes);
+    /// Decodes one row of `count` stored bytes from the cache; a row longer than the channel row
+    /// size is the read error before anything past it is written.
+    unsigned short UncompressChannelScanLine(unsigned char* buffer, unsigned short count);
+    unsigned int UnzipChannelImageData(unsigned char* buffer, unsigned int compressedSize, unsigned int rowBytes);
+    unsigned int UnzipWithPredictionChannelImageData(unsigned char* buffer, unsigned int compressedSize,
+        unsigned int rowBytes);
+    void CreatePlanarBitmap();
+    bool CreateBitmap(unsigned int x, unsigned int y, unsigned int width, unsigned int height);
+
+    /// The channel row size (whole bytes of width x depth bits) and the planar row size (that,
+    /// rounded up to a multiple of 4).
+    std::uint64_t ChannelRowBytes() const;
+    std::uint64_t PlanarRowBytes() const;
+
+    unsigned char* mCache {};
+    std::uint64_t mCachePosition {};
+    unsigned char mInitialized {};
+    std::uint32_t mHeight {};
+    std::uint32_t mWidth {};
+    std::uint16_t mChannels {};
+    std::uint16_t mDepth {};
+    std::uint16_t mMode {};
+    unsigned char* mPalette {};
+    CPSDChannelLengthInfo* mLayerChannels {};
+    unsigned char** mChannelBuffers {};
+    unsigned char** mLoadedImage {};
+    unsigned char mHasTransparency {};
+    /// The raster of `CreateBitmap` (3 bytes per pixel, bottom row first) and its row size.
+    unsigned char* mBitmap {};
+    std::uint64_t mBitmapRowBytes {};
+
+protected:
+    std::uint64_t mCacheSize {};
+    std::uint64_t mZipConsumed {};
+
+private:
+    void releaseLoadedImage();
+    void releaseCache();
+    std::uint64_t cacheLeft() const { return mCachePosition <= mCacheSize ? mCacheSize - mCachePosition : 0; }
+    unsigned int unzipInto(unsigned char* buffer, unsigned int compressedSize, unsigned int rowBytes, bool predict);
+    void decodeCompositeChannel(unsigned int channel, unsigned int rowBytes, std::uint16_t compression,
+        std::uint64_t compressedSize);
+};
+
+/// Undoes the prediction of one row in place (8, 16 and 32 bits; other depths are left alone).
+void PSDUndoPrediction(unsigned char* row, std::uint64_t rowBytes, unsigned int depth);

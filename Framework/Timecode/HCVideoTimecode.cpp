@@ -1,0 +1,978 @@
+#include "Framework/Timecode/HCVideoTimecode.h"
+
+#include "Framework/Timecode/HCTimecodeUtilities.h"
+#include "Framework/Timecode/Internal/HCTimecodeModeTable.h"
+#include "Framework/Timecode/Internal/HCTimecodeSupport.h"
+#include "Platform/Foundation/AssertionHandler.h"
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Log.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using hcdetail::checkedInteger;
+using plat::MediaTime;
+
+HC_DEFINE_TIMECODE_CLASS(HCVideoTimecode, HCVideoTimecode::archivedClassName, HCVideoTimecode::classVersion)
+
+namespace {
+
+constexpr std::string_view SourceFile = "Framework/HCVideoTimecode";
+constexpr std::string_view InvalidModeSMPTEText = "HCVideoTimecode: Can't provide SMPTE information in mode HCSMPTETimecodeModeInvalid";
+constexpr std::string_view InvalidModeFramesText = "HCVideoTimecode: No video frame information in mode HCSMPTETimecodeModeInvalid";
+constexpr std::int32_t MaximumTimeScale = std::numeric_limits<std::int32_t>::max();
+
+HCSMPTETimecodeMode s_fallbackMode = HCSMPTETimecodeMode_24;
+bool s_loggedDegenerateSeconds = false;
+
+// The timecode's numeric test. A time scale of 0 counts as invalid, as the media-time arithmetic
+// takes it, so no frame or field computation divides by it.
+bool isNumericTime(const MediaTime& time) { return time.isNumeric() && time.timescale != 0; }
+
+MediaTime convertHalfAway(MediaTime time, std::uint64_t scale)
+{
+    if (scale == 0 || scale > static_cast<std::uint64_t>(MaximumTimeScale))
+        return MediaTime::invalid();
+    return plat::convertScale(time, static_cast<std::int32_t>(scale), plat::MediaTimeRounding::HalfAwayFromZero);
+}
+
+} // namespace
+
+// ---- Construction ----
+
+HCVideoTimecode::HCVideoTimecode()
+    : m_customVideoModeInfo(_HCCustomVideoModeInfo::create())
+{
+}
+
+plat::Ref<HCVideoTimecode> HCVideoTimecode::create()
+{
+    auto timecode = plat::makeObject<HCVideoTimecode>();
+    timecode->init();
+    return timecode;
+}
+
+plat::Ref<HCVideoTimecode> HCVideoTimecode::createWithTime(MediaTime time, HCSMPTETimecodeMode mode)
+{
+    auto timecode = plat::makeObject<HCVideoTimecode>();
+    timecode->initWithTime(time, mode);
+    return timecode;
+}
+
+plat::Ref<HCVideoTimecode> HCVideoTimecode::createWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame)
+{
+    auto timecode = plat::makeObject<HCVideoTimecode>();
+    timecode->initWithTime(time, frameDuration, dropFrame);
+    return timecode;
+}
+
+plat::Ref<HCVideoTimecode> HCVideoTimecode::createWithTimecodeNumberValue(const plat::Value& number,
+    std::uint64_t timeRate, HCSMPTETimecodeMode mode)
+{
+    auto timecode = plat::makeObject<HCVideoTimecode>();
+    timecode->initWithTimecodeNumberValue(number, timeRate, mode);
+    return timecode;
+}
+
+plat::Ref<HCVideoTimecode> HCVideoTimecode::_initForCopy() const
+{
+    return plat::makeObject<HCVideoTimecode>();
+}
+
+void HCVideoTimecode::init()
+{
+    m_time = MediaTime::zero();
+    m_mode = HCSMPTETimecodeMode_2997Drop;
+    m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
+}
+
+void HCVideoTimecode::initWithTime(MediaTime time, HCSMPTETimecodeMode mode)
+{
+    m_mode = mode;
+    m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
+    if (isNumericTime(time)) {
+        m_time = time;
+        return;
+    }
+    plat::log(plat::format("ERROR: %@ initialized with non-numeric tarnTime. Using kTarnTimeZero instead.", *this));
+    m_time = MediaTime::zero();
+}
+
+void HCVideoTimecode::initWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame)
+{
+    HCSMPTETimecodeMode mode = modeForFrameDuration(frameDuration, dropFrame);
+    initWithTime(time, mode);
+    if (mode == HCSMPTETimecodeModeCustom)
+        setCustomVideoFrameRate(1.0 / plat::seconds(frameDuration));
+}
+
+void HCVideoTimecode::initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate,
+    HCSMPTETimecodeMode mode)
+{
+    m_mode = mode;
+    m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
+    if (timeRate == HCTimecodeUseSeconds) {
+        m_useSeconds = true;
+        m_time = MediaTime::invalid();
+        m_seconds = number.doubleValue();
+        privateNormalizeSecondsValue();
+        return;
+    }
+    std::uint64_t ticks = hcdetail::unsignedOfNumber(number);
+    if (timeRate == HCTimecodeBestTimeRate) {
+        timeRate = (mode == HCSMPTETimecodeModeCustom || mode == HCSMPTETimecodeModeInvalid)
+            ? HCTimecodeSCRTimeRate
+            : HCVideoTimecode::minimumTickRateForMode(mode);
+    }
+    m_time = _tarnTimeFromOldTimeValue(ticks, timeRate, false);
+}
+
+// ---- Modes and time rates ----
+
+std::uint64_t HCVideoTimecode::minimumTickRateForMode(HCSMPTETimecodeMode mode)
+{
+    constexpr std::string_view method = "minimumTickRateForMode:";
+    if (const auto* info = hcdetail::modeInfo(mode))
+        return info->minimumTickRate;
+    if (mode == HCSMPTETimecodeModeInvalid)
+        return 1;
+    if (mode == HCSMPTETimecodeModeCustom)
+        plat::assertionFailureInMethod(method, nullptr, SourceFile, __LINE__, "Can't find minimum tick rate for Custom mode");
+    plat::assertionFailureInMethod(method, nullptr, SourceFile, __LINE__,
+        plat::format("Can't find minimum tick rate for unkown mode: %ld", mode));
+    return 0;
+}
+
+std::uint64_t HCVideoTimecode::timeRateForTimecodeModes(std::span<const HCSMPTETimecodeMode> modes,
+    std::span<const std::uint64_t> otherTimeRates)
+{
+    std::vector<std::uint64_t> rates(otherTimeRates.begin(), otherTimeRates.end());
+    for (std::uint64_t rate : rates) {
+        if (rate == 0)
+            plat::assertionFailureInMethod("timeRateForTimecodeModes:otherTimeRates:", nullptr, SourceFile, __LINE__,
+                "Can't calculate time rate from zero.");
+    }
+    for (HCSMPTETimecodeMode mode : modes)
+        rates.push_back(minimumTickRateForMode(mode));
+    if (rates.empty())
+        return HCTimecodeSCRTimeRate;
+    std::uint64_t result = rates.front();
+    for (std::size_t i = 1; i < rates.size(); ++i)
+        result = _HCTimecodeUtilityLCM(result, rates[i]);
+    return result;
+}
+
+HCSMPTETimecodeMode HCVideoTimecode::fallbackTimecodeMode()
+{
+    return s_fallbackMode;
+}
+
+void HCVideoTimecode::setFallbackTimecodeMode(HCSMPTETimecodeMode mode)
+{
+    s_fallbackMode = (mode == HCSMPTETimecodeModeCustom || mode == HCSMPTETimecodeModeInvalid) ? HCSMPTETimecodeMode_24 : mode;
+}
+
+HCSMPTETimecodeMode HCVideoTimecode::modeForFrameDuration(MediaTime d, std::int64_t dropFrame)
+{
+    if (!isNumericTime(d) || plat::compare(d, MediaTime::zero()) == 0)
+        return s_fallbackMode;
+    auto is = [&](std::int64_t value, std::int32_t scale) { return plat::compare(d, MediaTime::make(value, scale)) == 0; };
+    if (is(2002, 60000) || is(100, 2997))
+        return dropFrame == 1 ? HCSMPTETimecodeMode_2997Drop
+            : dropFrame == 2  ? HCSMPTETimecodeMode_2997Duration
+                              : HCSMPTETimecodeMode_2997;
+    if (is(1001, 24000))
+        return dropFrame == 2 ? HCSMPTETimecodeMode_23976Duration : HCSMPTETimecodeMode_23976;
+    if (is(100, 2400))
+        return HCSMPTETimecodeMode_24;
+    if (is(100, 2500))
+        return HCSMPTETimecodeMode_25;
+    if (is(100, 3000))
+        return HCSMPTETimecodeMode_30;
+    if (is(100, 5000))
+        return HCSMPTETimecodeMode_50;
+    if (is(1001, 60000))
+        return dropFrame == 1 ? HCSMPTETimecodeMode_5994Drop
+            : dropFrame == 2  ? HCSMPTETimecodeMode_5994Duration
+                              : HCSMPTETimecodeMode_5994;
+    if (is(100, 6000))
+        return HCSMPTETimecodeMode_60;
+    if (is(100, 9000))
+        return HCSMPTETimecodeMode_90;
+    if (is(100, 10000))
+        return HCSMPTETimecodeMode_100;
+    if (is(100, 12000))
+        return HCSMPTETimecodeMode_120;
+    return HCSMPTETimecodeModeCustom;
+}
+
+double HCVideoTimecode::videoFrameRate() const
+{
+    if (const auto* info = hcdetail::modeInfo(m_mode))
+        return info->videoFrameRate;
+    if (m_mode == HCSMPTETimecodeModeCustom) {
+        if (m_customVideoModeInfo->frameRate() != 0.0)
+            return m_customVideoModeInfo->frameRate();
+        return m_useSeconds ? 1.0 : static_cast<double>(m_time.timescale);
+    }
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("videoFrameRate", this, SourceFile, __LINE__,
+            "HCVideoTimecode: no video frame rate for HCSMPTETimecodeModeInvalid");
+    else
+        plat::assertionFailureInMethod("videoFrameRate", this, SourceFile, __LINE__,
+            "-[HCVideoTimecode videoFrameRate] unknown timecode mode");
+    return 30.0;
+}
+
+double HCVideoTimecode::nominalFrameRate() const
+{
+    if (const auto* info = hcdetail::modeInfo(m_mode))
+        return info->nominalFrameRate;
+    return videoFrameRate();
+}
+
+bool HCVideoTimecode::isDuration() const
+{
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("isDuration", this, SourceFile, __LINE__, InvalidModeSMPTEText);
+    const auto* info = hcdetail::modeInfo(m_mode);
+    return info && info->fields == hcdetail::FieldKind::ClockTime;
+}
+
+bool HCVideoTimecode::isDropFrame() const
+{
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("isDropFrame", this, SourceFile, __LINE__, InvalidModeSMPTEText);
+    const auto* info = hcdetail::modeInfo(m_mode);
+    return info && info->fields == hcdetail::FieldKind::DropFrameCount;
+}
+
+std::uint64_t HCVideoTimecode::_bestTimeScale() const
+{
+    if (m_mode == HCSMPTETimecodeModeCustom)
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(m_customVideoModeInfo->preferredTimeScale()));
+    return HCVideoTimecode::minimumTickRateForMode(m_mode);
+}
+
+std::uint32_t HCVideoTimecode::privateFramesPerMinute() const
+{
+    double n = nominalFrameRate();
+    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
+    return checkedInteger<std::uint32_t>(60.0 * n - dropped);
+}
+
+std::uint32_t HCVideoTimecode::privateFramesPerTenMinutes() const
+{
+    double n = nominalFrameRate();
+    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(18.0 * n / 30.0) : 0;
+    return checkedInteger<std::uint32_t>(600.0 * n - dropped);
+}
+
+std::uint32_t HCVideoTimecode::privateFramesPerHour() const
+{
+    double n = nominalFrameRate();
+    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(108.0 * n / 30.0) : 0;
+    return checkedInteger<std::uint32_t>(3600.0 * n - dropped);
+}
+
+// ---- Representation ----
+
+bool HCVideoTimecode::hasNumericValue() const
+{
+    return m_useSeconds || isNumericTime(m_time);
+}
+
+double HCVideoTimecode::heldValue() const
+{
+    return m_useSeconds ? m_seconds : static_cast<double>(m_time.value);
+}
+
+double HCVideoTimecode::secondsOfValue() const
+{
+    return m_useSeconds ? m_seconds : plat::seconds(m_time);
+}
+
+MediaTime HCVideoTimecode::timeValue() const
+{
+    return m_useSeconds ? MediaTime::invalid() : m_time;
+}
+
+void HCVideoTimecode::setTimeValue(MediaTime time)
+{
+    m_useSeconds = false;
+    if (isNumericTime(time)) {
+        m_time = time;
+        return;
+    }
+    plat::log(plat::format("ERROR: %@ setTimeValue: sent non-numeric tarnTime. Using kTarnTimeZero instead.", *this));
+    m_time = MediaTime::zero();
+}
+
+std::uint64_t HCVideoTimecode::timeRate() const
+{
+    if (m_useSeconds)
+        return 1;
+    if (m_time.timescale < 0) {
+        // Kept at the positive scale of the same size from here on.
+        std::int32_t positive = m_time.timescale == std::numeric_limits<std::int32_t>::min() ? MaximumTimeScale : -m_time.timescale;
+        m_time = plat::convertScale(m_time, positive, plat::MediaTimeRounding::HalfAwayFromZero);
+    }
+    return isNumericTime(m_time) ? static_cast<std::uint64_t>(m_time.timescale) : 1;
+}
+
+void HCVideoTimecode::setTimeRate(std::uint64_t rate)
+{
+    if (!hasNumericValue()) {
+        plat::log("ERROR: Can't set time rate with non-numeric internal time. Timecode unchanged");
+        return;
+    }
+    if (rate == HCTimecodeBestTimeRate)
+        rate = _bestTimeScale();
+    bool toSeconds = rate == HCTimecodeUseSeconds;
+    if (toSeconds == m_useSeconds) {
+        if (!m_useSeconds && rate != static_cast<std::uint64_t>(m_time.timescale))
+            m_time = convertHalfAway(m_time, static_cast<std::uint64_t>(_timeScaleForTimeRate(rate)));
+        return;
+    }
+    if (toSeconds) {
+        m_seconds = plat::seconds(m_time);
+        m_time = MediaTime::invalid();
+    } else {
+        bool negative = isNegative();
+        auto ticks = checkedInteger<std::uint64_t>(static_cast<double>(rate) * std::fabs(m_seconds));
+        m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative);
+    }
+    m_useSeconds = toSeconds;
+}
+
+plat::Value HCVideoTimecode::timecodeNumberValue() const
+{
+    if (m_useSeconds)
+        return m_seconds;
+    return static_cast<std::int64_t>(m_time.value);
+}
+
+void HCVideoTimecode::setTimecodeNumberValue(const plat::Value& number)
+{
+    if (m_useSeconds) {
+        m_seconds = number.doubleValue();
+        privateNormalizeSecondsValue();
+        return;
+    }
+    constexpr std::uint64_t maxed = std::numeric_limits<std::uint64_t>::max();
+    double asDouble = number.doubleValue();
+    std::uint64_t ticks = hcdetail::unsignedOfNumber(number);
+    if (asDouble < 0 || std::isnan(asDouble) || asDouble >= 18446744073709551616.0 || ticks == maxed) {
+        plat::log("ticks maxed out");
+        ticks = maxed;
+    }
+    std::uint64_t rate = timeRate();
+    bool negative = isNegative() && ticks != 0;
+    m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative);
+}
+
+void HCVideoTimecode::privateSetMagnitudeNumberValue(const plat::Value& magnitude)
+{
+    if (m_useSeconds && isNegative())
+        setTimecodeNumberValue(-magnitude.doubleValue());
+    else
+        setTimecodeNumberValue(magnitude);
+}
+
+void HCVideoTimecode::setTimecodeMode(HCSMPTETimecodeMode mode)
+{
+    m_mode = mode;
+    // A mode without a usable scale (the custom mode before its rate is set, unknown modes) keeps
+    // the time as it is rather than losing it to an invalid conversion.
+    std::uint64_t best = _bestTimeScale();
+    if (best >= 1 && best <= static_cast<std::uint64_t>(MaximumTimeScale))
+        m_time = convertHalfAway(m_time, best);
+}
+
+plat::Ref<HCVideoTimecode> HCVideoTimecode::timecodePreservingSMPTEWithMode(HCSMPTETimecodeMode mode) const
+{
+    auto result = std::static_pointer_cast<HCVideoTimecode>(copy());
+    std::int64_t h = 0, m = 0, s = 0, f = 0, sf = 0;
+    getSMPTEHours(&h, &m, &s, &f, &sf, nullptr);
+    result->setTimecodeMode(mode);
+    result->setSMPTEHours(h);
+    result->setSMPTEMinutes(m);
+    result->setSMPTESeconds(s);
+    result->setSMPTEFrames(f);
+    result->setSMPTESubframes(sf);
+    return result;
+}
+
+void HCVideoTimecode::setCustomVideoFrameRate(double rate)
+{
+    if (m_mode != HCSMPTETimecodeModeCustom)
+        return;
+    if (!std::isfinite(rate) || rate < 1.0) {
+        plat::log(plat::format("WARNING: -[HCVideoTimecode %@] passed invalid frames per second: %f. Using 30 fps.",
+            "setCustomVideoFrameRate:", rate));
+        rate = 30.0;
+    }
+    m_customVideoModeInfo->setFrameRate(rate);
+    // A whole rate beyond the 32-bit time scale cannot be its own scale; it takes the SCR rate
+    // like a fractional one.
+    bool whole = rate == std::floor(rate) && rate <= static_cast<double>(MaximumTimeScale);
+    m_customVideoModeInfo->setPreferredTimeScale(whole ? static_cast<std::int32_t>(rate) : static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
+    if (!m_useSeconds)
+        m_time = convertHalfAway(m_time, static_cast<std::uint64_t>(m_customVideoModeInfo->preferredTimeScale()));
+}
+
+MediaTime HCVideoTimecode::_tarnTimeFromOldTimeValue(std::uint64_t ticks, std::uint64_t rate, bool negative) const
+{
+    constexpr std::uint64_t epochSpan = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    std::int32_t scale = _timeScaleForTimeRate(rate);
+    std::int64_t value = 0;
+    std::int64_t epoch = 0;
+    if (ticks <= epochSpan) {
+        value = static_cast<std::int64_t>(ticks);
+    } else {
+        // Counts beyond 63 bits go on in epoch 1; the one count that still does not fit (the
+        // "maxed out" count) stays at the largest value.
+        epoch = 1;
+        value = static_cast<std::int64_t>(std::min(ticks - epochSpan, epochSpan));
+    }
+    if (negative)
+        value = -value;
+    return MediaTime::makeWithEpoch(value, scale, epoch);
+}
+
+std::int32_t HCVideoTimecode::_timeScaleForTimeRate(std::uint64_t rate) const
+{
+    if (rate < (std::uint64_t(1) << 31))
+        return static_cast<std::int32_t>(rate);
+    std::uint64_t best = _bestTimeScale();
+    return best > static_cast<std::uint64_t>(MaximumTimeScale) ? 0 : static_cast<std::int32_t>(best);
+}
+
+void HCVideoTimecode::_normalizeTimeScaleForFrameRateIfNecessary() const
+{
+    if (m_useSeconds)
+        return;
+    std::uint64_t best = _bestTimeScale();
+    MediaTime converted = convertHalfAway(m_time, best);
+    if (isNumericTime(converted) && static_cast<std::uint64_t>(converted.timescale) == best) {
+        m_time = converted;
+        return;
+    }
+    plat::log(plat::format("WARNING: %@ can't convert timescale to get integer number of ticks per frame.", *this));
+}
+
+double HCVideoTimecode::_doubleFrameTime() const
+{
+    double rate = videoFrameRate();
+    if (m_useSeconds)
+        return 1.0 / rate;
+    return std::round(static_cast<double>(m_time.timescale) * 1000.0 / rate) * 0.001;
+}
+
+void HCVideoTimecode::privateNormalizeSecondsValue()
+{
+    if (m_seconds == 0.0 || !(m_seconds > -0.000001 && m_seconds < 0.000001))
+        return;
+    if (!s_loggedDegenerateSeconds) {
+        s_loggedDegenerateSeconds = true;
+        plat::log(plat::format("HCVideoTimecode WARNING: Degenerate value for seconds (%e) from -setTimecodNumberValue: "
+                                   "or -initWithTimecodeNumberValue:::. Normalizing to 0. Will only log once.",
+            m_seconds));
+    }
+    m_seconds = 0.0;
+}
+
+// ---- Sign ----
+
+bool HCVideoTimecode::isNegative() const
+{
+    if (!hasNumericValue()) {
+        plat::log("ERROR: -[HCVideoTimecode isNegative] can't get numeric info from non-numeric time, returning NO");
+        return false;
+    }
+    if (m_useSeconds)
+        return m_seconds < 0.0;
+    return plat::compare(m_time, MediaTime::zero()) < 0;
+}
+
+void HCVideoTimecode::setIsNegative(bool negative)
+{
+    if (!hasNumericValue()) {
+        plat::log("ERROR: -[HCVideoTimecode setIsNegative:] ignored for non-numeric time");
+        return;
+    }
+    if (isNegative() == negative)
+        return;
+    if (m_useSeconds)
+        m_seconds = -m_seconds;
+    else
+        m_time.value = hcdetail::negated(m_time.value);
+}
+
+void HCVideoTimecode::clearTimecode()
+{
+    if (m_useSeconds)
+        m_seconds = 0.0;
+    else if (isNumericTime(m_time))
+        m_time = MediaTime { 0, m_time.timescale, MediaTime::ValidFlag, 0 };
+    else
+        m_time = MediaTime::zero();
+}
+
+// ---- Seconds ----
+
+double HCVideoTimecode::seconds() const
+{
+    if (!hasNumericValue())
+        plat::log("ERROR: Non-numeric internal time will return NaN or \u00b1inf for seconds");
+    return secondsOfValue();
+}
+
+void HCVideoTimecode::setSeconds(double value)
+{
+    if (m_useSeconds) {
+        m_seconds = value;
+        privateNormalizeSecondsValue();
+        return;
+    }
+    std::int32_t previous = m_time.timescale;
+    m_time = MediaTime::makeWithSeconds(value, previous);
+    if (m_time.timescale != previous)
+        plat::log("WARNING: HCTimecode time scale changed in -setSeconds:. May cause problems down the line.");
+}
+
+plat::Value HCVideoTimecode::privateTimeForSeconds(double value) const
+{
+    if (m_useSeconds)
+        return value;
+    return checkedInteger<std::uint64_t>(static_cast<double>(timeRate()) * value + 0.5);
+}
+
+// ---- Video frames ----
+
+std::uint64_t HCVideoTimecode::privateWholeVideoFrames() const
+{
+    return checkedInteger<std::uint64_t>(std::fabs(heldValue() / _doubleFrameTime()));
+}
+
+double HCVideoTimecode::privateVideoFramesFractionalPart() const
+{
+    if (!m_useSeconds && !isNumericTime(m_time))
+        return 0.0;
+    double frameTime = _doubleFrameTime();
+    double rate = videoFrameRate();
+    auto whole = static_cast<double>(privateWholeVideoFrames());
+    if (m_useSeconds) {
+        double sign = m_seconds < 0 ? -1.0 : 1.0;
+        return std::fabs(rate * (m_seconds - sign * whole * frameTime));
+    }
+    double sign = m_time.value < 0 ? -1.0 : 1.0;
+    if (frameTime == std::floor(frameTime)) {
+        auto wholeTicks = checkedInteger<std::int64_t>(sign * whole * frameTime);
+        auto past = static_cast<double>(static_cast<hcdetail::Int128>(m_time.value) - wholeTicks);
+        return std::fabs(rate * past / static_cast<double>(m_time.timescale));
+    }
+    double x = std::fabs(static_cast<double>(m_time.value) * (rate / static_cast<double>(m_time.timescale)));
+    return x - std::floor(x);
+}
+
+std::uint64_t HCVideoTimecode::videoFrames() const
+{
+    if (!hasNumericValue()) {
+        plat::log("ERROR: Can't calculate video frames with non-numeric time. Returning 0");
+        return 0;
+    }
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("videoFrames", this, SourceFile, __LINE__, InvalidModeFramesText);
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    double frames = std::fabs(heldValue()) / _doubleFrameTime();
+    return checkedInteger<std::uint64_t>(isDuration() ? frames + 0.5 : frames);
+}
+
+std::int64_t HCVideoTimecode::signedVideoFrames() const
+{
+    if (!hasNumericValue()) {
+        plat::log("ERROR: Can't calculate video frames with non-numeric time. Returning 0");
+        return 0;
+    }
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("signedVideoFrames", this, SourceFile, __LINE__, InvalidModeFramesText);
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    double frames = heldValue() / _doubleFrameTime();
+    return checkedInteger<std::int64_t>(isDuration() ? std::round(frames) : frames);
+}
+
+void HCVideoTimecode::setVideoFrames(std::uint64_t frames)
+{
+    if (!hasNumericValue()) {
+        plat::log("ERROR: Can't set video frames with non-numeric time. Timecode unchanged");
+        return;
+    }
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("setVideoFrames:", this, SourceFile, __LINE__, InvalidModeFramesText);
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    double time = static_cast<double>(frames) * _doubleFrameTime();
+    if (m_useSeconds)
+        privateSetMagnitudeNumberValue(time);
+    else
+        setTimecodeNumberValue(checkedInteger<std::uint64_t>(time));
+}
+
+void HCVideoTimecode::setSignedVideoFrames(std::int64_t frames)
+{
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("setSignedVideoFrames:", this, SourceFile, __LINE__, InvalidModeFramesText);
+    if (!hasNumericValue()) {
+        plat::log("ERROR: Can't set video frames with non-numeric time. Timecode unchanged");
+        return;
+    }
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    double time = static_cast<double>(frames) * _doubleFrameTime();
+    if (m_useSeconds)
+        m_seconds = time;
+    else
+        m_time.value = checkedInteger<std::int64_t>(time);
+}
+
+plat::Value HCVideoTimecode::privateTimeForVideoFrames(std::uint64_t frames) const
+{
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    double time = static_cast<double>(frames) * _doubleFrameTime();
+    if (m_useSeconds)
+        return time;
+    return checkedInteger<std::uint64_t>(time);
+}
+
+// ---- SMPTE fields ----
+//
+// Counting modes label frames 0..n-1 within each second. In the drop-frame modes the labels
+// 0..D-1 (D = 2 at 29.97, 4 at 59.94) do not exist at second 0 of every minute that is not a
+// multiple of ten, so a ten-minute block holds one full minute and nine short ones:
+//
+//   minute        0 (of the block)   1 .. 9
+//   second 0      labels 0..n-1      labels D..n-1
+//   frames        60n = L            60n - D = FPM
+
+void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
+    std::int64_t* frames, double* fractionalFrames) const
+{
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames:", this, SourceFile,
+            __LINE__, "HCVideoTimecode: Can't use SMPTE information in mode HCSMPTETimecodeModeInvalid");
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    double n = nominalFrameRate();
+    std::int64_t h = 0, m = 0, s = 0, f = 0;
+    double fraction = 0.0;
+    if (isDuration()) {
+        double x = std::fabs(secondsOfValue());
+        auto whole = checkedInteger<std::int64_t>(x);
+        h = whole / 3600;
+        m = (whole % 3600) / 60;
+        s = whole % 60;
+        double y = n * (x - static_cast<double>(whole));
+        f = checkedInteger<std::int64_t>(y);
+        fraction = y - static_cast<double>(f);
+    } else {
+        bool drop = isDropFrame();
+        std::uint64_t perSecond = checkedInteger<std::uint64_t>(n);
+        std::uint64_t dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
+        std::uint64_t perMinute = privateFramesPerMinute();
+        std::uint64_t perTenMinutes = privateFramesPerTenMinutes();
+        std::uint64_t perHour = privateFramesPerHour();
+        // Rates below one frame per second reach here only from damaged archives: no fields.
+        if (perSecond > dropped && perMinute != 0 && perTenMinutes != 0 && perHour != 0) {
+            std::uint64_t count = videoFrames();
+            std::uint64_t firstMinute = perMinute + dropped;
+            h = static_cast<std::int64_t>(count / perHour);
+            count %= perHour;
+            std::uint64_t tens = count / perTenMinutes;
+            count %= perTenMinutes;
+            std::uint64_t minute = 0;
+            if (count >= firstMinute) {
+                minute = 1 + (count - firstMinute) / perMinute;
+                count = (count - firstMinute) % perMinute;
+            }
+            std::uint64_t firstSecond = (drop && minute != 0) ? perSecond - dropped : perSecond;
+            std::uint64_t second = 0;
+            if (count >= firstSecond) {
+                second = 1 + (count - firstSecond) / perSecond;
+                count = (count - firstSecond) % perSecond;
+            }
+            if (drop && second == 0 && minute != 0)
+                count += dropped;
+            m = static_cast<std::int64_t>(10 * tens + minute);
+            s = static_cast<std::int64_t>(second);
+            f = static_cast<std::int64_t>(count);
+            fraction = privateVideoFramesFractionalPart();
+        }
+    }
+    if (hours)
+        *hours = h;
+    if (minutes)
+        *minutes = m;
+    if (seconds)
+        *seconds = s;
+    if (frames)
+        *frames = f;
+    if (fractionalFrames)
+        *fractionalFrames = fraction;
+}
+
+void HCVideoTimecode::readSMPTE(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames,
+    std::int64_t* subframes, std::int64_t* quarterFrames) const
+{
+    double fraction = 0.0;
+    privateGetSMPTEHours(hours, minutes, seconds, frames, &fraction);
+    // The thousandth of a frame keeps a fraction written as k/4 or k/80 from reading back one less.
+    if (quarterFrames)
+        *quarterFrames = checkedInteger<std::int64_t>(std::min(3.0, (fraction + 0.001) * 4.0));
+    if (subframes)
+        *subframes = checkedInteger<std::int64_t>(std::min(79.0, (fraction + 0.001) * 80.0));
+}
+
+bool HCVideoTimecode::checkNumericForGetter(const char* field) const
+{
+    if (hasNumericValue())
+        return true;
+    plat::log(plat::format("ERROR: Can't get SMPTE %s with non-numeric time. Returning 0", field));
+    return false;
+}
+
+bool HCVideoTimecode::checkNumericForSetter(const char* field) const
+{
+    if (hasNumericValue())
+        return true;
+    plat::log(plat::format("ERROR: Can't set SMPTE %s with non-numeric time. Returning 0", field));
+    return false;
+}
+
+void HCVideoTimecode::getSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
+    std::int64_t* frames, std::int64_t* subframes, std::int64_t* quarterFrames) const
+{
+    if (!hasNumericValue()) {
+        plat::log("ERROR: Can't get SMPTE HH:MM:FF:SS with non-numeric time. Returning 0");
+        for (std::int64_t* out : { hours, minutes, seconds, frames, subframes, quarterFrames }) {
+            if (out)
+                *out = 0;
+        }
+        return;
+    }
+    readSMPTE(hours, minutes, seconds, frames, subframes, quarterFrames);
+}
+
+#define HC_SMPTE_GETTER(Name, field, ...)                                                      \
+    std::int64_t HCVideoTimecode::Name() const                                                \
+    {                                                                                          \
+        if (!checkNumericForGetter(field))                                                     \
+            return 0;                                                                          \
+        std::int64_t value = 0;                                                                \
+        readSMPTE(__VA_ARGS__);                                                                \
+        return value;                                                                          \
+    }
+HC_SMPTE_GETTER(SMPTEHours, "hours", &value, nullptr, nullptr, nullptr, nullptr, nullptr)
+HC_SMPTE_GETTER(SMPTEMinutes, "minutes", nullptr, &value, nullptr, nullptr, nullptr, nullptr)
+HC_SMPTE_GETTER(SMPTESeconds, "seconds", nullptr, nullptr, &value, nullptr, nullptr, nullptr)
+HC_SMPTE_GETTER(SMPTEFrames, "frames", nullptr, nullptr, nullptr, &value, nullptr, nullptr)
+HC_SMPTE_GETTER(SMPTESubframes, "subframes", nullptr, nullptr, nullptr, nullptr, &value, nullptr)
+HC_SMPTE_GETTER(SMPTEQuarterFrames, "quarterFrames", nullptr, nullptr, nullptr, nullptr, nullptr, &value)
+#undef HC_SMPTE_GETTER
+
+void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+    std::int64_t frames, double fraction)
+{
+    bool negative = isNegative();
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    double n = nominalFrameRate();
+    if (isDuration()) {
+        double x = static_cast<double>(frames) + fraction;
+        double wholeSeconds = static_cast<double>(seconds);
+        if (x >= n) {
+            x -= n;
+            wholeSeconds += 1.0;
+        }
+        // Carrying a second into minutes and hours leaves the total as it is.
+        double total = 3600.0 * static_cast<double>(hours) + 60.0 * static_cast<double>(minutes) + wholeSeconds + x / n;
+        if (m_useSeconds)
+            m_seconds = total;
+        else
+            m_time.value = checkedInteger<std::int64_t>(total * static_cast<double>(m_time.timescale) + 0.5);
+    } else {
+        bool drop = isDropFrame();
+        double dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
+        auto perMinute = static_cast<hcdetail::Int128>(privateFramesPerMinute());
+        auto perTenMinutes = static_cast<hcdetail::Int128>(privateFramesPerTenMinutes());
+        auto perHour = static_cast<hcdetail::Int128>(privateFramesPerHour());
+        std::int64_t minuteInBlock = minutes % 10;
+        if (drop && minuteInBlock != 0 && seconds == 0) // a label that does not exist counts as the first that does
+            frames = std::max<std::int64_t>(frames - static_cast<std::int64_t>(dropped), 0);
+        hcdetail::Int128 minuteOffset = minuteInBlock == 0 ? 0 : perMinute + static_cast<hcdetail::Int128>(dropped) + (minuteInBlock - 1) * perMinute;
+        hcdetail::Int128 secondOffset = 0;
+        if (seconds > 0) {
+            double firstSecond = checkedInteger<std::int64_t>((drop && minuteInBlock != 0) ? n - dropped : n);
+            secondOffset = checkedInteger<std::int64_t>(firstSecond + n * static_cast<double>(seconds - 1));
+        }
+        // 128-bit sums: large hour counts neither wrap nor overflow before they saturate.
+        std::int64_t count = hcdetail::saturated(static_cast<hcdetail::Int128>(hours) * perHour
+            + static_cast<hcdetail::Int128>(minutes / 10) * perTenMinutes + minuteOffset + secondOffset + frames);
+        if (m_useSeconds) {
+            m_seconds = (static_cast<double>(count) + fraction) / videoFrameRate();
+        } else {
+            double frameTime = _doubleFrameTime();
+            if (frameTime == std::floor(frameTime)) {
+                hcdetail::Int128 ticks = static_cast<hcdetail::Int128>(count) * checkedInteger<std::int64_t>(frameTime)
+                    + checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
+                m_time.value = hcdetail::saturated(ticks);
+            } else {
+                m_time.value = checkedInteger<std::int64_t>((static_cast<double>(count) + fraction) * frameTime);
+            }
+        }
+    }
+    if (negative) {
+        if (m_useSeconds)
+            m_seconds = -m_seconds;
+        else
+            m_time.value = hcdetail::negated(m_time.value);
+    }
+}
+
+void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours)
+{
+    if (hours < 0)
+        plat::assertionFailureInMethod("privateSetSMPTEHours:", this, SourceFile, __LINE__,
+            "-[HCVideoTimecode privateSetSMPTEHours:] - Invalid argument");
+    std::int64_t h = 0, m = 0, s = 0, f = 0;
+    double fraction = 0.0;
+    privateGetSMPTEHours(&h, &m, &s, &f, &fraction);
+    privateSetSMPTEHours(hours, m, s, f, fraction);
+}
+
+void HCVideoTimecode::privateSetSMPTEMinutes(std::int64_t minutes)
+{
+    if (minutes < 0)
+        plat::assertionFailureInMethod("privateSetSMPTEMinutes:", this, SourceFile, __LINE__,
+            "-[HCVideoTimecode privateSetSMPTEMinutes:] - Invalid argument");
+    std::int64_t h = 0, m = 0, s = 0, f = 0;
+    double fraction = 0.0;
+    privateGetSMPTEHours(&h, &m, &s, &f, &fraction);
+    if (minutes >= 60) {
+        h += 1;
+        minutes -= 60;
+    }
+    privateSetSMPTEHours(h, minutes, s, f, fraction);
+}
+
+void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
+{
+    if (seconds < 0)
+        plat::assertionFailureInMethod("privateSetSMPTESeconds:", this, SourceFile, __LINE__,
+            "-[HCVideoTimecode privateSetSMPTESeconds:] - Invalid argument");
+    std::int64_t h = 0, m = 0, s = 0, f = 0;
+    double fraction = 0.0;
+    privateGetSMPTEHours(&h, &m, &s, &f, &fraction);
+    if (seconds >= 60) {
+        m += 1;
+        if (m == 60) {
+            m = 0;
+            h += 1;
+        }
+        seconds -= 60;
+    }
+    privateSetSMPTEHours(h, m, seconds, f, fraction);
+}
+
+void HCVideoTimecode::privateSetSMPTEFrames(std::int64_t frames)
+{
+    if (frames < 0)
+        plat::assertionFailureInMethod("privateSetSMPTEFrames:", this, SourceFile, __LINE__,
+            "-[HCVideoTimecode privateSetSMPTEFrames:] - Invalid argument");
+    std::int64_t h = 0, m = 0, s = 0, f = 0;
+    double fraction = 0.0;
+    privateGetSMPTEHours(&h, &m, &s, &f, &fraction);
+    auto lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
+    if (frames <= lastLabel) {
+        privateSetSMPTEHours(h, m, s, frames, fraction);
+        return;
+    }
+    // The surplus rolls over by frame counting, dropped labels included.
+    privateSetSMPTEHours(h, m, s, 0, fraction);
+    setVideoFrames(videoFrames() + static_cast<std::uint64_t>(frames));
+}
+
+void HCVideoTimecode::privateSetSMPTESubframes(std::int64_t subframes)
+{
+    if (subframes < 0)
+        plat::assertionFailureInMethod("privateSetSMPTESubframes:", this, SourceFile, __LINE__,
+            "-[HCVideoTimecode privateSetSMPTESubframes:] - Invalid argument");
+    std::int64_t h = 0, m = 0, s = 0, f = 0;
+    privateGetSMPTEHours(&h, &m, &s, &f, nullptr);
+    if (subframes >= 80) {
+        f += subframes / 80;
+        subframes %= 80;
+        if (f > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
+            privateSetSMPTEFrames(f);
+            privateGetSMPTEHours(&h, &m, &s, &f, nullptr);
+        }
+    }
+    privateSetSMPTEHours(h, m, s, f, static_cast<double>(subframes) / 80.0);
+}
+
+void HCVideoTimecode::privateSetSMPTEQuarterFrames(std::int64_t quarterFrames)
+{
+    if (quarterFrames < 0)
+        plat::assertionFailureInMethod("privateSetSMPTEQuarterFrames:", this, SourceFile, __LINE__,
+            "-[HCVideoTimecode privateSetSMPTEQuarterFrames:] - Invalid argument");
+    std::int64_t h = 0, m = 0, s = 0, f = 0;
+    privateGetSMPTEHours(&h, &m, &s, &f, nullptr);
+    if (quarterFrames >= 4) {
+        f += quarterFrames / 4;
+        quarterFrames %= 4;
+        if (f > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
+            privateSetSMPTEFrames(f);
+            privateGetSMPTEHours(&h, &m, &s, &f, nullptr);
+        }
+    }
+    privateSetSMPTEHours(h, m, s, f, static_cast<double>(quarterFrames) * 0.25);
+}
+
+#define HC_SMPTE_SETTER(Name, PrivateName, field)                                              \
+    void HCVideoTimecode::Name(std::int64_t value)                                            \
+    {                                                                                          \
+        if (!checkNumericForSetter(field))                                                     \
+            return;                                                                            \
+        PrivateName(value);                                                                    \
+        m_maintainFrames = false;                                                              \
+    }
+HC_SMPTE_SETTER(setSMPTEHours, privateSetSMPTEHours, "hours")
+HC_SMPTE_SETTER(setSMPTEMinutes, privateSetSMPTEMinutes, "minutes")
+HC_SMPTE_SETTER(setSMPTESeconds, privateSetSMPTESeconds, "seconds")
+HC_SMPTE_SETTER(setSMPTEFrames, privateSetSMPTEFrames, "frames")
+HC_SMPTE_SETTER(setSMPTESubframes, privateSetSMPTESubframes, "subframes")
+HC_SMPTE_SETTER(setSMPTEQuarterFrames, privateSetSMPTEQuarterFrames, "quarterFrames")
+#undef HC_SMPTE_SETTER
+
+plat::Value HCVideoTimecode::privateTimeForHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+    std::int64_t frames, std::int64_t subframes, std::int64_t quarterFrames)
+{
+    double fraction = subframes != 0 ? static_cast<double>(subframes) / 80.0 : static_cast<double>(quarterFrames) / 4.0;
+    // The copy is written at the best time scale; bringing the receiver there first makes the
+    // amount's ticks those of the receiver's own rate.
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    auto scratch = std::static_pointer_cast<HCVideoTimecode>(copy());
+    scratch->setTimecodeNumberValue(0);
+    scratch->privateSetSMPTEHours(hours, minutes, seconds, frames, fraction);
+    return scratch->timecodeNumberValue();
+}
+
+void HCVideoTimecode::privateClampIntegerValue(std::int64_t* value, std::int64_t minimum, std::int64_t maximum, bool warn) const
+{
+    if (minimum > maximum)
+        plat::assertionFailureInMethod("privateClampIntegerValue:min:max:warn:", this, SourceFile, __LINE__,
+            "-[HCVideoTimecode privateClampIntegerValue:min:max:warn:] nonsense min/max");
+    if (!value || (*value >= minimum && *value <= maximum))
+        return;
+    if (warn)
+        plat::log(plat::format("-[HCVideoTimecode privateClampIntegerValue:min:max:warn:] clamping a value to [%ld,%ld]",
+            minimum, maximum));
+    *value = *value < minimum ? minimum : maximum;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Platform/Foundation/Object.h"
+#include "Platform/Graphics/Forward.h"
+#include "Platform/Graphics/Geometry.h"
+
+#include <vector>
+
+namespace plat {
+
+/// A pointer shape: an image and the hot spot, the point of the image (in points from its
+/// top-left corner) that is the pointer's position. The current cursor is kept here for the
+/// window system to show (and for tests to read); `push` and `pop` nest. Standard cursors are made
+/// once, drawn from paths at 16 × 16 points. Main thread only.
+class Cursor : public Object {
+    PLAT_OBJECT(Cursor, Object)
+public:
+    /// Null without an image.
+    static Ref<Cursor> create(Ref<Image> image, Point hotSpot);
+
+    static Ref<Cursor> arrowCursor();
+    static Ref<Cursor> IBeamCursor();
+    static Ref<Cursor> pointingHandCursor();
+    static Ref<Cursor> crosshairCursor();
+    static Ref<Cursor> resizeLeftCursor();
+    static Ref<Cursor> resizeRightCursor();
+    static Ref<Cursor> resizeLeftRightCursor();
+    static Ref<Cursor> resizeUpCursor();
+    static Ref<Cursor> resizeDownCursor();
+    static Ref<Cursor> resizeUpDownCursor();
+
+    /// The cursor in force; the arrow until another is set.
+    static Ref<Cursor> currentCursor();
+    /// The cursors `pop` would return to, oldest first.
+    static std::vector<Ref<Cursor>> pushedCursors();
+    /// Makes the top pushed cursor's predecessor current again; nothing when none was pushed.
+    static void pop();
+
+    const Ref<Image>& image() const { return m_image; }
+    Point hotSpot() const { return m_hotSpot; }
+
+    /// Makes this the current cursor.
+    void set();
+    /// Remembers the current cursor for `pop`, then makes this current.
+    void push();
+
+protected:
+    Cursor(Ref<Image> image, Point hotSpot);
+
+private:
+    Ref<Image> m_image;
+    Point m_hotSpot;
+};
+
+} // namespace plat
