@@ -123,12 +123,12 @@ bool HCFormatDeputy::trimSignFromString(
     return true;
 }
 
-std::string HCFormatDeputy::stringForObjectValue(const plat::Value&, const HCTimecodeFormatter*) const
+std::string HCFormatDeputy::stringForObjectValue(const plat::Value&, const HCFormatDeputyFormatter*) const
 {
     return {};
 }
 
-bool HCFormatDeputy::getObjectValue(plat::Value*, std::string_view, HCTimecodeFormatter*, std::string* errorDescription)
+bool HCFormatDeputy::getObjectValue(plat::Value*, std::string_view, const HCFormatDeputyFormatter*, std::string* errorDescription)
 {
     setError(errorDescription, "Abstract method -[HCFormatDeputy getObjectValue:forString:formatter:errorDescription:]");
     return false;

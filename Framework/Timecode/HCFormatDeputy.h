@@ -9,7 +9,21 @@
 #include <string>
 #include <string_view>
 
-class HCTimecodeFormatter;
+/// What a deputy reads of the timecode formatter it works for; the formatter passes itself to
+/// the deputy's text conversions.
+class HCFormatDeputyFormatter {
+public:
+    virtual ~HCFormatDeputyFormatter() = default;
+    /// A copy of the value from which a partial entry is completed; null when there is none.
+    virtual plat::Value currentTimecode() const = 0;
+    virtual bool allowsNegative() const = 0;
+    /// 0 keeps untyped SMPTE fields from the current value; 1 zeroes them unless the text
+    /// begins with a sign.
+    virtual std::int64_t SMPTEStringInterpretation() const = 0;
+
+protected:
+    HCFormatDeputyFormatter() = default;
+};
 
 /// The abstract base of the format deputies: a deputy does the work of one display format of
 /// the timecode formatter (text of a value and back, partial text, segment layout and editing)
@@ -32,10 +46,10 @@ public:
 
     /// The text of `value`; the formatter is lent for its `allowsNegative`, `currentTimecode` and
     /// SMPTE string interpretation and may be null. The base answers "".
-    virtual std::string stringForObjectValue(const plat::Value& value, const HCTimecodeFormatter* formatter) const;
+    virtual std::string stringForObjectValue(const plat::Value& value, const HCFormatDeputyFormatter* formatter) const;
     /// The value of a whole text. The base fails with "Abstract method -[HCFormatDeputy
     /// getObjectValue:forString:formatter:errorDescription:]".
-    [[nodiscard]] virtual bool getObjectValue(plat::Value* out, std::string_view text, HCTimecodeFormatter* formatter,
+    [[nodiscard]] virtual bool getObjectValue(plat::Value* out, std::string_view text, const HCFormatDeputyFormatter* formatter,
         std::string* errorDescription);
     /// Whether a text being typed can still become valid: its sign trimmed, then nothing but
     /// legal characters and white space ("Illegal character." otherwise).

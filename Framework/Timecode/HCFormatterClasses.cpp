@@ -1,21 +1,37 @@
 #include "Framework/Timecode/HCFormatterClasses.h"
 
+#include "Framework/Timecode/HCOneDAudioTimecodeFormatDeputy.h"
+#include "Framework/Timecode/HCOneDVideoTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCScrubbableNumberFormatter.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Registration.h"
+
+namespace {
+
+// Archives before the HC names knew these classes by their older names.
+void registerArchivable(const plat::Class& cls, int version, const char* olderName)
+{
+    cls.setVersion(version);
+    cls.setArchivedName(olderName);
+    cls.setSupportsSecureCoding(true);
+    plat::ClassRegistry::registerClass(cls);
+    plat::ClassRegistry::registerAlias(olderName, cls);
+}
+
+} // namespace
 
 void registerTimecodeFormatterClasses()
 {
     static const bool s_registered = [] {
         plat::registerFoundationClasses();
 
-        const plat::Class& scrubbable = HCScrubbableNumberFormatter::staticClass();
-        scrubbable.setVersion(HCScrubbableNumberFormatter::classVersion);
-        scrubbable.setArchivedName("NSQorScrubbableNumberFormatter");
-        scrubbable.setSupportsSecureCoding(true);
-        plat::ClassRegistry::registerClass(scrubbable);
-        plat::ClassRegistry::registerAlias("NSQorScrubbableNumberFormatter", scrubbable);
+        registerArchivable(HCScrubbableNumberFormatter::staticClass(), HCScrubbableNumberFormatter::classVersion,
+            "NSQorScrubbableNumberFormatter");
+        registerArchivable(HCOneDVideoTimecodeFormatDeputy::staticClass(), HCOneDVideoTimecodeFormatDeputy::classVersion,
+            "NSQorOneDVideoTimecodeFormatDeputy");
+        registerArchivable(HCOneDAudioTimecodeFormatDeputy::staticClass(), HCOneDAudioTimecodeFormatDeputy::classVersion,
+            "NSQorOneDAudioTimecodeFormatDeputy");
 
         const plat::Class& segment = HCTimecodeSegmentNumberFormatter::staticClass();
         segment.setSupportsSecureCoding(true);
