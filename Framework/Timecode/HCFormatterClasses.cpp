@@ -1,6 +1,7 @@
 #include "Framework/Timecode/HCFormatterClasses.h"
 
 #include "Framework/Timecode/HCOneDAudioTimecodeFormatDeputy.h"
+#include "Framework/Timecode/HCOneDTimeTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDVideoTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCScrubbableNumberFormatter.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
@@ -30,6 +31,8 @@ void registerTimecodeFormatterClasses()
             "NSQorScrubbableNumberFormatter");
         registerArchivable(HCOneDVideoTimecodeFormatDeputy::staticClass(), HCOneDVideoTimecodeFormatDeputy::classVersion,
             "NSQorOneDVideoTimecodeFormatDeputy");
+        registerArchivable(HCOneDTimeTimecodeFormatDeputy::staticClass(), HCOneDTimeTimecodeFormatDeputy::classVersion,
+            "NSQorOneDTimeTimecodeFormatDeputy");
         registerArchivable(HCOneDAudioTimecodeFormatDeputy::staticClass(), HCOneDAudioTimecodeFormatDeputy::classVersion,
             "NSQorOneDAudioTimecodeFormatDeputy");
 
