@@ -3,6 +3,7 @@
 #include "Framework/Timecode/HCOneDAudioTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDTimeTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDVideoTimecodeFormatDeputy.h"
+#include "Framework/Timecode/HCSMPTETimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCScrubbableNumberFormatter.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Platform/Foundation/Class.h"
@@ -31,6 +32,8 @@ void registerTimecodeFormatterClasses()
             "NSQorScrubbableNumberFormatter");
         registerArchivable(HCOneDVideoTimecodeFormatDeputy::staticClass(), HCOneDVideoTimecodeFormatDeputy::classVersion,
             "NSQorOneDVideoTimecodeFormatDeputy");
+        registerArchivable(HCSMPTETimecodeFormatDeputy::staticClass(), HCSMPTETimecodeFormatDeputy::classVersion,
+            "NSQorSMPTETimecodeFormatDeputy");
         registerArchivable(HCOneDTimeTimecodeFormatDeputy::staticClass(), HCOneDTimeTimecodeFormatDeputy::classVersion,
             "NSQorOneDTimeTimecodeFormatDeputy");
         registerArchivable(HCOneDAudioTimecodeFormatDeputy::staticClass(), HCOneDAudioTimecodeFormatDeputy::classVersion,
