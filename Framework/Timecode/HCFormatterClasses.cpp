@@ -1,5 +1,6 @@
 #include "Framework/Timecode/HCFormatterClasses.h"
 
+#include "Framework/Timecode/HCHMSTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDAudioTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDTimeTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDVideoTimecodeFormatDeputy.h"
@@ -34,6 +35,8 @@ void registerTimecodeFormatterClasses()
             "NSQorOneDVideoTimecodeFormatDeputy");
         registerArchivable(HCSMPTETimecodeFormatDeputy::staticClass(), HCSMPTETimecodeFormatDeputy::classVersion,
             "NSQorSMPTETimecodeFormatDeputy");
+        registerArchivable(HCHMSTimecodeFormatDeputy::staticClass(), HCHMSTimecodeFormatDeputy::classVersion,
+            "NSQorHMSTimecodeFormatDeputy");
         registerArchivable(HCOneDTimeTimecodeFormatDeputy::staticClass(), HCOneDTimeTimecodeFormatDeputy::classVersion,
             "NSQorOneDTimeTimecodeFormatDeputy");
         registerArchivable(HCOneDAudioTimecodeFormatDeputy::staticClass(), HCOneDAudioTimecodeFormatDeputy::classVersion,
