@@ -1,5 +1,6 @@
 #include "Framework/Timecode/HCFormatterClasses.h"
 
+#include "Framework/Timecode/HCFFTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCHMSTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDAudioTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDTimeTimecodeFormatDeputy.h"
@@ -35,6 +36,8 @@ void registerTimecodeFormatterClasses()
             "NSQorOneDVideoTimecodeFormatDeputy");
         registerArchivable(HCSMPTETimecodeFormatDeputy::staticClass(), HCSMPTETimecodeFormatDeputy::classVersion,
             "NSQorSMPTETimecodeFormatDeputy");
+        registerArchivable(HCFFTimecodeFormatDeputy::staticClass(), HCFFTimecodeFormatDeputy::classVersion,
+            "NSQorFFTimecodeFormatDeputy");
         registerArchivable(HCHMSTimecodeFormatDeputy::staticClass(), HCHMSTimecodeFormatDeputy::classVersion,
             "NSQorHMSTimecodeFormatDeputy");
         registerArchivable(HCOneDTimeTimecodeFormatDeputy::staticClass(), HCOneDTimeTimecodeFormatDeputy::classVersion,
