@@ -2,6 +2,7 @@
 
 #include "Framework/Timecode/HCFFTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCHMSTimecodeFormatDeputy.h"
+#include "Framework/Timecode/HCMeasuredTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDAudioTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDTimeTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDVideoTimecodeFormatDeputy.h"
@@ -38,6 +39,8 @@ void registerTimecodeFormatterClasses()
             "NSQorSMPTETimecodeFormatDeputy");
         registerArchivable(HCFFTimecodeFormatDeputy::staticClass(), HCFFTimecodeFormatDeputy::classVersion,
             "NSQorFFTimecodeFormatDeputy");
+        registerArchivable(HCMeasuredTimecodeFormatDeputy::staticClass(), HCMeasuredTimecodeFormatDeputy::classVersion,
+            "NSQorMeasuredTimecodeFormatDeputy");
         registerArchivable(HCHMSTimecodeFormatDeputy::staticClass(), HCHMSTimecodeFormatDeputy::classVersion,
             "NSQorHMSTimecodeFormatDeputy");
         registerArchivable(HCOneDTimeTimecodeFormatDeputy::staticClass(), HCOneDTimeTimecodeFormatDeputy::classVersion,
