@@ -9,6 +9,7 @@
 #include "Framework/Timecode/HCSMPTETimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCScrubbableNumberFormatter.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
+#include "Framework/Timecode/_HCTimecodeFormatterDeputyCollection.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Registration.h"
 
@@ -35,6 +36,7 @@ void registerTimecodeFormatterClasses()
             "NSQorScrubbableNumberFormatter");
         registerArchivable(HCOneDVideoTimecodeFormatDeputy::staticClass(), HCOneDVideoTimecodeFormatDeputy::classVersion,
             "NSQorOneDVideoTimecodeFormatDeputy");
+        registerArchivable(_HCTimecodeFormatterDeputyCollection::staticClass(), 0, "_NSQorTimecodeFormatterDeputyCollection");
         registerArchivable(HCSMPTETimecodeFormatDeputy::staticClass(), HCSMPTETimecodeFormatDeputy::classVersion,
             "NSQorSMPTETimecodeFormatDeputy");
         registerArchivable(HCFFTimecodeFormatDeputy::staticClass(), HCFFTimecodeFormatDeputy::classVersion,
