@@ -8,6 +8,7 @@
 #include "Framework/Timecode/HCOneDVideoTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCSMPTETimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCScrubbableNumberFormatter.h"
+#include "Framework/Timecode/HCTimecodeFormatter.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/_HCTimecodeFormatterDeputyCollection.h"
 #include "Platform/Foundation/Class.h"
@@ -36,6 +37,7 @@ void registerTimecodeFormatterClasses()
             "NSQorScrubbableNumberFormatter");
         registerArchivable(HCOneDVideoTimecodeFormatDeputy::staticClass(), HCOneDVideoTimecodeFormatDeputy::classVersion,
             "NSQorOneDVideoTimecodeFormatDeputy");
+        registerArchivable(HCTimecodeFormatter::staticClass(), HCTimecodeFormatter::classVersion, "NSQorTimecodeFormatter");
         registerArchivable(_HCTimecodeFormatterDeputyCollection::staticClass(), 0, "_NSQorTimecodeFormatterDeputyCollection");
         registerArchivable(HCSMPTETimecodeFormatDeputy::staticClass(), HCSMPTETimecodeFormatDeputy::classVersion,
             "NSQorSMPTETimecodeFormatDeputy");
