@@ -10,6 +10,7 @@
 #include "Framework/Timecode/HCScrubbableNumberFormatter.h"
 #include "Framework/Timecode/HCTimecodeFormatter.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
+#include "Framework/Timecode/HCUtilityTimecodeFormatter.h"
 #include "Framework/Timecode/_HCTimecodeFormatterDeputyCollection.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Registration.h"
@@ -51,6 +52,10 @@ void registerTimecodeFormatterClasses()
             "NSQorOneDTimeTimecodeFormatDeputy");
         registerArchivable(HCOneDAudioTimecodeFormatDeputy::staticClass(), HCOneDAudioTimecodeFormatDeputy::classVersion,
             "NSQorOneDAudioTimecodeFormatDeputy");
+
+        const plat::Class& utility = HCUtilityTimecodeFormatter::staticClass();
+        utility.setSupportsSecureCoding(true);
+        plat::ClassRegistry::registerClass(utility);
 
         const plat::Class& segment = HCTimecodeSegmentNumberFormatter::staticClass();
         segment.setSupportsSecureCoding(true);

@@ -90,9 +90,14 @@ HCTimecodeFormatter::HCTimecodeFormatter() = default;
 plat::Ref<HCTimecodeFormatter> HCTimecodeFormatter::create()
 {
     auto formatter = plat::makeObject<HCTimecodeFormatter>();
-    formatter->m_formatDeputies = _HCTimecodeFormatterDeputyCollection::create();
-    formatter->m_defaultObjectPrototype = newPrototype();
+    formatter->prepareDefaults();
     return formatter;
+}
+
+void HCTimecodeFormatter::prepareDefaults()
+{
+    m_formatDeputies = _HCTimecodeFormatterDeputyCollection::create();
+    m_defaultObjectPrototype = newPrototype();
 }
 
 bool HCTimecodeFormatter::_qorSMPTETimecodeFormatterUsesHighOrderTyping()
@@ -622,6 +627,13 @@ bool HCTimecodeFormatter::respondsToSelector(plat::Selector selector) const
 plat::Ref<plat::Object> HCTimecodeFormatter::copy() const
 {
     auto formatter = plat::makeObject<HCTimecodeFormatter>();
+    copyInto(*formatter);
+    return formatter;
+}
+
+void HCTimecodeFormatter::copyInto(HCTimecodeFormatter& target) const
+{
+    auto* formatter = &target;
     formatter->m_allowsNegative = m_allowsNegative;
     formatter->m_format = m_format;
     formatter->m_minimumTimecode = copyOf(m_minimumTimecode);
@@ -631,7 +643,6 @@ plat::Ref<plat::Object> HCTimecodeFormatter::copy() const
     if (m_formatDeputies)
         formatter->m_formatDeputies = plat::objectCast<_HCTimecodeFormatterDeputyCollection>(m_formatDeputies->copy());
     formatter->m_SMPTEStringInterpretation = m_SMPTEStringInterpretation;
-    return formatter;
 }
 
 void HCTimecodeFormatter::encodeWithCoder(plat::Coder& coder) const
@@ -691,6 +702,13 @@ void HCTimecodeFormatter::decodeDeputies(HCTimecodeFormatter& formatter, const p
 plat::Ref<HCTimecodeFormatter> HCTimecodeFormatter::createWithCoder(plat::Coder& coder)
 {
     auto formatter = plat::makeObject<HCTimecodeFormatter>();
+    decodeInto(*formatter, coder);
+    return formatter;
+}
+
+void HCTimecodeFormatter::decodeInto(HCTimecodeFormatter& target, plat::Coder& coder)
+{
+    auto* formatter = &target;
     std::int64_t version = 0;
     plat::Value nil;
     if (coder.allowsKeyedCoding()) {
@@ -740,5 +758,4 @@ plat::Ref<HCTimecodeFormatter> HCTimecodeFormatter::createWithCoder(plat::Coder&
         formatter->m_nilSymbol = *nil.stringIf();
     if (!timecodeOf(formatter->m_defaultObjectPrototype))
         formatter->m_defaultObjectPrototype = newPrototype();
-    return formatter;
 }

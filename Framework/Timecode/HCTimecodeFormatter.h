@@ -139,6 +139,12 @@ public:
 
 protected:
     HCTimecodeFormatter();
+    /// Fills a bare formatter from an archive (subclasses decode into their own instances).
+    static void decodeInto(HCTimecodeFormatter& formatter, plat::Coder& coder);
+    /// The defaults of `create`: the seven default deputies and a new prototype.
+    void prepareDefaults();
+    /// Copies every setting but the current value into a bare formatter.
+    void copyInto(HCTimecodeFormatter& formatter) const;
 
 private:
     struct EffectiveBounds {
