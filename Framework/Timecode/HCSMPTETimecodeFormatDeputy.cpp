@@ -72,6 +72,24 @@ Fields fieldsOf(const HCSMPTETimecode& timecode)
     return f;
 }
 
+// "%0*ld": at least `width` digits, a minus sign before the padding.
+void appendPadded(std::string& text, std::int64_t number, std::int64_t width)
+{
+    char digits[24];
+    std::size_t count = 0;
+    std::uint64_t magnitude = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (number < 0)
+        text += '-';
+    for (auto i = static_cast<std::int64_t>(count); i < width; ++i)
+        text += '0';
+    while (count > 0)
+        text += digits[--count];
+}
+
 // The last separator character of a text, 0 when it has none.
 char lastSeparator(std::string_view text, std::string_view separators)
 {
@@ -156,16 +174,27 @@ std::string HCSMPTETimecodeFormatDeputy::stringForObjectValue(
         timecode->setSMPTEHours(0);
     const Fields f = fieldsOf(*timecode);
     const std::int64_t hours = m_has24HourRollover ? f.hours % 24 : std::min<std::int64_t>(f.hours, 99);
-    std::string text = formatter && formatter->allowsNegative() && isNegativeValue(value) ? "-" : "";
-    if (m_displaysHours)
-        text += plat::format("%02ld:", hours);
-    const char* separator = timecode->isDropFrame() ? ";" : ":";
-    const bool threeDigits = privateDigitsForFramesWithTimecodeMode(modeOf(value)) == 3;
-    text += plat::format(threeDigits ? "%02ld:%02ld%s%03ld" : "%02ld:%02ld%s%02ld", f.minutes, f.seconds, separator, f.frames);
-    if (m_displaysSubframes)
-        text += plat::format(".%02ld", f.subframes);
-    else if (m_displaysQuarterFrames)
-        text += plat::format("/%ld", f.quarterFrames);
+    // Built by hand: this runs for every drawn timecode.
+    std::string text;
+    text.reserve(16);
+    if (formatter && formatter->allowsNegative() && isNegativeValue(value))
+        text += '-';
+    if (m_displaysHours) {
+        appendPadded(text, hours, 2);
+        text += ':';
+    }
+    appendPadded(text, f.minutes, 2);
+    text += ':';
+    appendPadded(text, f.seconds, 2);
+    text += timecode->isDropFrame() ? ';' : ':';
+    appendPadded(text, f.frames, privateDigitsForFramesWithTimecodeMode(modeOf(value)));
+    if (m_displaysSubframes) {
+        text += '.';
+        appendPadded(text, f.subframes, 2);
+    } else if (m_displaysQuarterFrames) {
+        text += '/';
+        appendPadded(text, f.quarterFrames, 1);
+    }
     return text;
 }
 
