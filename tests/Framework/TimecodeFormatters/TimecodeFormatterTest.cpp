@@ -108,6 +108,8 @@ TEST_F(TimecodeFormatterTest, TextForEveryFormat)
         { HCTimecodeFormatSMPTE, "01:02:03:04" },
         { HCTimecodeFormatHMS, "01:02:03.160" },
         { HCTimecodeFormatVideoFrames, "93079" },
+        { HCTimecodeFormatAudioFrames, "7446320" },
+        { HCTimecodeFormatBarsBeats, "1861  3  2  67" },
         { HCTimecodeFormatSeconds, "3723.160000" },
         { HCTimecodeFormatFeetFrames, "5817+07" },
     };
@@ -198,6 +200,10 @@ TEST_F(TimecodeFormatterTest, SteppingAndSegments)
     EXPECT_EQ(fields(out), "00:00:00:10") << "refused negatives stop the segment at 0";
     formatter->getObjectValueIncrementingSegmentWithTag(&out, 3, 1, Value());
     EXPECT_EQ(fields(out), "00:00:00;01") << "no value steps the prototype";
+    formatter->setAllowsNegative(true);
+    formatter->getObjectValueIncrementingSegmentWithTag(&out, 1, -1, Value(smpte(0, 0, 30, 0)));
+    EXPECT_EQ(fields(out), "-00:01:30:00") << "with negatives allowed a step crosses zero";
+    formatter->setAllowsNegative(false);
 
     const Value value(smpte(1, 2, 3, 4));
     EXPECT_EQ(formatter->segmentCountInObjectValue(value), 4);
