@@ -53,6 +53,30 @@ void registerTimecodeFormatterClasses()
         registerArchivable(HCOneDAudioTimecodeFormatDeputy::staticClass(), HCOneDAudioTimecodeFormatDeputy::classVersion,
             "NSQorOneDAudioTimecodeFormatDeputy");
 
+        // Key-value coding of the deputy properties; the frame division follows its two parts.
+        const plat::Class& timecode = HCTimecodeFormatter::staticClass();
+        using F = HCTimecodeFormatter;
+        auto property = [&](const char* key, auto getter, auto setter) {
+            timecode.addProperty(key, getter, setter);
+            timecode.setAutomaticallyNotifiesObservers(key, false);
+        };
+        property("SMPTEDisplaysHours", &F::SMPTEDisplaysHours, &F::setSMPTEDisplaysHours);
+        property("SMPTEDisplaysSubframes", &F::SMPTEDisplaysSubframes, &F::setSMPTEDisplaysSubframes);
+        property("SMPTEDisplaysQuarterFrames", &F::SMPTEDisplaysQuarterFrames, &F::setSMPTEDisplaysQuarterFrames);
+        property("SMPTEHas24HourRollover", &F::SMPTEHas24HourRollover, &F::setSMPTEHas24HourRollover);
+        property("HMSSecondsDecimalPlaces", &F::HMSSecondsDecimalPlaces, &F::setHMSSecondsDecimalPlaces);
+        property("HMSHas24HourRollover", &F::HMSHas24HourRollover, &F::setHMSHas24HourRollover);
+        property("ODTSecondsDecimalPlaces", &F::ODTSecondsDecimalPlaces, &F::setODTSecondsDecimalPlaces);
+        property("MSeparator", &F::MSeparator, &F::setMSeparator);
+        property("MDisplaysDivisionsAndTicks", &F::MDisplaysDivisionsAndTicks, &F::setMDisplaysDivisionsAndTicks);
+        property("MIsDivisionsFieldDropped", &F::MIsDivisionsFieldDropped, &F::setMIsDivisionsFieldDropped);
+        property("MBeatsDecimalPlaces", &F::MBeatsDecimalPlaces, &F::setMBeatsDecimalPlaces);
+        property("FFSeparator", &F::FFSeparator, &F::setFFSeparator);
+        property("FFDisplaysQuarterFrames", &F::FFDisplaysQuarterFrames, &F::setFFDisplaysQuarterFrames);
+        timecode.addProperty("SMPTEDisplaysFrameDivision", &F::SMPTEDisplaysFrameDivision, &F::setSMPTEDisplaysFrameDivision);
+        timecode.setAutomaticallyNotifiesObservers("SMPTEDisplaysFrameDivision", false);
+        timecode.setKeysAffectingValueForKey("SMPTEDisplaysFrameDivision", { "SMPTEDisplaysSubframes", "SMPTEDisplaysQuarterFrames" });
+
         const plat::Class& utility = HCUtilityTimecodeFormatter::staticClass();
         utility.setSupportsSecureCoding(true);
         plat::ClassRegistry::registerClass(utility);

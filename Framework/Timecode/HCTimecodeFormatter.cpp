@@ -418,13 +418,17 @@ HC_DEPUTY_PROPERTY(bool, FFDisplaysQuarterFrames, HCFFTimecodeFormatDeputy, 6, d
 
 #undef HC_DEPUTY_PROPERTY
 
+// Observers of a key hear of the change (the keys do not notify by themselves).
 #define HC_DEPUTY_SETTER(Type, Name, Deputy, Format, Getter, Setter)                                   \
     void HCTimecodeFormatter::Name(Type value)                                                         \
     {                                                                                                  \
         auto deputy = deputyOf<Deputy>(Format);                                                        \
         if (!deputy || deputy->Getter() == value)                                                      \
             return;                                                                                    \
+        const std::string_view key = std::string_view(#Name).substr(3);                                \
+        willChangeValueForKey(key);                                                                    \
         deputy->Setter(value);                                                                         \
+        didChangeValueForKey(key);                                                                     \
         postChanged(false);                                                                            \
     }
 

@@ -251,6 +251,21 @@ TEST_F(TimecodeFormatterTest, DeputyPropertiesNotifyOnChange)
     EXPECT_EQ(changes.bounds, 0);
 }
 
+TEST_F(TimecodeFormatterTest, FrameDivisionIsObservedThroughItsParts)
+{
+    std::vector<plat::Value> seen;
+    auto token = formatter->observe("SMPTEDisplaysFrameDivision", plat::KeyValueObservingOptions::New,
+        [&](const std::string&, const plat::KeyValueChange& change) { seen.push_back(change.newValue); });
+    formatter->setSMPTEDisplaysSubframes(true);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], plat::Value(true));
+    formatter->setValue(plat::Value(false), "SMPTEDisplaysSubframes");
+    ASSERT_EQ(seen.size(), 2u) << "one notice through key-value coding too";
+    EXPECT_EQ(formatter->valueForKey("SMPTEDisplaysFrameDivision"), plat::Value(false));
+    formatter->setValue(plat::Value(2), "HMSSecondsDecimalPlaces");
+    EXPECT_EQ(formatter->HMSSecondsDecimalPlaces(), 2);
+}
+
 TEST_F(TimecodeFormatterTest, ArchiveRoundTrips)
 {
     formatter->setTimecodeFormat(HCTimecodeFormatHMS);
