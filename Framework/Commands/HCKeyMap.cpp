@@ -18,7 +18,7 @@ constexpr plat::ModifierFlags NumericPadAndFunction = Flag::NumericPad | Flag::F
 // Caps lock up to help: the bits a key's own flag may add to a stored mask.
 constexpr plat::ModifierFlags KeyFlagBits = 0x7F0000;
 
-plat::InputSource sourceForKeyboardID(std::int32_t keyboardID)
+plat::KeyboardInputSource sourceForKeyboardID(std::int32_t keyboardID)
 {
     // The editor passes the hardware keyboard type as the ID. Where no source has that layout
     // number, the current source is the one the user types with, so it translates.

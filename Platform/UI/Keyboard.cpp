@@ -72,9 +72,9 @@ std::optional<std::pair<std::string, std::string>> parseIdentifier(std::string_v
     return std::pair(std::string(layout), std::string(variant));
 }
 
-InputSource makeSource(std::string layout, std::string variant)
+KeyboardInputSource makeSource(std::string layout, std::string variant)
 {
-    InputSource source;
+    KeyboardInputSource source;
     source.identifier = variant.empty() ? layout : layout + "(" + variant + ")";
     source.rules = "evdev";
     source.model = modelForLayout(layout);
@@ -136,7 +136,7 @@ xkb_context* context()
 }
 
 // Compiled keymaps by source; a failure is kept as null so it is logged once.
-xkb_keymap* keymapFor(const InputSource& source)
+xkb_keymap* keymapFor(const KeyboardInputSource& source)
 {
     static std::map<std::string, std::unique_ptr<xkb_keymap, KeymapDeleter>> s_keymaps;
     std::string key = source.rules + "/" + source.model + "/" + source.layout + "/" + source.variant;
@@ -171,27 +171,27 @@ void appendUTF16(std::u16string& out, char32_t c)
 
 } // namespace
 
-std::string InputSource::language() const
+std::string KeyboardInputSource::language() const
 {
     if (isJapaneseInputMethod)
         return "ja";
     return languages.empty() ? std::string() : languages.front();
 }
 
-const std::vector<InputSource>& Keyboard::inputSources()
+const std::vector<KeyboardInputSource>& Keyboard::inputSources()
 {
-    static const std::vector<InputSource> s_sources = [] {
-        std::vector<InputSource> sources;
+    static const std::vector<KeyboardInputSource> s_sources = [] {
+        std::vector<KeyboardInputSource> sources;
         for (const auto& known : knownLayouts)
             sources.push_back(makeSource(known.layout, {}));
         std::stable_sort(sources.begin(), sources.end(),
-            [](const InputSource& a, const InputSource& b) { return a.layoutNumber < b.layoutNumber; });
+            [](const KeyboardInputSource& a, const KeyboardInputSource& b) { return a.layoutNumber < b.layoutNumber; });
         return sources;
     }();
     return s_sources;
 }
 
-std::optional<InputSource> Keyboard::inputSourceWithLayoutNumber(std::int32_t layoutNumber)
+std::optional<KeyboardInputSource> Keyboard::inputSourceWithLayoutNumber(std::int32_t layoutNumber)
 {
     for (const auto& source : inputSources()) {
         if (source.layoutNumber == layoutNumber)
@@ -200,7 +200,7 @@ std::optional<InputSource> Keyboard::inputSourceWithLayoutNumber(std::int32_t la
     return std::nullopt;
 }
 
-std::optional<InputSource> Keyboard::inputSourceWithIdentifier(std::string_view identifier)
+std::optional<KeyboardInputSource> Keyboard::inputSourceWithIdentifier(std::string_view identifier)
 {
     auto parsed = parseIdentifier(identifier);
     if (!parsed)
@@ -208,7 +208,7 @@ std::optional<InputSource> Keyboard::inputSourceWithIdentifier(std::string_view 
     return makeSource(std::move(parsed->first), std::move(parsed->second));
 }
 
-InputSource Keyboard::currentInputSource()
+KeyboardInputSource Keyboard::currentInputSource()
 {
     if (!currentOverride().empty()) {
         if (auto source = inputSourceWithIdentifier(currentOverride()))
@@ -252,7 +252,7 @@ std::int32_t Keyboard::keyboardTypeForModel(std::string_view model)
     return KeyboardType::ISO;
 }
 
-std::u16string Keyboard::translateKeyCode(std::uint16_t keyCode, const InputSource& source)
+std::u16string Keyboard::translateKeyCode(std::uint16_t keyCode, const KeyboardInputSource& source)
 {
     auto entry = keyCodeEntry(keyCode);
     if (!entry)

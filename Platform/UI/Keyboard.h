@@ -12,7 +12,7 @@
 namespace plat {
 
 /// One keyboard input source: an xkb keymap description and what the framework asks of it.
-struct InputSource {
+struct KeyboardInputSource {
     /// The layout as the user names it: "us", "fr", "de(nodeadkeys)".
     std::string identifier;
     std::string rules;
@@ -51,15 +51,15 @@ inline constexpr std::int32_t JIS = 42;
 class Keyboard {
 public:
     /// The installed sources, in layout-number order.
-    static const std::vector<InputSource>& inputSources();
+    static const std::vector<KeyboardInputSource>& inputSources();
     /// The first installed source with that layout number; none when no source has it.
-    static std::optional<InputSource> inputSourceWithLayoutNumber(std::int32_t layoutNumber);
+    static std::optional<KeyboardInputSource> inputSourceWithLayoutNumber(std::int32_t layoutNumber);
     /// The source of an identifier: the installed one, or one made for any other xkb layout
     /// (layout number -1); none for an identifier that is not of the form "layout" or
     /// "layout(variant)" with letters, digits, "_" and "-".
-    static std::optional<InputSource> inputSourceWithIdentifier(std::string_view identifier);
+    static std::optional<KeyboardInputSource> inputSourceWithIdentifier(std::string_view identifier);
 
-    static InputSource currentInputSource();
+    static KeyboardInputSource currentInputSource();
     /// Replaces the current source for the process; the empty identifier restores the
     /// environment's. An identifier no source can be made from is ignored and answers false.
     static bool setCurrentInputSource(std::string_view identifier);
@@ -76,7 +76,7 @@ public:
     /// fixed character for named keys and the keypad's digits and operators, the layout's (with
     /// NumLock on for the keypad's decimal key) for the others; empty for modifier keys, dead keys, unknown codes, or when the layout's keymap
     /// cannot be compiled (logged once per source).
-    static std::u16string translateKeyCode(std::uint16_t keyCode, const InputSource& source);
+    static std::u16string translateKeyCode(std::uint16_t keyCode, const KeyboardInputSource& source);
 
     /// The key-cap layout data of a keyboard type: the framework resource
     /// "KeyCaps/<type>.kcap", or what a test installed; none when there is no such data.

@@ -8,7 +8,7 @@
 
 namespace {
 
-using plat::InputSource;
+using plat::KeyboardInputSource;
 using plat::Keyboard;
 namespace KeyCode = plat::KeyCode;
 
