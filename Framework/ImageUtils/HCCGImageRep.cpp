@@ -12,7 +12,7 @@ HCCGImageRep::HCCGImageRep(plat::Ref<plat::BitmapImage> image)
 {
 }
 
-plat::Ref<HCCGImageRep> HCCGImageRep::initWithImageRef(plat::Ref<plat::BitmapImage> image)
+plat::Ref<HCCGImageRep> HCCGImageRep::createWithImageRef(plat::Ref<plat::BitmapImage> image)
 {
     if (!image)
         return nullptr;
@@ -21,7 +21,7 @@ plat::Ref<HCCGImageRep> HCCGImageRep::initWithImageRef(plat::Ref<plat::BitmapIma
 
 plat::Ref<plat::Object> HCCGImageRep::copy() const
 {
-    plat::Ref<HCCGImageRep> rep = initWithImageRef(m_image);
+    plat::Ref<HCCGImageRep> rep = createWithImageRef(m_image);
     rep->setSize(size());
     return rep;
 }

@@ -11,8 +11,8 @@ class HCCGImageRep : public plat::ImageRep {
     PLAT_OBJECT(HCCGImageRep, plat::ImageRep)
 public:
     /// Null without an image. Size in points = the image's pixel size.
-    static plat::Ref<HCCGImageRep> initWithImageRef(plat::Ref<plat::BitmapImage> image);
-    static plat::Ref<HCCGImageRep> initWithCGImage(plat::Ref<plat::BitmapImage> image) { return initWithImageRef(std::move(image)); }
+    static plat::Ref<HCCGImageRep> createWithImageRef(plat::Ref<plat::BitmapImage> image);
+    static plat::Ref<HCCGImageRep> createWithCGImage(plat::Ref<plat::BitmapImage> image) { return createWithImageRef(std::move(image)); }
 
     const plat::Ref<plat::BitmapImage>& imageRef() const { return m_image; }
     const plat::Ref<plat::BitmapImage>& CGImage() const { return m_image; }

@@ -56,7 +56,7 @@ struct Canvas {
 TEST(HCCGImageRep, AttributesComeFromTheImage)
 {
     auto image = coordinateImage();
-    auto rep = HCCGImageRep::initWithImageRef(image);
+    auto rep = HCCGImageRep::createWithImageRef(image);
     ASSERT_TRUE(rep);
     EXPECT_EQ(rep->pixelsWide(), 100u);
     EXPECT_EQ(rep->size().width, 100.0);
@@ -64,7 +64,7 @@ TEST(HCCGImageRep, AttributesComeFromTheImage)
     EXPECT_EQ(rep->bitsPerSample(), 8u);
     EXPECT_EQ(rep->CGImageForProposedRect(), image);
     EXPECT_FALSE(rep->_wantsToBeCached());
-    EXPECT_FALSE(HCCGImageRep::initWithImageRef(nullptr));
+    EXPECT_FALSE(HCCGImageRep::createWithImageRef(nullptr));
 }
 
 TEST(HCCGImageRep, SourceRectanglesArePointsOfTheRepresentation)
@@ -72,7 +72,7 @@ TEST(HCCGImageRep, SourceRectanglesArePointsOfTheRepresentation)
     // Size 50 x 50 points over 100 x 100 pixels: the source (10, 10, 20, 20) is pixels (20, 20, 40, 40),
     // so the whole image goes to (-20, -20, 100, 100), clipped to the destination.
     Canvas canvas(60);
-    auto rep = HCCGImageRep::initWithImageRef(coordinateImage());
+    auto rep = HCCGImageRep::createWithImageRef(coordinateImage());
     rep->setSize({ 50, 50 });
     EXPECT_TRUE(rep->_drawFromRect({ { 10, 10 }, { 20, 20 } }, { { 0, 0 }, { 40, 40 } },
         plat::CompositingOperation::SourceOver, 1.0, false, false, false));
@@ -86,7 +86,7 @@ TEST(HCCGImageRep, SourceRectanglesArePointsOfTheRepresentation)
 TEST(HCCGImageRep, EmptyRectanglesDrawNothing)
 {
     Canvas canvas(20);
-    auto rep = HCCGImageRep::initWithImageRef(coordinateImage());
+    auto rep = HCCGImageRep::createWithImageRef(coordinateImage());
     EXPECT_TRUE(rep->_drawFromRect({}, { { 0, 0 }, { 20, 20 } }, plat::CompositingOperation::Copy, 1, false, false, false));
     EXPECT_TRUE(rep->_drawFromRect({ { 0, 0 }, { 5, 5 } }, { { 0, 0 }, { 0, 20 } }, plat::CompositingOperation::Copy, 1,
         false, false, false));
@@ -96,7 +96,7 @@ TEST(HCCGImageRep, EmptyRectanglesDrawNothing)
 TEST(HCCGImageRep, FlippedDrawingMirrorsAboutTheDestination)
 {
     Canvas canvas(100);
-    auto rep = HCCGImageRep::initWithImageRef(coordinateImage());
+    auto rep = HCCGImageRep::createWithImageRef(coordinateImage());
     rep->_drawFromRect({ { 0, 0 }, { 100, 100 } }, { { 0, 0 }, { 100, 100 } }, plat::CompositingOperation::SourceOver,
         1.0, false, true, false);
     EXPECT_TRUE(pixelIs(*canvas.bitmap, 3, 0, 255, 3, 99)) << "the last row is now at the top";
@@ -110,7 +110,7 @@ TEST(HCCGImageRep, FlippedDrawingMirrorsAboutTheDestination)
 TEST(HCCGImageRep, StretchingAlignsToWholePixels)
 {
     Canvas canvas(20);
-    auto rep = HCCGImageRep::initWithImageRef(coordinateImage(10));
+    auto rep = HCCGImageRep::createWithImageRef(coordinateImage(10));
     EXPECT_TRUE(rep->stretchToRect({ { 0.3, 0.3 }, { 10.2, 10.2 } }));
     EXPECT_TRUE(pixelIs(*canvas.bitmap, 0, 19, 255, 0, 9)) << "the origin rounds to (0, 0)";
     EXPECT_TRUE(pixelIs(*canvas.bitmap, 9, 10, 255, 9, 0));
@@ -120,7 +120,7 @@ TEST(HCCGImageRep, StretchingAlignsToWholePixels)
 TEST(HCCGImageRep, AlphaAndOperationApply)
 {
     Canvas canvas(10);
-    auto rep = HCCGImageRep::initWithImageRef(coordinateImage(10));
+    auto rep = HCCGImageRep::createWithImageRef(coordinateImage(10));
     rep->stretchToRect({ { 0, 0 }, { 10, 10 } }, plat::CompositingOperation::Highlight, 0.5, false);
     auto p = canvas.bitmap->pixelAt(2, 2);
     EXPECT_NEAR(p[0], 128, 1) << "highlight draws like source-over, at half alpha";
@@ -131,7 +131,7 @@ TEST(HCCGImageRep, CopiesKeepTheImage)
     Canvas canvas(10);
     plat::Ref<plat::Object> copy;
     {
-        auto rep = HCCGImageRep::initWithImageRef(coordinateImage(10));
+        auto rep = HCCGImageRep::createWithImageRef(coordinateImage(10));
         copy = rep->copy();
     }
     auto rep = plat::objectCast<HCCGImageRep>(copy);
