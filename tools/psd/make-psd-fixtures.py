@@ -393,6 +393,16 @@ def fixtures():
     f['images-cmyk.psd'] = document(3, 2, 4, mode=4, layers=[
         Layer((0, 0, 2, 3), 'Ink', [0, 1, 2, 3], 0, blocks=[luni('Ink')])], composite=0)
 
+    grad = lambda colors, opacities=None: block('GdFl', gdfl(gradient_items(colors=colors, opacities=opacities)))
+    f['images-gradients.psd'] = document(2, 2, 3, layers=[
+        Layer((0, 0, 2, 2), 'Beyond', [0, 1, 2], 0, blocks=[grad([color_stop(255, 0, 0, 0), color_stop(0, 0, 255, 8192)])]),
+        Layer((0, 0, 2, 2), 'Unreadable', [0, 1, 2], 0, blocks=[grad([v_objc([item('Lctn', v_long(0))], 'Clrt')])]),
+        Layer((0, 0, 2, 2), 'Edges', [0, 1, 2], 0, opacity=128,
+              blocks=[grad([color_stop(255, 0, 0, 0), color_stop(0, 255, 0, 41), color_stop(0, 0, 255, 1352),
+                            color_stop(255, 255, 0, 1393), color_stop(0, 0, 0, 4096)],
+                           [opacity_stop(100, 2048), opacity_stop(50, 2089), opacity_stop(25, 2130)])]),
+    ], composite=0)
+
     # Hostile documents: each probes one bound.
     f['hostile-header-10-bytes.psd'] = f['rgb8-raw.psd'][:10]
     f['hostile-not-psd-10-bytes.psd'] = b'GIF89a\0\0\0\0'
