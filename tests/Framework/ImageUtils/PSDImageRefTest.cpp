@@ -420,3 +420,54 @@ TEST(PSDImageRef, Gradients)
     EXPECT_EQ(half->leadOutOpacity(), 0.5);
     EXPECT_FALSE(opacities[2]->isDoubleStop()) << "never merged into a double stop";
 }
+
+TEST(PSDImageRef, AnotherWritersPixelsComeBack)
+{
+    auto png = [](const char* name) {
+        auto bytes = plat::readFileContents(test::fixturePath(std::string("png/") + name), 1 << 20);
+        return bytes ? plat::BitmapImage::createWithPNGData(*bytes) : nullptr;
+    };
+    auto opaque = png("foreign-opaque.png");
+    auto alpha = png("foreign-alpha.png");
+    ASSERT_TRUE(opaque);
+    ASSERT_TRUE(alpha);
+    // Each PNG pixel is premultiplied A, R, G, B; each decoded PSD pixel is straight A, R, G, B (or R, G, B).
+    auto same = [](const plat::BitmapImage& decoded, const plat::BitmapImage& source) -> ::testing::AssertionResult {
+        if (decoded.width() != source.width() || decoded.height() != source.height())
+            return ::testing::AssertionFailure() << "size " << decoded.width() << "x" << decoded.height();
+        const bool hasAlpha = decoded.alphaInfo() == plat::AlphaInfo::First;
+        const std::size_t step = hasAlpha ? 4 : 3;
+        for (std::size_t y = 0; y < source.height(); ++y) {
+            for (std::size_t x = 0; x < source.width(); ++x) {
+                const std::uint8_t* d = decoded.data()->data() + y * decoded.bytesPerRow() + x * step;
+                const std::uint8_t* s = source.data()->data() + y * source.bytesPerRow() + x * 4;
+                int a = hasAlpha ? d[0] : 255;
+                const std::uint8_t* rgb = hasAlpha ? d + 1 : d;
+                if (a != s[0])
+                    return ::testing::AssertionFailure() << "alpha at " << x << "," << y << ": " << a << " vs " << int(s[0]);
+                for (int c = 0; c < 3; ++c) {
+                    int premultiplied = (rgb[c] * a + 127) / 255;
+                    if (std::abs(premultiplied - s[1 + c]) > 1)
+                        return ::testing::AssertionFailure() << "component " << c << " at " << x << "," << y << ": "
+                                                             << premultiplied << " vs " << int(s[1 + c]);
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    for (const char* name : { "foreign-layers-rle.psd", "foreign-layers-zip.psd" }) {
+        SCOPED_TRACE(name);
+        auto document = open(name);
+        ASSERT_TRUE(document);
+        ASSERT_EQ(document->numberOfLayers(), 2u);
+        auto bottom = document->createCGImageAtLayer(0);
+        auto top = document->createCGImageAtLayer(1);
+        auto composite = document->createCompositeCGImage();
+        ASSERT_TRUE(bottom);
+        ASSERT_TRUE(top);
+        ASSERT_TRUE(composite);
+        EXPECT_TRUE(same(*bottom, *opaque));
+        EXPECT_TRUE(same(*top, *alpha));
+        EXPECT_TRUE(same(*composite, *opaque));
+    }
+}
