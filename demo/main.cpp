@@ -6,6 +6,10 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Media/MediaTime.h"
+#include "Framework/Core/HCCoreClasses.h"
+#include "Framework/Timecode/HCTimecodeClasses.h"
+#include "swatches/Swatches.h"
+#include "Framework/Timecode/HCVideoTimecode.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -73,5 +77,26 @@ int main(int argc, char** argv)
     auto converted = plat::convertScale(quarter, 48);
     print(plat::format(host->localizedStringForKey("timecode", "", "").c_str(), plat::description(converted)));
     print(plat::format("48/48 %@ 1920/1920", plat::compare(plat::MediaTime::make(48, 48), plat::MediaTime::make(1920, 1920)) == 0 ? "equals" : "differs from"));
+
+    print("\n== Timecode (29.97 drop frame: labels 00 and 01 are skipped at each minute but every tenth)");
+    registerTimecodeClasses();
+    auto timecode = HCVideoTimecode::createWithTime(plat::MediaTime::zero(), HCSMPTETimecodeMode_2997Drop);
+    for (std::uint64_t frames : { 1799u, 1800u, 17982u, 17983u }) {
+        timecode->setVideoFrames(frames);
+        std::int64_t h = 0, m = 0, sec = 0, f = 0;
+        timecode->getSMPTEHours(&h, &m, &sec, &f, nullptr, nullptr);
+        print(plat::format("frame %6llu  %02lld:%02lld:%02lld;%02lld", static_cast<unsigned long long>(frames),
+            static_cast<long long>(h), static_cast<long long>(m), static_cast<long long>(sec), static_cast<long long>(f)));
+    }
+
+    print("\n== Colour catalogues and cursors (swatch sheets a person can look at)");
+    registerCoreClasses();
+    std::vector<std::string> sheets;
+    if (!swatches::writeSwatchSheets(folder.string(), &sheets, &error)) {
+        print("could not draw the swatches: " + error.localizedDescription());
+        return 1;
+    }
+    for (auto& sheet : sheets)
+        print("wrote " + sheet);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "Framework/Commands/HCCommand.h"
 #include "Framework/Commands/HCKeyMap.h"
 #include "Framework/Commands/Internal/HCCommandSetRegistry.h"
-#include "Framework/Commands/Internal/HCCommandsString.h"
+#include "Framework/Core/HCBundle.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileIO.h"
 #include "Platform/Foundation/Format.h"
@@ -501,7 +501,7 @@ bool HCCommandSet::writeToFile(const std::string& path, plat::Error* error)
 {
     if (isInHostBundle(path)) {
         plat::setError(error, plat::Error::make(std::string(plat::ErrorDomain::File), EACCES,
-            plat::format(HCCommandsString("CommandSetInApplicationError"), m_name)));
+            plat::format(_HalcyonString("Commands", "CommandSetInApplicationError"), m_name)));
         return false;
     }
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -516,7 +516,7 @@ bool HCCommandSet::writeToFile(const std::string& path, plat::Error* error)
     const plat::Dictionary* mappings = _mappingDictionary();
     if (!mappings) {
         plat::setError(error, plat::Error::make(std::string(plat::ErrorDomain::File), EIO,
-            plat::format(HCCommandsString("CommandSetNotReadError"), m_name)));
+            plat::format(_HalcyonString("Commands", "CommandSetNotReadError"), m_name)));
         return false;
     }
     if (!plat::PropertyList::writeFile(path, plat::Value(*mappings), plat::PropertyList::Format::Binary, error))

@@ -1,6 +1,6 @@
 #include "Framework/Commands/HCKeyMap.h"
 
-#include "Framework/Commands/Internal/HCCommandsString.h"
+#include "Framework/Core/HCBundle.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Text.h"
@@ -157,7 +157,7 @@ constexpr ModifierPart modifierParts[] = {
 void appendKeypadPrefix(std::string& out)
 {
     // An empty text means the localization shows no prefix at all.
-    std::string keypad = HCCommandsString("KeypadModifier");
+    std::string keypad = _HalcyonString("Commands", "KeypadModifier");
     if (!keypad.empty())
         out += plat::format("%@ ", keypad);
 }
@@ -321,7 +321,7 @@ std::string _keyEquivalentForModifierMask(plat::ModifierFlags mask, bool textOnl
     std::string text;
     for (const ModifierPart& part : modifierParts) {
         if (mask & part.bit)
-            text += textOnly ? HCCommandsString(part.name) : units(part.glyph);
+            text += textOnly ? _HalcyonString("Commands", part.name) : units(part.glyph);
     }
     return text;
 }
@@ -342,7 +342,7 @@ std::optional<std::string> _keyEquivalentForKeyCodeUsingKeyboardID(std::uint16_t
     auto part = std::find_if(std::begin(keyParts), std::end(keyParts),
         [&](const KeyPart& entry) { return entry.keyCode == keyCode; });
     if (part != std::end(keyParts)) {
-        text += (textOnly || !part->glyph) ? HCCommandsString(part->name) : units(part->glyph);
+        text += (textOnly || !part->glyph) ? _HalcyonString("Commands", part->name) : units(part->glyph);
     } else if (keyCode == 102) {
         text += units(u"\u82F1\u6570");
     } else if (keyCode == 104) {
@@ -369,7 +369,7 @@ std::optional<std::string> _abbreviatedKeyEquivalentForKeyCode(std::uint16_t key
         "Abbr_OptionKey", "Abbr_ControlKey" };
     if (keyCode < 55 || keyCode > 59)
         return std::nullopt;
-    std::string text = HCCommandsString(names[keyCode - 55]);
+    std::string text = _HalcyonString("Commands", names[keyCode - 55]);
     if (text.empty())
         return std::nullopt;
     return text;
@@ -386,7 +386,7 @@ std::string _keyEquivalentForCharacter(char16_t character, plat::ModifierFlags m
         return text + functionKeyName(character);
     for (const CharacterPart& part : characterParts) {
         if (part.character == character) {
-            text += (textOnly || !part.glyph) ? HCCommandsString(part.name) : units(part.glyph);
+            text += (textOnly || !part.glyph) ? _HalcyonString("Commands", part.name) : units(part.glyph);
             return text;
         }
     }

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include <cstring>
+#include <exception>
 
 namespace plat {
 
@@ -134,7 +135,15 @@ Value KeyedArchiver::encodeSlot(const Value& value)
         Dictionary fields;
         Dictionary* outer = m_current;
         m_current = &fields;
-        object->encodeWithCoder(*this);
+        try {
+            object->encodeWithCoder(*this);
+        } catch (...) {
+            // `fields` dies with this frame: later keys go where they went before, and a later
+            // encoding of the object tries again instead of referring to nothing.
+            m_current = outer;
+            m_objectIndexes.erase(object.get());
+            throw;
+        }
         m_current = outer;
         fields[std::string(ClassKey)] = object->objectClass().archivedName();
         fields[std::string(ClassVersionKey)] = static_cast<std::int64_t>(object->objectClass().version());
@@ -364,6 +373,10 @@ Value KeyedUnarchiver::decodeSlot(const Value& slot, const Class* expected, std:
         object = cls->createWithCoder(*this);
     } catch (const Exception& e) {
         failWithError(archiveError("decoding " + *className + " raised: " + e.reason()));
+    } catch (const std::exception& e) {
+        // Decoding code may call libraries that throw their own (an index from the archive
+        // out of range, a size too large to allocate); the archive is just as bad.
+        failWithError(archiveError("decoding " + *className + " threw: " + e.what()));
     }
     --m_depth;
     m_current = outer;
@@ -638,6 +651,8 @@ Value Unarchiver::decodeSlot(const Value& slot, int depth)
         object = cls->createWithCoder(*this);
     } catch (const Exception& e) {
         failWithError(archiveError("decoding " + *className + " raised: " + e.reason()));
+    } catch (const std::exception& e) {
+        failWithError(archiveError("decoding " + *className + " threw: " + e.what()));
     }
     --m_depth;
     if (failed())

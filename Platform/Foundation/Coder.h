@@ -49,6 +49,7 @@ public:
     // Sequential form. Type codes: c C (8-bit), s S (16), i I (32), q Q (64), f d, @ (object
     // slot, a `Value`). A group written at once may be read back piecewise and the other way round.
     virtual void encodeValueOfType(char type, const void* address);
+    /// Writes the bytes of the type code; a bool is read as 0 or 1 only through `decodeValues`.
     virtual void decodeValueOfType(char type, void* address);
     template<class... T> void encodeValues(std::string_view types, const T*... addresses);
     template<class... T> void decodeValues(std::string_view types, T*... addresses);
@@ -117,9 +118,18 @@ template<class... T> void Coder::decodeValues(std::string_view types, T*... addr
         Exception::raise(std::string(ExceptionName::InvalidArgument), "decodeValues: type string \"" + std::string(types) + "\" does not match its arguments");
     std::size_t i = 0;
     auto one = [&](char type, auto* address) {
-        if (!typeMatches<std::remove_pointer_t<decltype(address)>>(type))
+        using U = std::remove_pointer_t<decltype(address)>;
+        if (!typeMatches<U>(type))
             Exception::raise(std::string(ExceptionName::InvalidArgument), std::string("decodeValues: argument ") + std::to_string(i) + " is no '" + type + "'");
-        decodeValueOfType(type, address);
+        if constexpr (std::is_same_v<std::remove_cv_t<U>, bool>) {
+            // The archive may hold any byte there; a bool must hold 0 or 1.
+            std::uint8_t byte = 0;
+            decodeValueOfType(type, &byte);
+            if (!failed())
+                *address = byte != 0;
+        } else {
+            decodeValueOfType(type, address);
+        }
         ++i;
     };
     (one(types[i], addresses), ...);

@@ -1,8 +1,11 @@
 #include "Platform/Foundation/FileIO.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,14 +24,16 @@ Error posixError(int errnoValue, const std::string& path, std::string_view what)
 
 std::optional<Data> readFileContents(const std::string& path, std::uint64_t maxBytes, Error* error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a named pipe is refused below instead of waiting for a writer;
+    // regular files read the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         setError(error, posixError(errno, path, "Cannot open"));
         return std::nullopt;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        int code = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
+    if (int status = ::fstat(fd, &info); status != 0 || !S_ISREG(info.st_mode)) {
+        int code = status != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         setError(error, posixError(code, path, "Cannot read"));
         return std::nullopt;
@@ -65,10 +70,34 @@ std::optional<Data> readFileContents(const std::string& path, std::uint64_t maxB
     return bytes;
 }
 
+namespace {
+
+// A new file beside `path`, made with 0666 so that the kernel applies the umask: finding the
+// umask out means setting it, which would change it for every thread for that moment.
+int openTemporary(const std::string& path, std::string& temporary)
+{
+    static std::atomic<std::uint64_t> s_counter { 0 };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t nonce = 0;
+        if (::getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof nonce))
+            nonce = (static_cast<std::uint64_t>(::getpid()) << 32) ^ s_counter.fetch_add(1);
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(nonce));
+        temporary = path + suffix;
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
 bool writeFileAtomically(const std::string& path, std::string_view bytes, Error* error)
 {
-    std::string temporary = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    int fd = openTemporary(path, temporary);
     if (fd < 0) {
         setError(error, posixError(errno, path, "Cannot write"));
         return false;
@@ -79,17 +108,9 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Error*
         setError(error, posixError(code, path, "Cannot write"));
         return false;
     };
-    // An existing file keeps its permissions; a new one gets the usual 0644 less the umask.
+    // An existing file keeps its permissions; a new one has what the kernel gave the temporary.
     struct stat existing {};
-    mode_t mode = 0666;
-    if (::stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    if (::fchmod(fd, mode) != 0)
+    if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
         return fail(errno);
     std::size_t written = 0;
     while (written < bytes.size()) {

@@ -133,12 +133,22 @@ std::vector<ObservationInfo::Entry> entriesFor(Object& object, const std::string
     return matches;
 }
 
+// An earlier observer's notice may have moved the path off `object` since the entries were copied.
+bool stillObserves(const ObservationInfo::Entry& entry, const Object& object)
+{
+    auto& observation = *entry.observation;
+    return observation.active && entry.segment < observation.segmentObjects.size()
+        && observation.segmentObjects[entry.segment].lock().get() == &object;
+}
+
 void noticeBefore(Object& object, std::string_view key, KeyValueChangeKind kind, const std::vector<std::size_t>& indexes)
 {
+    // An observer may drop the last other reference to the object while hearing the notice.
+    auto keepAlive = object.weak_from_this().lock();
     for (auto& changedKey : keysChangedBy(object, key)) {
         for (auto& entry : entriesFor(object, changedKey)) {
             auto& observation = *entry.observation;
-            if (!observation.active)
+            if (!stillObserves(entry, object))
                 continue;
             bool wantsOld = observation.options & KeyValueObservingOptions::Old;
             Value old;
@@ -159,10 +169,11 @@ void noticeBefore(Object& object, std::string_view key, KeyValueChangeKind kind,
 
 void noticeAfter(Object& object, std::string_view key, KeyValueChangeKind kind, const std::vector<std::size_t>& indexes)
 {
+    auto keepAlive = object.weak_from_this().lock();
     for (auto& changedKey : keysChangedBy(object, key)) {
         for (auto& entry : entriesFor(object, changedKey)) {
             auto& observation = *entry.observation;
-            if (!observation.active)
+            if (!stillObserves(entry, object))
                 continue;
             if (entry.segment + 1 < observation.keys.size())
                 attachFrom(entry.observation, entry.segment + 1);

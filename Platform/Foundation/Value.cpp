@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace plat {
 
@@ -24,6 +26,14 @@ std::string_view skipBlanks(std::string_view text)
     while (i < text.size() && isBlank(text[i]))
         ++i;
     return text.substr(i);
+}
+
+// strtod follows the process's numeric locale, which a host may have set to a decimal comma;
+// these texts always use '.'.
+double strtodC(const char* text, char** end)
+{
+    static const locale_t s_c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return ::strtod_l(text, end, s_c);
 }
 
 std::int64_t saturatingFromDouble(double d)
@@ -211,11 +221,28 @@ const Value& Value::null()
     return s_null;
 }
 
+namespace {
+
+// Exact: an integer equals a real only when the real holds that very integer, so equality stays
+// transitive and agrees with the hash (which both sides reach through the same double).
+bool sameNumber(const Value& integer, double real)
+{
+    if (!(real == std::trunc(real)) || real < -9223372036854775808.0 || real >= 18446744073709551616.0)
+        return false;
+    if (integer.type() == Value::Type::Unsigned)
+        return real >= 9223372036854775808.0 && static_cast<std::uint64_t>(real) == integer.unsignedValue();
+    return real < 9223372036854775808.0 && static_cast<std::int64_t>(real) == integer.integerValue();
+}
+
+} // namespace
+
 bool operator==(const Value& a, const Value& b)
 {
     if (a.isNumber() && b.isNumber()) {
-        if (a.isReal() || b.isReal())
+        if (a.isReal() && b.isReal())
             return a.doubleValue() == b.doubleValue();
+        if (a.isReal() || b.isReal())
+            return sameNumber(a.isReal() ? b : a, a.isReal() ? a.doubleValue() : b.doubleValue());
         bool aUnsigned = a.type() == Value::Type::Unsigned, bUnsigned = b.type() == Value::Type::Unsigned;
         if (aUnsigned != bUnsigned)
             return false; // an unsigned value is always beyond the signed range
@@ -383,7 +410,7 @@ double doubleValueOfString(std::string_view text)
     double value = 0.0;
     auto result = std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
     if (result.ec == std::errc::result_out_of_range)
-        return std::strtod(prefix.c_str(), nullptr);
+        return strtodC(prefix.c_str(), nullptr);
     return value;
 }
 
@@ -452,7 +479,7 @@ bool readNumbers(std::string_view text, double* out, std::size_t count)
                 return false;
             std::string token(text.substr(start, i - start));
             char* end = nullptr;
-            double v = std::strtod(token.c_str(), &end);
+            double v = strtodC(token.c_str(), &end);
             if (end == token.c_str() || *end != '\0')
                 return false;
             out[found++] = v;

@@ -52,7 +52,12 @@ public:
     Value(unsigned long long v) { setUnsigned(v); }
     Value(double v) : m_storage(v) { }
     Value(float v) : m_storage(double(v)) { }
-    Value(const char* v) : m_storage(std::string(v)) { }
+    /// A null pointer gives the null value.
+    Value(const char* v)
+    {
+        if (v)
+            m_storage = std::string(v);
+    }
     Value(std::string_view v) : m_storage(std::string(v)) { }
     Value(std::string v) : m_storage(std::move(v)) { }
     Value(plat::Data v) : m_storage(std::move(v)) { }

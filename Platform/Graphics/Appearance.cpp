@@ -166,6 +166,16 @@ Value Appearance::setting(std::string_view key) const
     return it == m_settings.end() ? Value() : it->second;
 }
 
+std::int64_t Appearance::_internalVisualEffectMaterialForBlendingMode(std::int64_t) const
+{
+    return 0;
+}
+
+std::int64_t CompositeAppearance::_internalVisualEffectMaterialForBlendingMode(std::int64_t blendingMode) const
+{
+    return m_appearances.empty() ? 0 : m_appearances.front()->_internalVisualEffectMaterialForBlendingMode(blendingMode);
+}
+
 std::string Appearance::description() const
 {
     return "<" + className() + ": " + name() + ">";

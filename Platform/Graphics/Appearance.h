@@ -6,6 +6,7 @@
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Forward.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     /// The setting for `key`; null when absent.
     virtual Value setting(std::string_view key) const;
 
+    /// The material code visual-effect views under this appearance draw with; 0 (chosen by the
+    /// appearance's look) unless a subclass decides. The blending mode is the view's.
+    virtual std::int64_t _internalVisualEffectMaterialForBlendingMode(std::int64_t blendingMode) const;
+
     /// "<Appearance: VibrantDark>".
     std::string description() const override;
 
@@ -98,6 +103,8 @@ public:
     /// The settings of all, earlier appearances winning.
     const Dictionary& settings() const override { return m_merged; }
     Value setting(std::string_view key) const override;
+    /// The first appearance's answer; 0 when there is none.
+    std::int64_t _internalVisualEffectMaterialForBlendingMode(std::int64_t blendingMode) const override;
 
     std::string description() const override;
 

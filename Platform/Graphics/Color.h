@@ -71,7 +71,8 @@ public:
     Ref<Color> blendedColor(double fraction, const Color& other) const;
 
     /// Makes the colour the current context's fill and stroke colour; nothing without a context.
-    void set() const;
+    /// Subclasses that set more than the two (the framework's pattern colour sets the alpha) override it.
+    virtual void set() const;
     virtual void setFill() const;
     virtual void setStroke() const;
 

@@ -1,5 +1,9 @@
 #include "Framework/ImageUtils/Internal/PSDRead.h"
 
+#include "Framework/Core/HCBundle.h"
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Text.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -209,9 +213,10 @@ std::string utf8FromUnits(const std::uint16_t* units, std::uint32_t length, std:
 
 std::u16string defaultLayerName(unsigned int index)
 {
-    // The English text of the framework's "HCPSDDefaultLayerName" string ("Layer %d").
-    std::string text = "Layer " + std::to_string(static_cast<unsigned long long>(index) + 1);
-    return std::u16string(text.begin(), text.end());
+    std::string text = plat::format(_HalcyonString("Halcyon", "HCPSDDefaultLayerName").c_str(),
+        static_cast<int>(index + 1));
+    auto units = plat::toUTF16(text);
+    return units ? *units : std::u16string();
 }
 
 } // namespace psd

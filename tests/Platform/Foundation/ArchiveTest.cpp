@@ -1,9 +1,15 @@
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/FileIO.h"
+#include "Platform/Foundation/NumberFormatter.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Registration.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -74,11 +80,45 @@ protected:
 };
 PLAT_DEFINE_CLASS(Other)
 
+// Indexes a table with a value from the archive, as careless decoding code does; the library
+// it calls throws its own exceptions.
+class Picky : public plat::Object {
+    PLAT_OBJECT(Picky, plat::Object)
+public:
+    static plat::Ref<Picky> create() { return plat::makeObject<Picky>(); }
+    static plat::Ref<Picky> createWithCoder(plat::Coder& coder)
+    {
+        std::int64_t index = 0;
+        if (coder.allowsKeyedCoding())
+            index = coder.decodeInt64ForKey("index");
+        else
+            coder.decodeValues("q", &index);
+        auto picky = create();
+        picky->entry = std::vector<int> { 10, 20 }.at(static_cast<std::size_t>(index));
+        return picky;
+    }
+    void encodeWithCoder(plat::Coder& coder) const override
+    {
+        if (coder.allowsKeyedCoding())
+            coder.encodeInt64(index, "index");
+        else
+            coder.encodeValues("q", &index);
+    }
+
+    std::int64_t index {};
+    int entry {};
+
+protected:
+    Picky() = default;
+};
+PLAT_DEFINE_CLASS(Picky)
+
 void registerArchiveClasses()
 {
     static bool s_done = [] {
         plat::ClassRegistry::registerClass(Sample::staticClass());
         plat::ClassRegistry::registerClass(Other::staticClass());
+        plat::ClassRegistry::registerClass(Picky::staticClass());
         Sample::staticClass().setSupportsSecureCoding(true);
         Sample::staticClass().setVersion(7);
         Sample::staticClass().setArchivedName("OldSample");
@@ -242,4 +282,131 @@ TEST(Archive, HostileArchivesFailCleanly)
         EXPECT_TRUE(plat::KeyedUnarchiver::unarchivedObject(data, &error).isNull());
         EXPECT_FALSE(error.isNull());
     }
+}
+
+TEST(Archive, ExceptionsOfDecodingCodeBecomeErrors)
+{
+    registerArchiveClasses();
+    auto picky = Picky::create();
+    picky->index = 7;
+    auto keyed = plat::KeyedArchiver::archivedData(plat::Value(picky));
+    auto sequential = plat::Archiver::archivedData(plat::Value(picky));
+    ASSERT_TRUE(keyed && sequential);
+    plat::Error keyedError, sequentialError;
+    EXPECT_TRUE(plat::KeyedUnarchiver::unarchivedObject(*keyed, &keyedError).isNull());
+    EXPECT_FALSE(keyedError.isNull());
+    EXPECT_TRUE(plat::Unarchiver::unarchivedObject(*sequential, &sequentialError).isNull());
+    EXPECT_FALSE(sequentialError.isNull());
+}
+
+TEST(KeyedArchive, ArchiverStaysUsableAfterAnObjectRefusesToBeArchived)
+{
+    registerArchiveClasses();
+    auto archiver = plat::KeyedArchiver::create();
+    auto plain = plat::makeObject<plat::Object>();
+    EXPECT_THROW(archiver->encodeObject(plat::Value(plain), "plain"), plat::Exception);
+    archiver->encodeInt32(3, "after");
+    EXPECT_EQ(archiver->archiveValue()["$top"]["after"].integerValue(), 3);
+    EXPECT_THROW(archiver->encodeObject(plat::Value(plain), "again"), plat::Exception)
+        << "not a reference to the object that was never written";
+}
+
+namespace {
+
+// Everything an archive says, as the keyed archiver writes it: two values that give the same
+// form hold the same settings, whatever their classes compare by.
+plat::Value keyedForm(const plat::Value& value)
+{
+    auto archiver = plat::KeyedArchiver::create();
+    archiver->encodeObject(value, "root");
+    return archiver->archiveValue();
+}
+
+} // namespace
+
+// The archives in fixtures/archives/ are also the seeds of the archive fuzzer. This test wrote
+// them (run it with HALCYON_WRITE_ARCHIVE_SEEDS=1 to write them again); they must go on reading
+// as what they were written from.
+TEST(ArchiveFixtures, SeedsReadAsWhatTheyWereWrittenFrom)
+{
+    registerArchiveClasses();
+    plat::registerFoundationClasses();
+    enum class Form { Keyed, Sequential };
+    struct Row {
+        const char* file;
+        Form form;
+        plat::Value (*make)();
+    };
+    static constexpr auto tree = [] { return plat::Value(makeTree()); };
+    // The sequential form of a sample leaves out its flag.
+    static constexpr auto sequentialTree = [] {
+        auto root = makeTree();
+        root->flag = false;
+        return plat::Value(root);
+    };
+    static constexpr auto shared = [] {
+        auto one = Sample::create();
+        one->label = "shared";
+        return plat::Value(plat::Array { one, one, plat::Value() });
+    };
+    static constexpr auto plain = [] {
+        return plat::Value(plat::Dictionary { { "text", "two words" }, { "data", plat::Data { 0, 1, 255 } },
+            { "date", plat::Date { 1.5 } }, { "list", plat::Array { 1, -2.5, true, plat::Value() } },
+            { "unsigned", std::numeric_limits<std::uint64_t>::max() } });
+    };
+    static constexpr auto formatter = [] {
+        auto f = plat::NumberFormatter::create();
+        f->setNumberStyle(plat::NumberFormatter::Style::Decimal);
+        f->setMaximumFractionDigits(2);
+        f->setUsesGroupingSeparator(true);
+        f->setMinimum(-1000.0);
+        return plat::Value(f);
+    };
+    const Row rows[] = {
+        { "sample-tree.keyed", Form::Keyed, +tree },
+        { "sample-tree.sequential", Form::Sequential, +sequentialTree },
+        { "shared-objects.keyed", Form::Keyed, +shared },
+        { "shared-objects.sequential", Form::Sequential, +shared },
+        { "plain-values.keyed", Form::Keyed, +plain },
+        { "plain-values.sequential", Form::Sequential, +plain },
+        { "number-formatter.keyed", Form::Keyed, +formatter },
+        { "number-formatter.sequential", Form::Sequential, +formatter },
+    };
+    const char* writing = std::getenv("HALCYON_WRITE_ARCHIVE_SEEDS");
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::string path = test::fixturePath(std::string("archives/") + row.file);
+        plat::Value written = row.make();
+        if (writing && *writing) {
+            auto data = row.form == Form::Keyed ? plat::KeyedArchiver::archivedData(written)
+                                                : plat::Archiver::archivedData(written);
+            ASSERT_TRUE(data);
+            ASSERT_TRUE(plat::writeFileAtomically(path, *data));
+        }
+        auto bytes = plat::readFileContents(path, 1 << 20);
+        ASSERT_TRUE(bytes);
+        plat::Error error;
+        plat::Value read = row.form == Form::Keyed ? plat::KeyedUnarchiver::unarchivedObject(*bytes, &error)
+                                                   : plat::Unarchiver::unarchivedObject(*bytes, &error);
+        ASSERT_TRUE(error.isNull()) << error.localizedFailureReason();
+        EXPECT_EQ(keyedForm(read), keyedForm(written));
+    }
+}
+
+TEST(SequentialArchive, FlagsReadBackAsTrueOrFalse)
+{
+    // An archive may hold any byte where a flag was written; a bool holding another byte is
+    // undefined to read.
+    auto archiver = plat::Archiver::create();
+    std::int8_t small = 5;
+    std::uint8_t wide = 200;
+    archiver->encodeValues("cC", &small, &wide);
+    auto unarchiver = plat::Unarchiver::create(*archiver->encodedData());
+    bool a = false, b = false;
+    unarchiver->decodeValues("cC", &a, &b);
+    std::uint8_t stored[2] {};
+    std::memcpy(&stored[0], &a, 1);
+    std::memcpy(&stored[1], &b, 1);
+    EXPECT_EQ(stored[0], 1);
+    EXPECT_EQ(stored[1], 1);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class Person : public plat::Object {
@@ -209,4 +211,43 @@ TEST(KeyValueObserving, ObserverRemovingItselfDuringNotice)
     ada->setValue(2, "age");
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
+}
+
+TEST(KeyValueObserving, PathCutDuringANoticeHearsNothingFromTheObjectItLeft)
+{
+    declareProperties();
+    auto root = Person::create(), middle = Person::create(), leaf = Person::create();
+    root->setFriendPerson(middle);
+    middle->setFriendPerson(leaf);
+    // Both observations pass through `middle` on its "friend" key; the first one, hearing of the
+    // change, cuts the path at `root` while `middle` is still delivering.
+    bool cut = false;
+    auto cutter = root->observe("friend.friend", Options::None, [&](const std::string&, const plat::KeyValueChange&) {
+        if (!std::exchange(cut, true))
+            root->setValue(plat::Value(), "friend");
+    });
+    int heard = 0;
+    auto deep = root->observe("friend.friend.age", Options::None,
+        [&](const std::string&, const plat::KeyValueChange&) { ++heard; });
+    middle->setValue(plat::Value(Person::create()), "friend");
+    EXPECT_EQ(heard, 1) << "only the cut itself, not the change of the object the path left";
+    leaf->setValue(5, "age");
+    EXPECT_EQ(heard, 1);
+}
+
+TEST(KeyValueObserving, ObjectReleasedByItsObserverDuringAManualNotice)
+{
+    declareProperties();
+    plat::Ref<Person> owner = Person::create();
+    Person* person = owner.get();
+    int fullNameNotices = 0;
+    auto first = person->observe("firstName", Options::None,
+        [&](const std::string&, const plat::KeyValueChange&) { owner.reset(); });
+    auto full = person->observe("fullName", Options::None,
+        [&](const std::string&, const plat::KeyValueChange&) { ++fullNameNotices; });
+    // The class's own code posts the notice through a plain pointer, as a setter method would.
+    person->willChangeValueForKey("firstName");
+    person->didChangeValueForKey("firstName");
+    EXPECT_FALSE(owner);
+    EXPECT_EQ(fullNameNotices, 1);
 }

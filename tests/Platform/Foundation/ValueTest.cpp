@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <limits>
+#include <string>
 
 TEST(Value, DeepCopiesAndEquality)
 {
@@ -17,6 +20,7 @@ TEST(Value, DeepCopiesAndEquality)
     EXPECT_NE(plat::Value("1"), plat::Value(1));
     EXPECT_EQ(plat::Value(std::numeric_limits<std::uint64_t>::max()).type(), plat::Value::Type::Unsigned);
     EXPECT_EQ(plat::Value(5ull).type(), plat::Value::Type::Integer);
+    EXPECT_TRUE(plat::Value(static_cast<const char*>(nullptr)).isNull()) << "as from getenv of an unset name";
 }
 
 TEST(Value, NeutralReadings)
@@ -87,4 +91,53 @@ TEST(Value, Description)
 {
     plat::Value v(plat::Dictionary { { "a b", plat::Array { 1, "x" } }, { "d", plat::Data { 1, 0xab } } });
     EXPECT_EQ(v.description(), "{\"a b\" = (1, x); d = <01ab>; }");
+}
+
+TEST(Value, IntegersAndRealsCompareExactly)
+{
+    constexpr std::int64_t twoTo53 = std::int64_t(1) << 53;
+    constexpr std::uint64_t uintMax = std::numeric_limits<std::uint64_t>::max();
+    constexpr std::int64_t intMax = std::numeric_limits<std::int64_t>::max();
+    struct Row {
+        const char* name;
+        plat::Value a, b;
+        bool equal;
+    };
+    const Row rows[] = {
+        { "integer beyond the real's precision", plat::Value(twoTo53 + 1), plat::Value(double(twoTo53)), false },
+        { "integer that the real holds exactly", plat::Value(twoTo53), plat::Value(double(twoTo53)), true },
+        { "largest integer against 2^63", plat::Value(intMax), plat::Value(9223372036854775808.0), false },
+        { "largest unsigned against 2^64", plat::Value(uintMax), plat::Value(18446744073709551616.0), false },
+        { "unsigned that the real holds exactly", plat::Value(uintMax - 2047), plat::Value(double(uintMax - 2047)), true },
+        { "integer against a fraction", plat::Value(2), plat::Value(2.5), false },
+        { "bool against a real", plat::Value(true), plat::Value(1.0), true },
+        { "negative zero", plat::Value(0), plat::Value(-0.0), true },
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.a == row.b, row.equal);
+        EXPECT_EQ(row.b == row.a, row.equal);
+        if (row.equal) {
+            EXPECT_EQ(row.a.hash(), row.b.hash());
+        }
+    }
+}
+
+TEST(Value, TextReadingIgnoresTheProcessLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    auto pair = plat::pairFromString("{1.5, 2}");
+    auto quad = plat::quadFromString("{{0.5, 1}, {2, 3.25}}");
+    double huge = plat::doubleValueOfString("1.5e999");
+    double tiny = plat::doubleValueOfString("2.5e-400");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->first, 1.5);
+    ASSERT_TRUE(quad);
+    EXPECT_EQ((*quad)[3], 3.25);
+    EXPECT_TRUE(std::isinf(huge));
+    EXPECT_EQ(tiny, 0.0);
 }
