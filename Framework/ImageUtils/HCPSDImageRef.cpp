@@ -1,11 +1,13 @@
 #include "Framework/ImageUtils/HCPSDImageRef.h"
 
+#include "Framework/Core/HCCGPatternColor.h"
 #include "Framework/ImageUtils/HCCGImageRep.h"
 #include "Framework/ImageUtils/HCPSDChannelImage.h"
 #include "Framework/ImageUtils/HCPSDFile.h"
 #include "Framework/ImageUtils/HCPSDFileFunctions.h"
 #include "Framework/ImageUtils/HCPSDLayerRef.h"
 #include "Framework/ImageUtils/HCStdException.h"
+#include "Framework/ImageUtils/Internal/PSDMacRoman.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Text.h"
@@ -663,7 +665,7 @@ plat::Ref<plat::Color> HCPSDImageRef::_createPatternColorFromSlice(std::uint32_t
 {
     bool answered = false;
     plat::Ref<plat::BitmapImage> image = sliceImage(slice, index, SliceProduct::PatternColor, isZeroSizeImage, answered);
-    return image ? psd::patternColorWithImage(std::move(image)) : nullptr;
+    return image ? HCCGPatternColor::create(std::move(image)) : nullptr;
 }
 
 plat::Ref<plat::Image> HCPSDImageRef::_createMaskFromSlice(std::uint32_t slice, std::uint32_t index)
@@ -735,9 +737,9 @@ plat::Ref<plat::Image> HCPSDImageRef::createMaskFromCompositeAlphaChannel(std::i
 
 // MARK: - Metrics
 
-HCPSDMetrics HCPSDImageRef::metricsInMask(const plat::Ref<plat::Image>& mask, const plat::Rect& rect)
+QSIMetrics HCPSDImageRef::metricsInMask(const plat::Ref<plat::Image>& mask, const plat::Rect& rect)
 {
-    HCPSDMetrics metrics = psd::illegalMetrics();
+    QSIMetrics metrics = QSIIllegalMetrics;
     if (!mask)
         return metrics;
     plat::Ref<plat::BitmapImage> image;
@@ -798,13 +800,13 @@ HCPSDMetrics HCPSDImageRef::metricsInMask(const plat::Ref<plat::Image>& mask, co
     }
     if (left < 0 || right < 0 || top < 0 || bottom < 0)
         return metrics;
-    metrics.first = { double(left), double(bottom) };
-    metrics.second = { double(right), double(top) };
-    metrics.third = { rect.size.width - double(right) - double(left), rect.size.height - double(top) - double(bottom) };
+    metrics.leftBottomInsets = { double(left), double(bottom) };
+    metrics.rightTopInsets = { double(right), double(top) };
+    metrics.middleSize = { rect.size.width - double(right) - double(left), rect.size.height - double(top) - double(bottom) };
     return metrics;
 }
 
-HCPSDMetrics HCPSDImageRef::metricsInAlphaChannel(std::int64_t channel, const plat::Rect& rect)
+QSIMetrics HCPSDImageRef::metricsInAlphaChannel(std::int64_t channel, const plat::Rect& rect)
 {
     return metricsInMask(createMaskFromCompositeAlphaChannel(channel), rect);
 }

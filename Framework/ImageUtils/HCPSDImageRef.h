@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/ImageUtils/Internal/PSDCoreServices.h"
+#include "Framework/Core/QSIMetrics.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Color.h"
@@ -92,8 +92,8 @@ public:
     plat::Ref<plat::Image> createMaskFromCompositeAlphaChannel(std::int64_t channel);
     /// Insets of the first opaque run of an 8-bit mask inside `rect` (pixels, y from the top);
     /// all -1 when the mask or the rectangle does not allow the scan or nothing is opaque.
-    HCPSDMetrics metricsInMask(const plat::Ref<plat::Image>& mask, const plat::Rect& rect);
-    HCPSDMetrics metricsInAlphaChannel(std::int64_t channel, const plat::Rect& rect);
+    QSIMetrics metricsInMask(const plat::Ref<plat::Image>& mask, const plat::Rect& rect);
+    QSIMetrics metricsInAlphaChannel(std::int64_t channel, const plat::Rect& rect);
     plat::Rect boundsForSlice(std::uint32_t slice);
     /// Never less than 2.
     std::uint32_t numberOfSlices();

@@ -47,15 +47,15 @@ plat::Ref<plat::Image> maskImage(HCPSDImageRef& document, const std::vector<std:
     return document.createImageFromRef(plat::BitmapImage::create(format, data));
 }
 
-::testing::AssertionResult metricsAre(const HCPSDMetrics& m, double left, double bottom, double right, double top,
+::testing::AssertionResult metricsAre(const QSIMetrics& m, double left, double bottom, double right, double top,
     double width, double height)
 {
-    HCPSDMetrics expected { { left, bottom }, { right, top }, { width, height } };
-    if (m == expected)
+    QSIMetrics expected { { left, bottom }, { right, top }, { width, height } };
+    if (QSIEqualMetrics(m, expected))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "metrics (" << m.first.width << ", " << m.first.height << ") ("
-                                         << m.second.width << ", " << m.second.height << ") (" << m.third.width << ", "
-                                         << m.third.height << ")";
+    return ::testing::AssertionFailure() << "metrics (" << m.leftBottomInsets.width << ", " << m.leftBottomInsets.height << ") ("
+                                         << m.rightTopInsets.width << ", " << m.rightTopInsets.height << ") (" << m.middleSize.width << ", "
+                                         << m.middleSize.height << ")";
 }
 
 void put16(std::string& out, unsigned v) { out += char(v >> 8), out += char(v); }

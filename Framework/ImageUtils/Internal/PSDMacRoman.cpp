@@ -1,16 +1,10 @@
-#include "Framework/ImageUtils/Internal/PSDCoreServices.h"
+#include "Framework/ImageUtils/Internal/PSDMacRoman.h"
 
 #include "Platform/Foundation/Text.h"
-#include "Platform/Graphics/PatternColor.h"
 
 #include <array>
 
 namespace psd {
-
-plat::Ref<plat::Color> patternColorWithImage(plat::Ref<plat::BitmapImage> image)
-{
-    return plat::PatternColor::create(std::move(image), 1.0);
-}
 
 std::string stringFromMacRoman(std::string_view bytes)
 {
