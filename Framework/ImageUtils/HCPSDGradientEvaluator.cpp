@@ -1,6 +1,6 @@
 #include "Framework/ImageUtils/HCPSDGradientEvaluator.h"
+#include "Framework/ImageUtils/HCImageUtilsClasses.h"
 
-#include "Framework/ImageUtils/HCCGImageRep.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Log.h"
@@ -24,7 +24,9 @@ constexpr const char* kSourcePath = "Framework/ImageUtils/HCPSDGradientEvaluator
 constexpr int kStopVersion = 1;
 constexpr int kEvaluatorVersion = 2;
 
-void setClassVersions()
+} // namespace
+
+void psdSetGradientClassVersions()
 {
     static const bool done = [] {
         HCPSDGradientStop::staticClass().setVersion(kStopVersion);
@@ -37,6 +39,8 @@ void setClassVersions()
     }();
     (void)done;
 }
+
+namespace {
 
 double clampUnit(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
 
@@ -137,7 +141,7 @@ double midpointAt(const std::vector<double>& midpoints, std::size_t index)
 HCPSDGradientStop::HCPSDGradientStop(double location)
     : m_location(location)
 {
-    setClassVersions();
+    psdSetGradientClassVersions();
 }
 
 void HCPSDGradientStop::checkLocation()
@@ -495,7 +499,7 @@ plat::Ref<HCPSDGradientEvaluator> HCPSDGradientEvaluator::createWithColorStops(c
     const std::vector<double>& opacityMidpoints, double smoothingCoefficient, const _qorPSDGradientColor& fillColor,
     bool dither)
 {
-    setClassVersions();
+    psdSetGradientClassVersions();
     auto evaluator = plat::makeObject<HCPSDGradientEvaluator>();
     if (colorStops.empty())
         plat::assertionFailureInMethod(
@@ -738,7 +742,7 @@ void HCPSDGradientEvaluator::encodeWithCoder(plat::Coder& coder) const
 
 plat::Ref<HCPSDGradientEvaluator> HCPSDGradientEvaluator::createWithCoder(plat::Coder& coder)
 {
-    setClassVersions();
+    psdSetGradientClassVersions();
     auto evaluator = plat::makeObject<HCPSDGradientEvaluator>();
     plat::Value colorStops, colorMidpoints, opacityStops, opacityMidpoints;
     std::int32_t colorEdge = 0, opacityEdge = 0;
@@ -806,16 +810,4 @@ void HCPSDGradient::setEvaluator(plat::Ref<HCPSDGradientEvaluator> evaluator)
 {
     std::lock_guard<std::mutex> lock(m_evaluatorLock);
     m_evaluator = std::move(evaluator);
-}
-
-void registerImageUtilsClasses()
-{
-    setClassVersions();
-    plat::ClassRegistry::registerClass(HCPSDGradientStop::staticClass());
-    plat::ClassRegistry::registerClass(HCPSDGradientColorStop::staticClass());
-    plat::ClassRegistry::registerClass(HCPSDGradientDoubleColorStop::staticClass());
-    plat::ClassRegistry::registerClass(HCPSDGradientOpacityStop::staticClass());
-    plat::ClassRegistry::registerClass(HCPSDGradientDoubleOpacityStop::staticClass());
-    plat::ClassRegistry::registerClass(HCPSDGradientEvaluator::staticClass());
-    plat::ClassRegistry::registerClass(HCCGImageRep::staticClass());
 }

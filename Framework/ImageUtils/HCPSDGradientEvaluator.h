@@ -280,7 +280,3 @@ private:
     double m_angle {};
     std::uint32_t m_style {};
 };
-
-/// Sets the archive versions of the gradient classes and registers the classes of this
-/// subsystem with the class registry. Called once at start-up; repeating it is harmless.
-void registerImageUtilsClasses();

@@ -1,3 +1,4 @@
+#include "Framework/ImageUtils/HCImageUtilsClasses.h"
 #include "Framework/ImageUtils/HCPSDGradientEvaluator.h"
 
 #include "Platform/Foundation/Archive.h"
