@@ -58,7 +58,8 @@ std::string channel(const std::string& raw, unsigned int width, unsigned int hei
         put16(out, 2);
         uLongf size = compressBound(raw.size());
         std::string packed(size, '\0');
-        compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 6);
+        compress2(
+            reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 6);
         packed.resize(size);
         return out + packed;
     }

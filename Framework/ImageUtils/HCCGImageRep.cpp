@@ -49,7 +49,8 @@ bool HCCGImageRep::drawInRect(const plat::Rect& to, const plat::Rect& from, plat
     return _drawFromRect(source, to, operation, alpha, false, flipped, false);
 }
 
-bool HCCGImageRep::stretchToRect(const plat::Rect& rect, plat::CompositingOperation operation, double alpha, bool flipped)
+bool HCCGImageRep::stretchToRect(
+    const plat::Rect& rect, plat::CompositingOperation operation, double alpha, bool flipped)
 {
     return _drawFromRect({ { 0, 0 }, size() }, rect, operation, alpha, true, flipped, true);
 }

@@ -12,12 +12,16 @@ class HCCGImageRep : public plat::ImageRep {
 public:
     /// Null without an image. Size in points = the image's pixel size.
     static plat::Ref<HCCGImageRep> createWithImageRef(plat::Ref<plat::BitmapImage> image);
-    static plat::Ref<HCCGImageRep> createWithCGImage(plat::Ref<plat::BitmapImage> image) { return createWithImageRef(std::move(image)); }
+    static plat::Ref<HCCGImageRep> createWithCGImage(plat::Ref<plat::BitmapImage> image)
+    {
+        return createWithImageRef(std::move(image));
+    }
 
     const plat::Ref<plat::BitmapImage>& imageRef() const { return m_image; }
     const plat::Ref<plat::BitmapImage>& CGImage() const { return m_image; }
     /// The held image, whatever the arguments.
-    const plat::Ref<plat::BitmapImage>& CGImageForProposedRect(const plat::Rect* = nullptr, plat::GraphicsContext* = nullptr) const
+    const plat::Ref<plat::BitmapImage>& CGImageForProposedRect(
+        const plat::Rect* = nullptr, plat::GraphicsContext* = nullptr) const
     {
         return m_image;
     }
@@ -44,7 +48,10 @@ public:
         bool compositing, bool flipped, bool ignoreContext);
     /// The whole image into `rect`, pixel-aligned.
     bool stretchToRect(const plat::Rect& rect, plat::CompositingOperation operation, double alpha, bool flipped);
-    bool stretchToRect(const plat::Rect& rect) { return stretchToRect(rect, plat::CompositingOperation::SourceOver, 1.0, false); }
+    bool stretchToRect(const plat::Rect& rect)
+    {
+        return stretchToRect(rect, plat::CompositingOperation::SourceOver, 1.0, false);
+    }
 
     plat::Ref<plat::Object> copy() const override;
 

@@ -47,7 +47,10 @@ CPSDChannelImage::CPSDChannelImage(unsigned int width, unsigned int height, unsi
 {
 }
 
-CPSDChannelImage::~CPSDChannelImage() { DeAllocateChannelBuffers(); }
+CPSDChannelImage::~CPSDChannelImage()
+{
+    DeAllocateChannelBuffers();
+}
 
 CPSDChannelStream* CPSDChannelImage::CreateChannelStream()
 {
@@ -68,12 +71,30 @@ CPSDChannelStream* CPSDChannelImage::CreateAlphaStream(unsigned int channel)
     return new CPSDAlphaChannelStream(this, channel);
 }
 
-unsigned int CPSDChannelImage::GetComponentChannels() { return mChannelCount; }
-unsigned int CPSDChannelImage::GetChannelImageWidth(unsigned int) { return mWidth; }
-unsigned int CPSDChannelImage::GetChannelImageHeight(unsigned int) { return mHeight; }
-int CPSDChannelImage::GetChannelID(unsigned int channel) { return static_cast<int>(channel); }
-std::uint64_t CPSDChannelImage::GetChannelRowStride(unsigned int) { return mRowBytes; }
-std::uint64_t CPSDChannelImage::channelBufferSize(unsigned int) { return std::uint64_t(mRowBytes) * mHeight; }
+unsigned int CPSDChannelImage::GetComponentChannels()
+{
+    return mChannelCount;
+}
+unsigned int CPSDChannelImage::GetChannelImageWidth(unsigned int)
+{
+    return mWidth;
+}
+unsigned int CPSDChannelImage::GetChannelImageHeight(unsigned int)
+{
+    return mHeight;
+}
+int CPSDChannelImage::GetChannelID(unsigned int channel)
+{
+    return static_cast<int>(channel);
+}
+std::uint64_t CPSDChannelImage::GetChannelRowStride(unsigned int)
+{
+    return mRowBytes;
+}
+std::uint64_t CPSDChannelImage::channelBufferSize(unsigned int)
+{
+    return std::uint64_t(mRowBytes) * mHeight;
+}
 
 bool CPSDChannelImage::AllocateChannelBuffers()
 {
@@ -82,10 +103,12 @@ bool CPSDChannelImage::AllocateChannelBuffers()
         if (channelBufferSize(c) > kMaxImageBytes)
             psd::throwOutOfMemory();
     }
-    mChannelBuffers = static_cast<unsigned char**>(allocateZeroed(std::uint64_t(mChannelCount) * sizeof(unsigned char*)));
+    mChannelBuffers
+        = static_cast<unsigned char**>(allocateZeroed(std::uint64_t(mChannelCount) * sizeof(unsigned char*)));
     try {
         for (unsigned int c = 0; c < mChannelCount; ++c)
-            mChannelBuffers[c] = static_cast<unsigned char*>(allocateZeroed(std::max<std::uint64_t>(channelBufferSize(c), 4)));
+            mChannelBuffers[c]
+                = static_cast<unsigned char*>(allocateZeroed(std::max<std::uint64_t>(channelBufferSize(c), 4)));
     } catch (...) {
         DeAllocateChannelBuffers();
         throw;
@@ -104,7 +127,9 @@ bool CPSDChannelImage::DeAllocateChannelBuffers()
     return true;
 }
 
-void CPSDChannelImage::Dump(FILE*) { }
+void CPSDChannelImage::Dump(FILE*)
+{
+}
 
 CPSDLayerImage::CPSDLayerImage(CPSDLayerRecord& record, CPSDLayerChannelGroup& group, unsigned int mode,
     unsigned int bitsPerSample, unsigned int profileSize, const unsigned char* profile)
@@ -138,9 +163,12 @@ unsigned int CPSDLayerImage::GetChannelImageWidth(unsigned int channel)
 {
     const CPSDLayerMaskData& mask = mRecord.mLayerMaskData;
     switch (GetChannelID(channel)) {
-    case -2: return span32(mask.mLeft, mask.mRight);
-    case -3: return span32(mask.mRealLeft, mask.mRealRight);
-    default: return mWidth;
+    case -2:
+        return span32(mask.mLeft, mask.mRight);
+    case -3:
+        return span32(mask.mRealLeft, mask.mRealRight);
+    default:
+        return mWidth;
     }
 }
 
@@ -148,9 +176,12 @@ unsigned int CPSDLayerImage::GetChannelImageHeight(unsigned int channel)
 {
     const CPSDLayerMaskData& mask = mRecord.mLayerMaskData;
     switch (GetChannelID(channel)) {
-    case -2: return span32(mask.mTop, mask.mBottom);
-    case -3: return span32(mask.mRealTop, mask.mRealBottom);
-    default: return mHeight;
+    case -2:
+        return span32(mask.mTop, mask.mBottom);
+    case -3:
+        return span32(mask.mRealTop, mask.mRealBottom);
+    default:
+        return mHeight;
     }
 }
 
@@ -172,8 +203,8 @@ bool CPSDLayerImage::FillChannelBuffers()
     for (unsigned int c = 0; c < count && mChannelGroup.mChannels; ++c) {
         auto stride = static_cast<unsigned int>(GetChannelRowStride(c));
         unsigned int rows = GetChannelImageHeight(c);
-        if (!mChannelGroup.mChannels[c].UnpackImageInPosition(mChannelBuffers[c], mBitsPerSample, stride, rows, 0, 0,
-                stride, rows, 0, 0))
+        if (!mChannelGroup.mChannels[c].UnpackImageInPosition(
+                mChannelBuffers[c], mBitsPerSample, stride, rows, 0, 0, stride, rows, 0, 0))
             psd::throwReadError();
     }
     return true;
@@ -211,10 +242,22 @@ CPSDLayerSliceImage::CPSDLayerSliceImage(CPSDLayerRecord& record, CPSDLayerChann
     mCopyHeight = rows(bottom - top);
 }
 
-unsigned int CPSDLayerSliceImage::GetChannelImageWidth(unsigned int) { return mWidth; }
-unsigned int CPSDLayerSliceImage::GetChannelImageHeight(unsigned int) { return mHeight; }
-std::uint64_t CPSDLayerSliceImage::GetChannelRowStride(unsigned int) { return mRowBytes; }
-std::uint64_t CPSDLayerSliceImage::channelBufferSize(unsigned int) { return std::uint64_t(mRowBytes) * mHeight; }
+unsigned int CPSDLayerSliceImage::GetChannelImageWidth(unsigned int)
+{
+    return mWidth;
+}
+unsigned int CPSDLayerSliceImage::GetChannelImageHeight(unsigned int)
+{
+    return mHeight;
+}
+std::uint64_t CPSDLayerSliceImage::GetChannelRowStride(unsigned int)
+{
+    return mRowBytes;
+}
+std::uint64_t CPSDLayerSliceImage::channelBufferSize(unsigned int)
+{
+    return std::uint64_t(mRowBytes) * mHeight;
+}
 
 bool CPSDLayerSliceImage::FillChannelBuffers()
 {
@@ -249,7 +292,10 @@ CPSDCompositeImage::CPSDCompositeImage(CPSDHeader& header, unsigned char** plane
     mBitsPerPixel = static_cast<std::uint16_t>(mBitsPerSample * GetComponentChannels());
 }
 
-CPSDChannelStream* CPSDCompositeImage::CreateChannelStream() { return new CPSDMeshedARGBStream(this); }
+CPSDChannelStream* CPSDCompositeImage::CreateChannelStream()
+{
+    return new CPSDMeshedARGBStream(this);
+}
 
 unsigned int CPSDCompositeImage::GetComponentChannels()
 {
@@ -268,7 +314,6 @@ int CPSDCompositeImage::GetChannelID(unsigned int channel)
     return channel <= 3 ? static_cast<int>(channel) - 1 : static_cast<int>(channel);
 }
 
-
 // MARK: - Streams
 
 CPSDChannelStream::CPSDChannelStream(CPSDChannelImage* image)
@@ -277,7 +322,10 @@ CPSDChannelStream::CPSDChannelStream(CPSDChannelImage* image)
 {
 }
 
-CPSDChannelStream::~CPSDChannelStream() { delete mImage; }
+CPSDChannelStream::~CPSDChannelStream()
+{
+    delete mImage;
+}
 
 CPSDMeshedARGBStream::CPSDMeshedARGBStream(CPSDChannelImage* image)
     : CPSDChannelStream(image)
@@ -313,10 +361,18 @@ plat::Ref<plat::ColorSpace> CPSDMeshedARGBStream::GetColorSpace()
         return nullptr;
     std::size_t components;
     switch (mImage->mColorMode) {
-    case 1: components = 1; break;
-    case 3: components = 3; break;
-    case 4: components = 4; break;
-    default: components = mImage->mChannelCount; break;
+    case 1:
+        components = 1;
+        break;
+    case 3:
+        components = 3;
+        break;
+    case 4:
+        components = 4;
+        break;
+    default:
+        components = mImage->mChannelCount;
+        break;
     }
     // The space copies the bytes, which belong to the parse; a profile of another component
     // count than the document's colours is no space for its pixels.
@@ -327,9 +383,9 @@ plat::Ref<plat::ColorSpace> CPSDMeshedARGBStream::GetColorSpace()
     const std::string& description = profile->iccProfileDescription();
     if (!description.empty()) {
         using plat::ColorSpace;
-        for (auto* named : { &ColorSpace::sRGB, &ColorSpace::genericRGB, &ColorSpace::genericGray,
-                 &ColorSpace::genericCMYK, &ColorSpace::linearRGB, &ColorSpace::wideGamutRGB1998,
-                 &ColorSpace::grayGamma22 }) {
+        for (auto* named :
+            { &ColorSpace::sRGB, &ColorSpace::genericRGB, &ColorSpace::genericGray, &ColorSpace::genericCMYK,
+                &ColorSpace::linearRGB, &ColorSpace::wideGamutRGB1998, &ColorSpace::grayGamma22 }) {
             plat::Ref<ColorSpace> space = named();
             if (space->iccProfileDescription() == description)
                 return space;
@@ -368,7 +424,8 @@ unsigned int CPSDMeshedARGBStream::GetBytes(void* buffer, unsigned int count)
 unsigned int CPSDMeshedARGBStream::SkipBytes(unsigned int count)
 {
     std::uint64_t rows = mOutputRowBytes ? count / mOutputRowBytes : 0;
-    mCurrentRow = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t(mCurrentRow) + rows, mImage->mHeight));
+    mCurrentRow
+        = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t(mCurrentRow) + rows, mImage->mHeight));
     return count;
 }
 
@@ -445,7 +502,8 @@ std::size_t psdGetBytes(void* info, void* buffer, std::size_t count)
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t written = 0;
     while (written < count && stream->mCurrentRow < stream->mImage->mHeight) {
-        std::size_t part = std::min<std::size_t>(count - written, std::size_t(UINT32_MAX / stream->mOutputRowBytes) * stream->mOutputRowBytes);
+        std::size_t part = std::min<std::size_t>(
+            count - written, std::size_t(UINT32_MAX / stream->mOutputRowBytes) * stream->mOutputRowBytes);
         written += stream->GetBytes(out + written, static_cast<unsigned int>(part));
     }
     return written;
@@ -470,7 +528,10 @@ void psdRewind(void* info)
         static_cast<CPSDChannelStream*>(info)->mCurrentRow = 0;
 }
 
-void psdRelease(void* info) { delete static_cast<CPSDChannelStream*>(info); }
+void psdRelease(void* info)
+{
+    delete static_cast<CPSDChannelStream*>(info);
+}
 
 // MARK: - Makers in the reader
 
@@ -514,8 +575,8 @@ CPSDLayerSliceImage* CPSDLayerAndMaskInfo::CreateImageAtLayerWithSlice(unsigned 
 
 CPSDCompositeImage* CPSDFile::GetCompositeImage()
 {
-    if (!HasCompositeImage() || mWidth != mHeader.mWidth || mHeight != mHeader.mHeight
-        || mChannels != mHeader.mChannels || mDepth != mHeader.mDepth)
+    if (!HasCompositeImage() || mWidth != mHeader.mWidth || mHeight != mHeader.mHeight || mChannels != mHeader.mChannels
+        || mDepth != mHeader.mDepth)
         return nullptr;
     unsigned int size = 0;
     const unsigned char* profile = nullptr;

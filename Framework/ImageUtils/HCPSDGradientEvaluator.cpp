@@ -42,9 +42,15 @@ void psdSetGradientClassVersions()
 
 namespace {
 
-double clampUnit(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
+double clampUnit(double v)
+{
+    return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+}
 
-int component255(double v) { return static_cast<int>(v * 255 + 0.5); }
+int component255(double v)
+{
+    return static_cast<int>(v * 255 + 0.5);
+}
 
 std::string colorText(const _qorPSDGradientColor& c)
 {
@@ -179,7 +185,10 @@ plat::Ref<plat::Object> HCPSDGradientStop::copy() const
     return other;
 }
 
-void HCPSDGradientStop::copyFieldsTo(HCPSDGradientStop& other) const { other.m_location = m_location; }
+void HCPSDGradientStop::copyFieldsTo(HCPSDGradientStop& other) const
+{
+    other.m_location = m_location;
+}
 
 void HCPSDGradientStop::encodeWithCoder(plat::Coder& coder) const
 {
@@ -216,8 +225,8 @@ HCPSDGradientColorStop::HCPSDGradientColorStop(double location, const _qorPSDGra
 {
 }
 
-plat::Ref<HCPSDGradientColorStop> HCPSDGradientColorStop::createWithLocation(double location,
-    const _qorPSDGradientColor& color)
+plat::Ref<HCPSDGradientColorStop> HCPSDGradientColorStop::createWithLocation(
+    double location, const _qorPSDGradientColor& color)
 {
     auto stop = plat::makeObject<HCPSDGradientColorStop>(location, color);
     stop->checkLocation();
@@ -257,15 +266,15 @@ void HCPSDGradientColorStop::copyFieldsTo(HCPSDGradientStop& other) const
     static_cast<HCPSDGradientColorStop&>(other).m_color = m_color;
 }
 
-HCPSDGradientDoubleColorStop::HCPSDGradientDoubleColorStop(double location, const _qorPSDGradientColor& leadIn,
-    const _qorPSDGradientColor& leadOut)
+HCPSDGradientDoubleColorStop::HCPSDGradientDoubleColorStop(
+    double location, const _qorPSDGradientColor& leadIn, const _qorPSDGradientColor& leadOut)
     : HCPSDGradientColorStop(location, leadIn)
     , m_leadOut(leadOut)
 {
 }
 
-plat::Ref<HCPSDGradientDoubleColorStop> HCPSDGradientDoubleColorStop::createWithLocation(double location,
-    const _qorPSDGradientColor& leadIn, const _qorPSDGradientColor& leadOut)
+plat::Ref<HCPSDGradientDoubleColorStop> HCPSDGradientDoubleColorStop::createWithLocation(
+    double location, const _qorPSDGradientColor& leadIn, const _qorPSDGradientColor& leadOut)
 {
     auto stop = plat::makeObject<HCPSDGradientDoubleColorStop>(location, leadIn, leadOut);
     stop->checkLocation();
@@ -361,8 +370,8 @@ HCPSDGradientDoubleOpacityStop::HCPSDGradientDoubleOpacityStop(double location, 
 {
 }
 
-plat::Ref<HCPSDGradientDoubleOpacityStop> HCPSDGradientDoubleOpacityStop::createWithLocation(double location,
-    double leadIn, double leadOut)
+plat::Ref<HCPSDGradientDoubleOpacityStop> HCPSDGradientDoubleOpacityStop::createWithLocation(
+    double location, double leadIn, double leadOut)
 {
     auto stop = plat::makeObject<HCPSDGradientDoubleOpacityStop>(location, leadIn, leadOut);
     stop->checkLocation();
@@ -416,8 +425,8 @@ _Qor_PSD_StopAndMidpointPair::_Qor_PSD_StopAndMidpointPair(plat::Ref<HCPSDGradie
 {
 }
 
-plat::Ref<_Qor_PSD_StopAndMidpointPair> _Qor_PSD_StopAndMidpointPair::createWithStop(plat::Ref<HCPSDGradientStop> stop,
-    std::optional<double> midpoint)
+plat::Ref<_Qor_PSD_StopAndMidpointPair> _Qor_PSD_StopAndMidpointPair::createWithStop(
+    plat::Ref<HCPSDGradientStop> stop, std::optional<double> midpoint)
 {
     return plat::makeObject<_Qor_PSD_StopAndMidpointPair>(std::move(stop), midpoint.value_or(0.5));
 }
@@ -434,15 +443,15 @@ int _Qor_PSD_StopAndMidpointPair::compare(const _Qor_PSD_StopAndMidpointPair& ot
 
 // MARK: - Evaluator
 
-HCPSDGradientEvaluator::OrderedStops HCPSDGradientEvaluator::_createOrderedStops(const HCPSDGradientStopList& stops,
-    const std::vector<double>& midpoints)
+HCPSDGradientEvaluator::OrderedStops HCPSDGradientEvaluator::_createOrderedStops(
+    const HCPSDGradientStopList& stops, const std::vector<double>& midpoints)
 {
     std::vector<plat::Ref<_Qor_PSD_StopAndMidpointPair>> pairs;
     pairs.reserve(stops.size() + 2);
     for (std::size_t i = 0; i < stops.size(); ++i) {
         if (stops[i])
-            pairs.push_back(_Qor_PSD_StopAndMidpointPair::createWithStop(stops[i],
-                i < midpoints.size() ? std::optional<double>(midpoints[i]) : std::nullopt));
+            pairs.push_back(_Qor_PSD_StopAndMidpointPair::createWithStop(
+                stops[i], i < midpoints.size() ? std::optional<double>(midpoints[i]) : std::nullopt));
     }
     // A location that is not a number sorts last rather than breaking the order.
     auto key = [](const plat::Ref<_Qor_PSD_StopAndMidpointPair>& p) {
@@ -476,14 +485,16 @@ HCPSDGradientEvaluator::OrderedStops HCPSDGradientEvaluator::_createOrderedStops
     if (stops.size() >= 3 && n >= 3) {
         if (ordered.stops[1]->isDoubleStop() && ordered.stops[1]->location() - ordered.stops[0]->location() < 0.02)
             ordered.edgePixel |= 1;
-        if (ordered.stops[n - 2]->isDoubleStop() && ordered.stops[n - 1]->location() - ordered.stops[n - 2]->location() < 0.02)
+        if (ordered.stops[n - 2]->isDoubleStop()
+            && ordered.stops[n - 1]->location() - ordered.stops[n - 2]->location() < 0.02)
             ordered.edgePixel |= 2;
     }
     ordered.midpoints = _cleanedUpMidpointLocationsFromLocations(ordered.midpoints);
     return ordered;
 }
 
-std::vector<double> HCPSDGradientEvaluator::_cleanedUpMidpointLocationsFromLocations(const std::vector<double>& midpoints)
+std::vector<double> HCPSDGradientEvaluator::_cleanedUpMidpointLocationsFromLocations(
+    const std::vector<double>& midpoints)
 {
     std::vector<double> cleaned;
     cleaned.reserve(midpoints.size());
@@ -504,7 +515,8 @@ plat::Ref<HCPSDGradientEvaluator> HCPSDGradientEvaluator::createWithColorStops(c
     if (colorStops.empty())
         plat::assertionFailureInMethod(
             "initWithColorStops:colorMidpoints:opacityStops:opacityMidpoints:smoothingCoefficient:fillColor:dither:",
-            evaluator.get(), kSourcePath, 646, "HCPSDGradientEvaluator requires at least one color stop for initialization");
+            evaluator.get(), kSourcePath, 646,
+            "HCPSDGradientEvaluator requires at least one color stop for initialization");
     evaluator->m_smoothing = clampUnit(smoothingCoefficient);
     evaluator->m_fillColor = { clampUnit(fillColor.red), clampUnit(fillColor.green), clampUnit(fillColor.blue),
         clampUnit(fillColor.alpha) };
@@ -554,11 +566,17 @@ void HCPSDGradientEvaluator::setOpacityStops(const HCPSDGradientStopList& stops,
     m_opacityEdgePixel = ordered.edgePixel & 3;
 }
 
-void HCPSDGradientEvaluator::setSmoothingCoefficient(double value) { m_smoothing = clampUnit(value); }
-void HCPSDGradientEvaluator::setFillCoefficient(double value) { m_fillColor.alpha = clampUnit(value); }
+void HCPSDGradientEvaluator::setSmoothingCoefficient(double value)
+{
+    m_smoothing = clampUnit(value);
+}
+void HCPSDGradientEvaluator::setFillCoefficient(double value)
+{
+    m_fillColor.alpha = clampUnit(value);
+}
 
-double HCPSDGradientEvaluator::_smoothedInterpolationOfLocation(double u, double lower, double upper,
-    double midpoint) const
+double HCPSDGradientEvaluator::_smoothedInterpolationOfLocation(
+    double u, double lower, double upper, double midpoint) const
 {
     double m = midpoint > 0 && midpoint < 1 ? midpoint : 0.5;
     double w = m >= u ? u / (2 * m) : 1 - (1 - u) / (2 * (1 - m));
@@ -589,8 +607,8 @@ _qorPSDGradientColor HCPSDGradientEvaluator::_smoothedGradientColorAtLocation(do
         const HCPSDGradientStop& lower = *m_opacityStops[*segment];
         const HCPSDGradientStop& upper = *m_opacityStops[*segment + 1];
         double u = relativeLocation(t, lower.location(), upper.location());
-        opacity = _smoothedInterpolationOfLocation(u, leadOutOpacityOf(lower), leadInOpacityOf(upper),
-            midpointAt(m_opacityMidpoints, *segment));
+        opacity = _smoothedInterpolationOfLocation(
+            u, leadOutOpacityOf(lower), leadInOpacityOf(upper), midpointAt(m_opacityMidpoints, *segment));
     } else if (m_opacityStops.size() == 1) {
         opacity = leadInOpacityOf(*m_opacityStops[0]);
     }
@@ -767,8 +785,8 @@ plat::Ref<HCPSDGradientEvaluator> HCPSDGradientEvaluator::createWithCoder(plat::
         coder.decodeValues("@@@@ddii", &colorStops, &colorMidpoints, &opacityStops, &opacityMidpoints,
             &evaluator->m_smoothing, &evaluator->m_fillColor.alpha, &colorEdge, &opacityEdge);
         if (version >= 2 && version != plat::Coder::VersionNotFound)
-            coder.decodeValues("ddd", &evaluator->m_fillColor.red, &evaluator->m_fillColor.green,
-                &evaluator->m_fillColor.blue);
+            coder.decodeValues(
+                "ddd", &evaluator->m_fillColor.red, &evaluator->m_fillColor.green, &evaluator->m_fillColor.blue);
     }
     if (coder.failed())
         return nullptr;
@@ -794,8 +812,8 @@ HCPSDGradient::HCPSDGradient(plat::Ref<HCPSDGradientEvaluator> evaluator, double
 {
 }
 
-plat::Ref<HCPSDGradient> HCPSDGradient::createWithEvaluator(plat::Ref<HCPSDGradientEvaluator> evaluator,
-    double drawingAngle, std::uint32_t gradientStyle)
+plat::Ref<HCPSDGradient> HCPSDGradient::createWithEvaluator(
+    plat::Ref<HCPSDGradientEvaluator> evaluator, double drawingAngle, std::uint32_t gradientStyle)
 {
     return plat::makeObject<HCPSDGradient>(std::move(evaluator), drawingAngle, gradientStyle);
 }

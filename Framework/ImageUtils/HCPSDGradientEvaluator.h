@@ -80,10 +80,10 @@ private:
 class HCPSDGradientDoubleColorStop : public HCPSDGradientColorStop {
     PLAT_OBJECT(HCPSDGradientDoubleColorStop, HCPSDGradientColorStop)
 public:
-    static plat::Ref<HCPSDGradientDoubleColorStop> createWithLocation(double location,
-        const _qorPSDGradientColor& leadIn, const _qorPSDGradientColor& leadOut);
-    static plat::Ref<HCPSDGradientDoubleColorStop> doubleColorStopWithLocation(double location,
-        const _qorPSDGradientColor& leadIn, const _qorPSDGradientColor& leadOut)
+    static plat::Ref<HCPSDGradientDoubleColorStop> createWithLocation(
+        double location, const _qorPSDGradientColor& leadIn, const _qorPSDGradientColor& leadOut);
+    static plat::Ref<HCPSDGradientDoubleColorStop> doubleColorStopWithLocation(
+        double location, const _qorPSDGradientColor& leadIn, const _qorPSDGradientColor& leadOut)
     {
         return createWithLocation(location, leadIn, leadOut);
     }
@@ -96,7 +96,8 @@ public:
     void encodeWithCoder(plat::Coder& coder) const override;
 
 protected:
-    HCPSDGradientDoubleColorStop(double location, const _qorPSDGradientColor& leadIn, const _qorPSDGradientColor& leadOut);
+    HCPSDGradientDoubleColorStop(
+        double location, const _qorPSDGradientColor& leadIn, const _qorPSDGradientColor& leadOut);
     void decodeFields(plat::Coder& coder) override;
     void copyFieldsTo(HCPSDGradientStop& other) const override;
 
@@ -134,8 +135,8 @@ class HCPSDGradientDoubleOpacityStop : public HCPSDGradientOpacityStop {
     PLAT_OBJECT(HCPSDGradientDoubleOpacityStop, HCPSDGradientOpacityStop)
 public:
     static plat::Ref<HCPSDGradientDoubleOpacityStop> createWithLocation(double location, double leadIn, double leadOut);
-    static plat::Ref<HCPSDGradientDoubleOpacityStop> doubleOpacityStopWithLocation(double location, double leadIn,
-        double leadOut)
+    static plat::Ref<HCPSDGradientDoubleOpacityStop> doubleOpacityStopWithLocation(
+        double location, double leadIn, double leadOut)
     {
         return createWithLocation(location, leadIn, leadOut);
     }
@@ -161,8 +162,8 @@ class _Qor_PSD_StopAndMidpointPair : public plat::Object {
     PLAT_OBJECT(_Qor_PSD_StopAndMidpointPair, plat::Object)
 public:
     /// No midpoint means 0.5.
-    static plat::Ref<_Qor_PSD_StopAndMidpointPair> createWithStop(plat::Ref<HCPSDGradientStop> stop,
-        std::optional<double> midpoint);
+    static plat::Ref<_Qor_PSD_StopAndMidpointPair> createWithStop(
+        plat::Ref<HCPSDGradientStop> stop, std::optional<double> midpoint);
     const plat::Ref<HCPSDGradientStop>& stop() const { return m_stop; }
     double midpoint() const { return m_midpoint; }
     /// -1 when the other's location is greater, 1 when smaller, 0 when equal.
@@ -261,8 +262,8 @@ private:
 class HCPSDGradient : public plat::Object {
     PLAT_OBJECT(HCPSDGradient, plat::Object)
 public:
-    static plat::Ref<HCPSDGradient> createWithEvaluator(plat::Ref<HCPSDGradientEvaluator> evaluator, double drawingAngle,
-        std::uint32_t gradientStyle);
+    static plat::Ref<HCPSDGradient> createWithEvaluator(
+        plat::Ref<HCPSDGradientEvaluator> evaluator, double drawingAngle, std::uint32_t gradientStyle);
 
     plat::Ref<HCPSDGradientEvaluator> evaluator() const;
     void setEvaluator(plat::Ref<HCPSDGradientEvaluator> evaluator);

@@ -46,10 +46,14 @@ plat::Rect rectFrom(const _RECT& r)
 {
     auto left = static_cast<std::int32_t>(r.left), top = static_cast<std::int32_t>(r.top);
     auto right = static_cast<std::int32_t>(r.right), bottom = static_cast<std::int32_t>(r.bottom);
-    return { { double(left), double(top) }, { double(std::int64_t(right) - left), double(std::int64_t(bottom) - top) } };
+    return { { double(left), double(top) },
+        { double(std::int64_t(right) - left), double(std::int64_t(bottom) - top) } };
 }
 
-std::unique_ptr<CPSDChannelStream> owned(CPSDChannelStream* stream) { return std::unique_ptr<CPSDChannelStream>(stream); }
+std::unique_ptr<CPSDChannelStream> owned(CPSDChannelStream* stream)
+{
+    return std::unique_ptr<CPSDChannelStream>(stream);
+}
 
 /// The platform image of a stream; the stream (and its image) are freed either way.
 plat::Ref<plat::BitmapImage> imageOfStream(CPSDChannelStream* stream)
@@ -70,8 +74,8 @@ unsigned int compositeSlot(const CPSDChannelImage& image, unsigned int channel)
 
 // MARK: - Sublayer lists
 
-plat::Ref<HCPSDSublayerInfo> HCPSDSublayerInfo::createWithSublayerCount(std::uint32_t count,
-    const std::set<std::uint32_t>& indexes)
+plat::Ref<HCPSDSublayerInfo> HCPSDSublayerInfo::createWithSublayerCount(
+    std::uint32_t count, const std::set<std::uint32_t>& indexes)
 {
     std::vector<std::uint32_t> kept;
     kept.reserve(std::min<std::size_t>(count, indexes.size()));
@@ -156,7 +160,10 @@ HCPSDImageRef::HCPSDImageRef(std::string path)
 {
 }
 
-HCPSDImageRef::~HCPSDImageRef() { closeFile(); }
+HCPSDImageRef::~HCPSDImageRef()
+{
+    closeFile();
+}
 
 plat::Ref<HCPSDImageRef> HCPSDImageRef::createWithPath(const std::string& path)
 {
@@ -222,8 +229,14 @@ CPSDFile* HCPSDImageRef::_psdFileWithLayers(bool withLayers)
     return m_reader.get();
 }
 
-CPSDFile* HCPSDImageRef::psdFile() { return _psdFileWithLayers(true); }
-CPSDFile* HCPSDImageRef::psdFileForComposite() { return _psdFileWithLayers(false); }
+CPSDFile* HCPSDImageRef::psdFile()
+{
+    return _psdFileWithLayers(true);
+}
+CPSDFile* HCPSDImageRef::psdFileForComposite()
+{
+    return _psdFileWithLayers(false);
+}
 
 void HCPSDImageRef::setCompatibilityBundleIdentifiers(std::vector<std::string> identifiers)
 {
@@ -324,10 +337,18 @@ plat::Ref<plat::ColorSpace> HCPSDImageRef::colorSpace()
             return nullptr;
         std::size_t components;
         switch (reader->mHeader.mMode) {
-        case 1: components = 1; break;
-        case 3: components = 3; break;
-        case 4: components = 4; break;
-        default: components = reader->mHeader.mChannels; break;
+        case 1:
+            components = 1;
+            break;
+        case 3:
+            components = 3;
+            break;
+        case 4:
+            components = 4;
+            break;
+        default:
+            components = reader->mHeader.mChannels;
+            break;
         }
         return plat::ColorSpace::createWithICCProfile(
             std::span<const std::uint8_t>(profile->GetProfile(), profile->GetProfileSize()), components);
@@ -614,8 +635,8 @@ plat::Ref<plat::Image> HCPSDImageRef::createImageAtLayer(std::uint32_t layer, bo
     return index ? _createImageAtAbsoluteIndex(*index, isZeroSizeImage) : nullptr;
 }
 
-plat::Ref<plat::BitmapImage> HCPSDImageRef::sliceImage(std::uint32_t slice, std::uint32_t index, SliceProduct product,
-    bool* flag, bool& answered)
+plat::Ref<plat::BitmapImage> HCPSDImageRef::sliceImage(
+    std::uint32_t slice, std::uint32_t index, SliceProduct product, bool* flag, bool& answered)
 {
     answered = false;
     CPSDFile* reader = psdFile();
@@ -632,8 +653,8 @@ plat::Ref<plat::BitmapImage> HCPSDImageRef::sliceImage(std::uint32_t slice, std:
         if (image) {
             empty = image->IsEmptyImage();
             bool zeroSize = image->mWidth == 0 || image->mHeight == 0;
-            CPSDChannelStream* stream = product == SliceProduct::Mask ? image->CreateAlphaStream(0)
-                                                                      : image->CreateChannelStream();
+            CPSDChannelStream* stream
+                = product == SliceProduct::Mask ? image->CreateAlphaStream(0) : image->CreateChannelStream();
             if (stream)
                 image.release();
             result = imageOfStream(stream);
@@ -654,17 +675,19 @@ plat::Ref<plat::BitmapImage> HCPSDImageRef::sliceImage(std::uint32_t slice, std:
     return result;
 }
 
-plat::Ref<plat::Image> HCPSDImageRef::_createImageFromSlice(std::uint32_t slice, std::uint32_t index, bool* isEmptyImage)
+plat::Ref<plat::Image> HCPSDImageRef::_createImageFromSlice(
+    std::uint32_t slice, std::uint32_t index, bool* isEmptyImage)
 {
     bool answered = false;
     return createImageFromRef(sliceImage(slice, index, SliceProduct::Image, isEmptyImage, answered));
 }
 
-plat::Ref<plat::Color> HCPSDImageRef::_createPatternColorFromSlice(std::uint32_t slice, std::uint32_t index,
-    bool* isZeroSizeImage)
+plat::Ref<plat::Color> HCPSDImageRef::_createPatternColorFromSlice(
+    std::uint32_t slice, std::uint32_t index, bool* isZeroSizeImage)
 {
     bool answered = false;
-    plat::Ref<plat::BitmapImage> image = sliceImage(slice, index, SliceProduct::PatternColor, isZeroSizeImage, answered);
+    plat::Ref<plat::BitmapImage> image
+        = sliceImage(slice, index, SliceProduct::PatternColor, isZeroSizeImage, answered);
     return image ? HCCGPatternColor::create(std::move(image)) : nullptr;
 }
 
@@ -680,8 +703,8 @@ plat::Ref<plat::Image> HCPSDImageRef::createImageFromSlice(std::uint32_t slice, 
     return index ? _createImageFromSlice(slice, *index, isEmptyImage) : nullptr;
 }
 
-plat::Ref<plat::Color> HCPSDImageRef::createPatternColorFromSlice(std::uint32_t slice, std::uint32_t layer,
-    bool* isZeroSizeImage)
+plat::Ref<plat::Color> HCPSDImageRef::createPatternColorFromSlice(
+    std::uint32_t slice, std::uint32_t layer, bool* isZeroSizeImage)
 {
     auto index = _absoluteIndexOfRootLayer(layer);
     return index ? _createPatternColorFromSlice(slice, *index, isZeroSizeImage) : nullptr;
@@ -708,7 +731,10 @@ plat::Ref<plat::BitmapImage> HCPSDImageRef::createCompositeCGImage()
     }
 }
 
-plat::Ref<plat::Image> HCPSDImageRef::createCompositeImage() { return createImageFromRef(createCompositeCGImage()); }
+plat::Ref<plat::Image> HCPSDImageRef::createCompositeImage()
+{
+    return createImageFromRef(createCompositeCGImage());
+}
 
 plat::Ref<plat::Image> HCPSDImageRef::createMaskFromCompositeAlphaChannel(std::int64_t channel)
 {
@@ -802,7 +828,8 @@ QSIMetrics HCPSDImageRef::metricsInMask(const plat::Ref<plat::Image>& mask, cons
         return metrics;
     metrics.leftBottomInsets = { double(left), double(bottom) };
     metrics.rightTopInsets = { double(right), double(top) };
-    metrics.middleSize = { rect.size.width - double(right) - double(left), rect.size.height - double(top) - double(bottom) };
+    metrics.middleSize
+        = { rect.size.width - double(right) - double(left), rect.size.height - double(top) - double(bottom) };
     return metrics;
 }
 

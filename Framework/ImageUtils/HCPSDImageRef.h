@@ -35,13 +35,17 @@ class HCPSDSublayerInfo : public plat::Object {
     PLAT_OBJECT(HCPSDSublayerInfo, plat::Object)
 public:
     /// The first `count` indexes of the set (at most as many as it holds).
-    static plat::Ref<HCPSDSublayerInfo> createWithSublayerCount(std::uint32_t count, const std::set<std::uint32_t>& indexes);
+    static plat::Ref<HCPSDSublayerInfo> createWithSublayerCount(
+        std::uint32_t count, const std::set<std::uint32_t>& indexes);
     std::uint32_t numberOfSublayers() const { return static_cast<std::uint32_t>(m_indexes.size()); }
     /// The index at `position`; 0 and `*isValid` false past the end.
     std::uint32_t sublayerAtIndex(std::uint32_t position, bool* isValid = nullptr) const;
 
 protected:
-    explicit HCPSDSublayerInfo(std::vector<std::uint32_t> indexes) : m_indexes(std::move(indexes)) { }
+    explicit HCPSDSublayerInfo(std::vector<std::uint32_t> indexes)
+        : m_indexes(std::move(indexes))
+    {
+    }
 
 private:
     std::vector<std::uint32_t> m_indexes;
@@ -62,8 +66,8 @@ public:
     /// A whole parse with layers succeeds; stores the record count.
     static bool isValidPSDResourceAtPathWithLayerCount(const std::string& path, std::uint32_t* count);
     /// Always false; nothing is read.
-    static bool isValidPSDResourceAtPathWithLayerCountValidateLayers(const std::string& path, std::uint32_t* count,
-        bool validateLayers);
+    static bool isValidPSDResourceAtPathWithLayerCountValidateLayers(
+        const std::string& path, std::uint32_t* count, bool validateLayers);
     /// Fills `info` from the header; drawable means RGB at 8 bits.
     static bool isValidPSDResourceAtPathWithImageInfo(const std::string& path, _HCPSDImageInfo* info);
 
@@ -83,8 +87,8 @@ public:
     /// `*isZeroSizeImage` is set only when an image is answered.
     plat::Ref<plat::Image> createImageAtLayer(std::uint32_t layer, bool* isZeroSizeImage = nullptr);
     plat::Ref<plat::Image> createImageFromSlice(std::uint32_t slice, std::uint32_t layer, bool* isEmptyImage = nullptr);
-    plat::Ref<plat::Color> createPatternColorFromSlice(std::uint32_t slice, std::uint32_t layer,
-        bool* isZeroSizeImage = nullptr);
+    plat::Ref<plat::Color> createPatternColorFromSlice(
+        std::uint32_t slice, std::uint32_t layer, bool* isZeroSizeImage = nullptr);
     plat::Ref<plat::Image> createMaskFromSlice(std::uint32_t slice, std::uint32_t layer);
     plat::Ref<plat::BitmapImage> createCompositeCGImage();
     plat::Ref<plat::Image> createCompositeImage();
@@ -128,7 +132,8 @@ public:
     plat::Ref<plat::BitmapImage> _createCGImageAtAbsoluteIndex(std::uint32_t index);
     plat::Ref<plat::Image> _createImageAtAbsoluteIndex(std::uint32_t index, bool* isZeroSizeImage);
     plat::Ref<plat::Image> _createImageFromSlice(std::uint32_t slice, std::uint32_t index, bool* isEmptyImage);
-    plat::Ref<plat::Color> _createPatternColorFromSlice(std::uint32_t slice, std::uint32_t index, bool* isZeroSizeImage);
+    plat::Ref<plat::Color> _createPatternColorFromSlice(
+        std::uint32_t slice, std::uint32_t index, bool* isZeroSizeImage);
     plat::Ref<plat::Image> _createMaskFromSlice(std::uint32_t slice, std::uint32_t index);
     /// The children of the group at `index`, or the root list; null when there are none.
     plat::Ref<HCPSDSublayerInfo> _generateSublayerInfoAtAbsoluteIndex(std::uint32_t index, bool atRoot);
@@ -152,8 +157,8 @@ private:
     bool _treatDividerAsLayer() const { return false; }
     bool _shouldWorkaround4760782();
     enum class SliceProduct { Image, PatternColor, Mask };
-    plat::Ref<plat::BitmapImage> sliceImage(std::uint32_t slice, std::uint32_t index, SliceProduct product,
-        bool* flag, bool& answered);
+    plat::Ref<plat::BitmapImage> sliceImage(
+        std::uint32_t slice, std::uint32_t index, SliceProduct product, bool* flag, bool& answered);
     void closeFile();
 
     std::string m_path;

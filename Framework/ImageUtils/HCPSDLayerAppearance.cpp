@@ -13,9 +13,15 @@ namespace {
 /// Two neighbouring stops this close (in the file's hundredths) make one hard edge.
 constexpr double kColorMergeDistance = 0.01001;
 
-bool onFivePercent(double location) { return std::fmod(location * 100, 5) == 0; }
+bool onFivePercent(double location)
+{
+    return std::fmod(location * 100, 5) == 0;
+}
 
-double clampLocation(double location) { return std::isnan(location) ? 0.0 : std::clamp(location, 0.0, 1.0); }
+double clampLocation(double location)
+{
+    return std::isnan(location) ? 0.0 : std::clamp(location, 0.0, 1.0);
+}
 
 } // namespace
 
@@ -65,10 +71,12 @@ plat::Ref<HCPSDGradient> HCPSDImageRef::_gradientAtAbsoluteIndex(std::uint32_t i
         if (overlay) {
             double effectOpacity = 0;
             unsigned char fillOpacity = 0;
-            if (!reader->GetLayerEffectGradientAngle(index, angle) || !reader->GetLayerEffectGradientSmoothing(index, smoothing)
+            if (!reader->GetLayerEffectGradientAngle(index, angle)
+                || !reader->GetLayerEffectGradientSmoothing(index, smoothing)
                 || !reader->GetLayerEffectGradientColorStopCount(index, colorCount) || colorCount == 0
                 || !reader->GetLayerEffectGradientOpacityStopCount(index, opacityCount)
-                || !reader->GetLayerEffectOpacity(index, effectOpacity) || !reader->GetLayerFillOpacity(index, fillOpacity))
+                || !reader->GetLayerEffectOpacity(index, effectOpacity)
+                || !reader->GetLayerFillOpacity(index, fillOpacity))
                 return nullptr;
             opacity = effectOpacity / 100.0;
             if (plat::Ref<plat::Color> sample = _fillSampleAtAbsoluteIndex(index)) {
@@ -110,9 +118,10 @@ plat::Ref<HCPSDGradient> HCPSDImageRef::_gradientAtAbsoluteIndex(std::uint32_t i
             if (last && !last->isDoubleStop() && location - last->location() <= kColorMergeDistance) {
                 double previous = last->location();
                 double merged = onFivePercent(location) ? location
-                    : onFivePercent(previous)          ? previous
-                                                       : (location + previous) / 2;
-                colorStops.back() = HCPSDGradientDoubleColorStop::createWithLocation(merged, last->gradientColor(), color);
+                    : onFivePercent(previous)           ? previous
+                                                        : (location + previous) / 2;
+                colorStops.back()
+                    = HCPSDGradientDoubleColorStop::createWithLocation(merged, last->gradientColor(), color);
                 continue;
             }
             colorStops.push_back(HCPSDGradientColorStop::createWithLocation(location, color));
@@ -132,7 +141,8 @@ plat::Ref<HCPSDGradient> HCPSDImageRef::_gradientAtAbsoluteIndex(std::uint32_t i
                 break;
             location = clampLocation(location);
             value /= 100.0;
-            auto last = opacityStops.empty() ? nullptr : plat::objectCast<HCPSDGradientOpacityStop>(opacityStops.back());
+            auto last
+                = opacityStops.empty() ? nullptr : plat::objectCast<HCPSDGradientOpacityStop>(opacityStops.back());
             if (last && !last->isDoubleStop() && location - last->location() < kColorMergeDistance) {
                 opacityStops.back()
                     = HCPSDGradientDoubleOpacityStop::createWithLocation(last->location(), last->opacity(), value);
@@ -144,8 +154,8 @@ plat::Ref<HCPSDGradient> HCPSDImageRef::_gradientAtAbsoluteIndex(std::uint32_t i
         if (!opacityMidpoints.empty())
             opacityMidpoints.erase(opacityMidpoints.begin());
 
-        auto evaluator = HCPSDGradientEvaluator::createWithColorStops(colorStops, colorMidpoints, opacityStops,
-            opacityMidpoints, smoothing, fill, dithered != 0);
+        auto evaluator = HCPSDGradientEvaluator::createWithColorStops(
+            colorStops, colorMidpoints, opacityStops, opacityMidpoints, smoothing, fill, dithered != 0);
         return HCPSDGradient::createWithEvaluator(std::move(evaluator), angle, style);
     } catch (CStdException&) {
         return nullptr;

@@ -13,7 +13,8 @@ namespace {
 
 plat::Rect rectFrom(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
-    return { { double(left), double(top) }, { double(std::int64_t(right) - left), double(std::int64_t(bottom) - top) } };
+    return { { double(left), double(top) },
+        { double(std::int64_t(right) - left), double(std::int64_t(bottom) - top) } };
 }
 
 } // namespace
@@ -36,10 +37,22 @@ std::optional<std::string> HCPSDLayerBaseRef::name() const
     return m_document ? m_document->_nameAtAbsoluteIndex(m_index) : std::nullopt;
 }
 
-plat::Rect HCPSDLayerBaseRef::bounds() const { return m_document ? m_document->_boundsAtAbsoluteIndex(m_index) : plat::Rect {}; }
-bool HCPSDLayerBaseRef::visibility() const { return m_document && m_document->_visibilityAtAbsoluteIndex(m_index); }
-double HCPSDLayerBaseRef::opacity() const { return m_document ? m_document->_opacityAtAbsoluteIndex(m_index) : 0.0; }
-std::uint32_t HCPSDLayerBaseRef::blendMode() const { return m_document ? m_document->_blendModeAtAbsluteIndex(m_index) : 0; }
+plat::Rect HCPSDLayerBaseRef::bounds() const
+{
+    return m_document ? m_document->_boundsAtAbsoluteIndex(m_index) : plat::Rect {};
+}
+bool HCPSDLayerBaseRef::visibility() const
+{
+    return m_document && m_document->_visibilityAtAbsoluteIndex(m_index);
+}
+double HCPSDLayerBaseRef::opacity() const
+{
+    return m_document ? m_document->_opacityAtAbsoluteIndex(m_index) : 0.0;
+}
+std::uint32_t HCPSDLayerBaseRef::blendMode() const
+{
+    return m_document ? m_document->_blendModeAtAbsluteIndex(m_index) : 0;
+}
 
 bool HCPSDLayerBaseRef::hasVectorMask() const
 {
@@ -115,7 +128,8 @@ plat::Ref<plat::Image> HCPSDLayerRef::createImageFromSlice(std::uint32_t slice, 
 
 plat::Ref<plat::Color> HCPSDLayerRef::createPatternColorFromSlice(std::uint32_t slice, bool* isZeroSizeImage) const
 {
-    return _psdImageRef() ? _psdImageRef()->_createPatternColorFromSlice(slice, layerIndex(), isZeroSizeImage) : nullptr;
+    return _psdImageRef() ? _psdImageRef()->_createPatternColorFromSlice(slice, layerIndex(), isZeroSizeImage)
+                          : nullptr;
 }
 
 plat::Ref<plat::Image> HCPSDLayerRef::createMaskFromSlice(std::uint32_t slice) const
@@ -142,8 +156,8 @@ HCPSDLayerGroupRef::HCPSDLayerGroupRef(plat::Ref<HCPSDImageRef> document, std::u
         m_sublayers = _psdImageRef()->_generateSublayerInfoAtAbsoluteIndex(index, false);
 }
 
-plat::Ref<HCPSDLayerGroupRef> HCPSDLayerGroupRef::createWithImageRef(plat::Ref<HCPSDImageRef> document,
-    std::uint32_t index)
+plat::Ref<HCPSDLayerGroupRef> HCPSDLayerGroupRef::createWithImageRef(
+    plat::Ref<HCPSDImageRef> document, std::uint32_t index)
 {
     return plat::makeObject<HCPSDLayerGroupRef>(std::move(document), index);
 }

@@ -22,15 +22,24 @@ namespace {
 const char* modeName(unsigned int mode)
 {
     switch (mode) {
-    case 0: return "bitmap";
-    case 1: return "greyscale";
-    case 2: return "indexed";
-    case 3: return "RGB";
-    case 4: return "CMYK";
-    case 7: return "multichannel";
-    case 8: return "duotone";
-    case 9: return "Lab";
-    default: return "unknown";
+    case 0:
+        return "bitmap";
+    case 1:
+        return "greyscale";
+    case 2:
+        return "indexed";
+    case 3:
+        return "RGB";
+    case 4:
+        return "CMYK";
+    case 7:
+        return "multichannel";
+    case 8:
+        return "duotone";
+    case 9:
+        return "Lab";
+    default:
+        return "unknown";
     }
 }
 
@@ -66,7 +75,10 @@ std::string fileNamePart(const std::string& name)
 
 class Exporter {
 public:
-    explicit Exporter(std::filesystem::path folder) : m_folder(std::move(folder)) { }
+    explicit Exporter(std::filesystem::path folder)
+        : m_folder(std::move(folder))
+    {
+    }
     bool enabled() const { return !m_folder.empty(); }
     int failures() const { return m_failures; }
 
@@ -78,7 +90,8 @@ public:
         std::filesystem::path file = m_folder / name;
         plat::Error error;
         if (!image->writePNG(file.string(), &error)) {
-            std::fprintf(stderr, "hc-psd: could not write %s: %s\n", file.c_str(), error.localizedDescription().c_str());
+            std::fprintf(
+                stderr, "hc-psd: could not write %s: %s\n", file.c_str(), error.localizedDescription().c_str());
             ++m_failures;
             return {};
         }
@@ -135,7 +148,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "hc-psd: %s: no such file\n", path.c_str());
         return 66;
     }
-    plat::setLogSink([](std::string_view) { });
+    plat::setLogSink([](std::string_view) {});
     plat::Ref<HCPSDImageRef> document = HCPSDImageRef::createWithPath(path);
     if (!document) {
         std::fprintf(stderr, "hc-psd: %s: not a PSD document this reader can read\n", path.c_str());
@@ -151,9 +164,8 @@ int main(int argc, char** argv)
     }
 
     _HCPSDImageInfo info = document->imageInfo();
-    std::printf("%s\n  %u x %u pixels, %s, %u bits per channel, %u channels%s\n", path.c_str(), info.width,
-        info.height, modeName(info.colorMode), info.depth, info.channels,
-        document->hasTransparency() ? ", transparency" : "");
+    std::printf("%s\n  %u x %u pixels, %s, %u bits per channel, %u channels%s\n", path.c_str(), info.width, info.height,
+        modeName(info.colorMode), info.depth, info.channels, document->hasTransparency() ? ", transparency" : "");
     if (auto space = document->colorSpace())
         std::printf("  colour profile: %s\n", space->iccProfileDescription().c_str());
     std::string composite = exporter.write(document->createCompositeCGImage(), "composite.png");

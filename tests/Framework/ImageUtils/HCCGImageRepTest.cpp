@@ -47,8 +47,8 @@ struct Canvas {
     auto p = bitmap.pixelAt(x, row);
     if (p[0] == a && p[1] == r && p[2] == g)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel " << x << "," << row << " is " << int(p[0]) << "/" << int(p[1]) << "/"
-                                         << int(p[2]) << ", expected " << a << "/" << r << "/" << g;
+    return ::testing::AssertionFailure() << "pixel " << x << "," << row << " is " << int(p[0]) << "/" << int(p[1])
+                                         << "/" << int(p[2]) << ", expected " << a << "/" << r << "/" << g;
 }
 
 } // namespace
@@ -87,9 +87,10 @@ TEST(HCCGImageRep, EmptyRectanglesDrawNothing)
 {
     Canvas canvas(20);
     auto rep = HCCGImageRep::createWithImageRef(coordinateImage());
-    EXPECT_TRUE(rep->_drawFromRect({}, { { 0, 0 }, { 20, 20 } }, plat::CompositingOperation::Copy, 1, false, false, false));
-    EXPECT_TRUE(rep->_drawFromRect({ { 0, 0 }, { 5, 5 } }, { { 0, 0 }, { 0, 20 } }, plat::CompositingOperation::Copy, 1,
-        false, false, false));
+    EXPECT_TRUE(
+        rep->_drawFromRect({}, { { 0, 0 }, { 20, 20 } }, plat::CompositingOperation::Copy, 1, false, false, false));
+    EXPECT_TRUE(rep->_drawFromRect(
+        { { 0, 0 }, { 5, 5 } }, { { 0, 0 }, { 0, 20 } }, plat::CompositingOperation::Copy, 1, false, false, false));
     EXPECT_TRUE(pixelIs(*canvas.bitmap, 5, 5, 0, 0, 0));
 }
 

@@ -25,7 +25,10 @@ struct Parsed {
 };
 
 /// The generator's sample for byte x of row r of the channel at `index` with ID `id`.
-unsigned char layerSample(int index, int id, int r, int x) { return (r * 7 + x * 3 + index * 50 + (id & 0xFF)) & 0xFF; }
+unsigned char layerSample(int index, int id, int r, int x)
+{
+    return (r * 7 + x * 3 + index * 50 + (id & 0xFF)) & 0xFF;
+}
 
 plat::Ref<plat::BitmapImage> imageOf(std::unique_ptr<CPSDChannelStream> stream)
 {
@@ -251,7 +254,7 @@ TEST(PSDChannelImage, SliceGeometry)
 TEST(PSDChannelImage, SequentialCallbacks)
 {
     CPSDHeader h;
-        setHeader(h, 3, 4, 3);
+    setHeader(h, 3, 4, 3);
     auto* stream = new CPSDMeshedARGBStream(new CPSDCompositeImage(h, makePlanes(3, 12, 1), 0, 0, nullptr));
     ASSERT_EQ(stream->mOutputRowBytes, 9u);
     std::vector<unsigned char> buffer(36);

@@ -21,7 +21,10 @@ plat::Ref<HCPSDGradientStop> colour(double at, _qorPSDGradientColor c = kRed)
     return HCPSDGradientColorStop::createWithLocation(at, c);
 }
 
-plat::Ref<HCPSDGradientStop> opacity(double at, double value) { return HCPSDGradientOpacityStop::createWithLocation(at, value); }
+plat::Ref<HCPSDGradientStop> opacity(double at, double value)
+{
+    return HCPSDGradientOpacityStop::createWithLocation(at, value);
+}
 
 std::vector<double> locations(const Stops& stops)
 {
@@ -59,7 +62,8 @@ TEST(PSDGradientStop, LocationsSnapAndAreChecked)
         EXPECT_EQ(stop->location(), row.stored);
         ASSERT_EQ(recorder.failures().size(), row.reported ? 1u : 0u);
         if (row.reported) {
-            EXPECT_EQ(recorder.failures()[0].description, "Location for HCPSDGradientStop must be in the closed unit interval.");
+            EXPECT_EQ(recorder.failures()[0].description,
+                "Location for HCPSDGradientStop must be in the closed unit interval.");
             EXPECT_EQ(recorder.failures()[0].file, "Framework/ImageUtils/HCPSDGradientEvaluator");
             EXPECT_EQ(recorder.failures()[0].line, 44);
         }
@@ -88,17 +92,19 @@ TEST(PSDGradientStop, KindsCopiesAndDescriptions)
 
     std::string text = HCPSDGradientColorStop::createWithLocation(0.5, { 1, 0.5, 0, 1 })->description();
     EXPECT_NE(text.find(" - location: 0.500000 color: (1.000000, 0.500000, 0.000000, 1.000000) - (255, 128, 0)"),
-        std::string::npos) << text;
+        std::string::npos)
+        << text;
     EXPECT_NE(twice->description().find(" lead-out color: (0.000000, 0.000000, 1.000000, 1.000000) - (0, 0, 255)"),
         std::string::npos);
     EXPECT_NE(fade->description().find(" - location: 0.500000 opacity: 0.250000 lead-out opacity: 0.750000"),
-        std::string::npos) << fade->description();
+        std::string::npos)
+        << fade->description();
 }
 
 TEST(PSDGradientEvaluator, OrderingAddsEndsAndCleansMidpoints)
 {
-    auto evaluator = HCPSDGradientEvaluator::createWithColorStops({ colour(0.7, kBlue), colour(0.3) }, {},
-        { opacity(0.5, 1) }, {}, 0, 0);
+    auto evaluator = HCPSDGradientEvaluator::createWithColorStops(
+        { colour(0.7, kBlue), colour(0.3) }, {}, { opacity(0.5, 1) }, {}, 0, 0);
     EXPECT_EQ(locations(evaluator->colorStops()), (std::vector<double> { 0, 0.3, 0.7, 1 }));
     EXPECT_EQ(plat::objectCast<HCPSDGradientColorStop>(evaluator->colorStops()[0])->gradientColor(), kRed)
         << "the added start copies its neighbour";
@@ -155,11 +161,12 @@ TEST(PSDGradientEvaluator, Interpolation)
     EXPECT_DOUBLE_EQ(c.blue, 0.25);
     EXPECT_DOUBLE_EQ(c.alpha, 1);
 
-    auto clear = HCPSDGradientEvaluator::createWithColorStops({ colour(0, { 1, 1, 1, 0 }) }, {}, { opacity(0, 1) }, {}, 0, 0);
+    auto clear
+        = HCPSDGradientEvaluator::createWithColorStops({ colour(0, { 1, 1, 1, 0 }) }, {}, { opacity(0, 1) }, {}, 0, 0);
     c = clear->_smoothedGradientColorAtLocation(0.5);
     EXPECT_EQ(c, (_qorPSDGradientColor { 0, 0, 0, 0 })) << "transparent over a fill of coefficient 0";
-    auto filled = HCPSDGradientEvaluator::createWithColorStops({ colour(0, { 1, 1, 1, 0 }) }, {}, { opacity(0, 1) }, {},
-        0, { 0.2, 0.4, 0.6, 1 }, false);
+    auto filled = HCPSDGradientEvaluator::createWithColorStops(
+        { colour(0, { 1, 1, 1, 0 }) }, {}, { opacity(0, 1) }, {}, 0, { 0.2, 0.4, 0.6, 1 }, false);
     c = filled->_smoothedGradientColorAtLocation(0.5);
     EXPECT_NEAR(c.red, 0.2, 1e-12);
     EXPECT_NEAR(c.blue, 0.6, 1e-12);
@@ -171,7 +178,8 @@ TEST(PSDGradientEvaluator, ThinListsEvaluateSafely)
     test::ScopedAssertionRecorder recorder;
     auto empty = HCPSDGradientEvaluator::createWithColorStops({}, {}, {}, {}, 0.5, 0);
     ASSERT_EQ(recorder.failures().size(), 1u);
-    EXPECT_EQ(recorder.failures()[0].description, "HCPSDGradientEvaluator requires at least one color stop for initialization");
+    EXPECT_EQ(recorder.failures()[0].description,
+        "HCPSDGradientEvaluator requires at least one color stop for initialization");
     EXPECT_EQ(recorder.failures()[0].line, 646);
     EXPECT_EQ(empty->_smoothedGradientColorAtLocation(0.5).alpha, 0);
     test::LogCapture log;

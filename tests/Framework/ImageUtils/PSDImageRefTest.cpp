@@ -21,7 +21,10 @@ plat::Ref<HCPSDImageRef> open(const char* name)
 }
 
 /// The generator's sample for byte x of row r of the layer channel at `index` with ID `id`.
-unsigned char layerSample(int index, int id, int r, int x) { return (r * 7 + x * 3 + index * 50 + (id & 0xFF)) & 0xFF; }
+unsigned char layerSample(int index, int id, int r, int x)
+{
+    return (r * 7 + x * 3 + index * 50 + (id & 0xFF)) & 0xFF;
+}
 
 plat::Ref<plat::BitmapImage> bitmapOf(const plat::Ref<plat::Image>& image)
 {
@@ -47,19 +50,25 @@ plat::Ref<plat::Image> maskImage(HCPSDImageRef& document, const std::vector<std:
     return document.createImageFromRef(plat::BitmapImage::create(format, data));
 }
 
-::testing::AssertionResult metricsAre(const QSIMetrics& m, double left, double bottom, double right, double top,
-    double width, double height)
+::testing::AssertionResult metricsAre(
+    const QSIMetrics& m, double left, double bottom, double right, double top, double width, double height)
 {
     QSIMetrics expected { { left, bottom }, { right, top }, { width, height } };
     if (QSIEqualMetrics(m, expected))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "metrics (" << m.leftBottomInsets.width << ", " << m.leftBottomInsets.height << ") ("
-                                         << m.rightTopInsets.width << ", " << m.rightTopInsets.height << ") (" << m.middleSize.width << ", "
-                                         << m.middleSize.height << ")";
+    return ::testing::AssertionFailure() << "metrics (" << m.leftBottomInsets.width << ", " << m.leftBottomInsets.height
+                                         << ") (" << m.rightTopInsets.width << ", " << m.rightTopInsets.height << ") ("
+                                         << m.middleSize.width << ", " << m.middleSize.height << ")";
 }
 
-void put16(std::string& out, unsigned v) { out += char(v >> 8), out += char(v); }
-void put32(std::string& out, std::uint32_t v) { put16(out, v >> 16), put16(out, v & 0xFFFF); }
+void put16(std::string& out, unsigned v)
+{
+    out += char(v >> 8), out += char(v);
+}
+void put32(std::string& out, std::uint32_t v)
+{
+    put16(out, v >> 16), put16(out, v & 0xFFFF);
+}
 
 /// A document of nested groups: `depth` folders around one layer, plus a top layer.
 std::string nestedDocument(unsigned int depth)
@@ -324,8 +333,9 @@ TEST(PSDImageRef, Metrics)
         EXPECT_TRUE(metricsAre(document->metricsInMask(image, row.rect), -1, -1, -1, -1, -1, -1));
     }
     EXPECT_TRUE(metricsAre(document->metricsInMask(nullptr, { { 0, 0 }, { 1, 1 } }), -1, -1, -1, -1, -1, -1));
-    EXPECT_TRUE(metricsAre(document->metricsInMask(document->createImageAtLayer(0), { { 0, 0 }, { 1, 1 } }), -1, -1, -1,
-        -1, -1, -1)) << "not an 8-bit mask";
+    EXPECT_TRUE(metricsAre(
+        document->metricsInMask(document->createImageAtLayer(0), { { 0, 0 }, { 1, 1 } }), -1, -1, -1, -1, -1, -1))
+        << "not an 8-bit mask";
 }
 
 TEST(PSDImageRef, ResourcesAndSlices)
@@ -444,7 +454,8 @@ TEST(PSDImageRef, AnotherWritersPixelsComeBack)
                 int a = hasAlpha ? d[0] : 255;
                 const std::uint8_t* rgb = hasAlpha ? d + 1 : d;
                 if (a != s[0])
-                    return ::testing::AssertionFailure() << "alpha at " << x << "," << y << ": " << a << " vs " << int(s[0]);
+                    return ::testing::AssertionFailure()
+                        << "alpha at " << x << "," << y << ": " << a << " vs " << int(s[0]);
                 for (int c = 0; c < 3; ++c) {
                     int premultiplied = (rgb[c] * a + 127) / 255;
                     if (std::abs(premultiplied - s[1 + c]) > 1)
