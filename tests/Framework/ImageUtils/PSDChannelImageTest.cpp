@@ -305,3 +305,14 @@ TEST(PSDChannelImage, ColourSpacesFromProfiles)
     EXPECT_FALSE(spaceFor(srgb, 40)) << "cut-off bytes";
     EXPECT_FALSE(spaceFor(srgb, 0));
 }
+
+TEST(PSDChannelImage, BitmapsNeedPlanesToRead)
+{
+    Parsed layers("images.psd");
+    EXPECT_FALSE(layers.reader.CreateBitmap(0, 0, 0, 0)) << "a parse with layers holds no composite planes";
+    Parsed composite("images.psd", false);
+    std::unique_ptr<CPSDCompositeImage> taken(composite.reader.GetCompositeImage());
+    ASSERT_TRUE(taken);
+    EXPECT_FALSE(composite.reader.CreateBitmap(0, 0, 0, 0)) << "the planes were taken";
+    EXPECT_EQ(composite.reader.GetCompositeImage(), nullptr);
+}
