@@ -482,3 +482,16 @@ TEST(PSDImageRef, AnotherWritersPixelsComeBack)
         EXPECT_TRUE(same(*composite, *opaque));
     }
 }
+
+TEST(PSDImageRef, SublayerListsCopyWhatTheSetHolds)
+{
+    auto list = HCPSDSublayerInfo::createWithSublayerCount(5, { 9, 2, 4 });
+    ASSERT_EQ(list->numberOfSublayers(), 3u) << "a count beyond the set";
+    EXPECT_EQ(list->sublayerAtIndex(0), 2u);
+    EXPECT_EQ(list->sublayerAtIndex(2), 9u);
+    bool valid = true;
+    EXPECT_EQ(list->sublayerAtIndex(3, &valid), 0u);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(HCPSDSublayerInfo::createWithSublayerCount(2, { 9, 2, 4 })->sublayerAtIndex(1), 4u);
+    EXPECT_EQ(HCPSDSublayerInfo::createWithSublayerCount(0, { 1 })->numberOfSublayers(), 0u);
+}
