@@ -5,11 +5,14 @@
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Media/MediaTime.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Framework/Timecode/HCTimecodeClasses.h"
 #include "swatches/Swatches.h"
 #include "Framework/Timecode/HCVideoTimecode.h"
+#include "Platform/UI/Window.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +23,30 @@ void print(const std::string& line)
 {
     std::printf("%s\n", line.c_str());
 }
+
+// A view that fills itself with one colour.
+class SwatchView : public plat::View {
+    PLAT_OBJECT(SwatchView, plat::View)
+public:
+    static plat::Ref<SwatchView> create(const plat::Rect& frame, plat::Ref<plat::Color> color)
+    {
+        return plat::makeObject<SwatchView>(frame, std::move(color));
+    }
+    void drawRect(const plat::Rect&) override
+    {
+        auto context = plat::GraphicsContext::current();
+        context->setFillColor(*m_color);
+        context->fillRect(bounds());
+    }
+
+protected:
+    SwatchView(const plat::Rect& frame, plat::Ref<plat::Color> color) : View(frame), m_color(std::move(color)) { }
+
+private:
+    plat::Ref<plat::Color> m_color;
+};
+
+PLAT_DEFINE_CLASS(SwatchView)
 
 } // namespace
 
@@ -98,5 +125,17 @@ int main(int argc, char** argv)
     }
     for (auto& sheet : sheets)
         print("wrote " + sheet);
+    print("\n== Windows (headless display)");
+    auto window = plat::Window::create(plat::makeRect(200, 200, 320, 180), plat::WindowStyleMask::Titled);
+    window->setTitle("Viewer");
+    window->contentView()->addSubview(SwatchView::create(plat::makeRect(20, 20, 180, 100), plat::Color::sRGB(0.85, 0.2, 0.2)));
+    window->contentView()->addSubview(SwatchView::create(plat::makeRect(120, 60, 180, 100), plat::Color::sRGB(0.2, 0.45, 0.85)));
+    window->orderFront(nullptr);
+    auto snapshot = (folder / "window.png").string();
+    if (window->snapshot(snapshot, &error))
+        print("snapshot of \"" + window->title() + "\" written to " + snapshot);
+    else
+        print("could not write the snapshot: " + error.localizedDescription());
+    window->orderOut(nullptr);
     return 0;
 }

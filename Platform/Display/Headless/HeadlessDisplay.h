@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Platform/Display/WindowServer.h"
+
+#include <deque>
+#include <map>
+
+namespace plat {
+
+/// The window server without a screen: windows are records with their last flushed backing
+/// store (off-screen cairo surfaces), screens are configured (one 1440 × 900 screen at scale 1 by
+/// default), events are injected, and effects that have nothing to show on (beeps, blur) are
+/// recorded for tests to read.
+class HeadlessDisplay final : public WindowServer {
+public:
+    static std::shared_ptr<HeadlessDisplay> create() { return std::make_shared<HeadlessDisplay>(); }
+    HeadlessDisplay();
+
+    std::string_view name() const override { return "Headless"; }
+
+    std::vector<ScreenConfiguration> screens() const override { return m_screens; }
+    /// Replaces the screens (an empty list keeps the current ones) and tells every window, so
+    /// scale changes reach them.
+    void setScreens(std::vector<ScreenConfiguration> screens);
+    static ScreenConfiguration defaultScreen();
+
+    std::int64_t createWindow(const Rect& frame, std::int64_t level) override;
+    void destroyWindow(std::int64_t number) override;
+    void setWindowFrame(std::int64_t number, const Rect& frame) override;
+    void setWindowLevel(std::int64_t number, std::int64_t level) override;
+    void orderWindow(std::int64_t number, WindowOrderingMode mode, std::int64_t relativeTo) override;
+    std::vector<std::int64_t> orderedWindowNumbers() const override;
+    void flushWindow(std::int64_t number, const Ref<Bitmap>& backing) override;
+    void beep() override { ++m_beeps; }
+    void setWindowBackgroundBlur(std::int64_t number, int radius) override;
+    std::shared_ptr<InputSource> inputSource() override;
+    void injectEvent(Ref<Event> event) override;
+
+    // What happened, for tests.
+    struct WindowRecord {
+        Rect frame;
+        std::int64_t level {};
+        bool onScreen {};
+        int blurRadius {};
+        std::size_t flushCount {};
+        /// The pixels last flushed (the window's backing store; the window keeps drawing into it).
+        Ref<Bitmap> flushed;
+    };
+    /// The record of a window number; null for numbers the server does not know.
+    const WindowRecord* window(std::int64_t number) const;
+    std::size_t windowCount() const { return m_windows.size(); }
+    std::size_t beepCount() const { return m_beeps; }
+    /// Injected events not yet moved into the event queue.
+    std::size_t pendingEventCount() const;
+
+private:
+    class Input;
+
+    std::vector<ScreenConfiguration> m_screens;
+    std::map<std::int64_t, WindowRecord> m_windows;
+    std::vector<std::int64_t> m_order;
+    std::shared_ptr<Input> m_input;
+    std::size_t m_beeps {};
+};
+
+} // namespace plat

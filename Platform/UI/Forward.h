@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Platform/Foundation/Forward.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace plat {
+
+class Responder;
+class View;
+class Layer;
+class LayerAction;
+class WindowFrameView;
+class TrackingArea;
+class LayoutConstraint;
+class Window;
+class Panel;
+class Screen;
+class Application;
+class ModalSession;
+class Menu;
+class MenuItem;
+class WindowServer;
+
+/// Where a view or window goes relative to another one, numbered as archives expect.
+enum class WindowOrderingMode : int { Below = -1, Out = 0, Above = 1 };
+
+/// Makes the UI classes that are looked up by name findable in the class registry.
+void registerUIClasses();
+
+} // namespace plat

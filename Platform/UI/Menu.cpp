@@ -1,0 +1,276 @@
+#include "Platform/UI/Menu.h"
+
+#include "Platform/Foundation/AssertionHandler.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Text.h"
+#include "Platform/UI/Application.h"
+
+#include <algorithm>
+
+namespace plat {
+
+PLAT_DEFINE_CLASS(MenuItem)
+PLAT_DEFINE_CLASS(Menu)
+
+void MenuDelegate::menuNeedsUpdate(Menu&) { }
+void MenuDelegate::menuWillOpen(Menu&) { }
+void MenuDelegate::menuDidClose(Menu&) { }
+
+// Items ----------------------------------------------------------------------------------------------
+
+MenuItem::MenuItem(std::string title, Selector action, std::string keyEquivalent)
+    : m_title(std::move(title))
+    , m_action(action)
+    , m_keyEquivalent(std::move(keyEquivalent))
+{
+}
+
+Ref<MenuItem> MenuItem::separatorItem()
+{
+    Ref<MenuItem> item = create();
+    item->m_separator = true;
+    item->m_enabled = false;
+    return item;
+}
+
+void MenuItem::changed()
+{
+    if (Ref<Menu> owner = menu())
+        owner->itemChanged(*this);
+}
+
+void MenuItem::setTitle(std::string title)
+{
+    m_title = std::move(title);
+    changed();
+}
+
+void MenuItem::setState(std::int64_t state)
+{
+    m_state = std::clamp<std::int64_t>(state, ControlStateValue::Mixed, ControlStateValue::On);
+    changed();
+}
+
+void MenuItem::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    changed();
+}
+
+void MenuItem::setHidden(bool hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    changed();
+}
+
+void MenuItem::setKeyEquivalent(std::string key)
+{
+    m_keyEquivalent = std::move(key);
+    changed();
+}
+
+void MenuItem::setSubmenu(Ref<Menu> submenu)
+{
+    if (m_submenu)
+        m_submenu->m_supermenu.reset();
+    m_submenu = std::move(submenu);
+    if (m_submenu)
+        m_submenu->m_supermenu = m_menu;
+    changed();
+}
+
+namespace {
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isAsciiUpper(const std::string& text)
+{
+    return text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z';
+}
+
+} // namespace
+
+bool MenuItem::matchesKeyEquivalent(const Event& event) const
+{
+    if (m_keyEquivalent.empty() || event.type() != EventType::KeyDown)
+        return false;
+    constexpr ModifierFlags relevant = ModifierFlag::Shift | ModifierFlag::Control | ModifierFlag::Option | ModifierFlag::Command;
+    ModifierFlags expected = m_modifierMask & relevant;
+    // An upper-case letter stands for the letter with Shift.
+    if (isAsciiUpper(m_keyEquivalent))
+        expected |= ModifierFlag::Shift;
+    if ((event.modifierFlags() & relevant) != expected)
+        return false;
+    const std::string& typed = event.charactersIgnoringModifiers();
+    if (typed.size() != m_keyEquivalent.size())
+        return false;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (asciiLower(typed[i]) != asciiLower(m_keyEquivalent[i]))
+            return false;
+    }
+    return true;
+}
+
+// Menus ----------------------------------------------------------------------------------------------
+
+MenuDelegate* Menu::delegateInterface() const
+{
+    Ref<Object> d = delegate();
+    return dynamic_cast<MenuDelegate*>(d.get());
+}
+
+Ref<MenuItem> Menu::itemAtIndex(std::size_t index) const
+{
+    return index < m_items.size() ? m_items[index] : nullptr;
+}
+
+Ref<MenuItem> Menu::itemWithTag(std::int64_t tag) const
+{
+    auto it = std::find_if(m_items.begin(), m_items.end(), [tag](const Ref<MenuItem>& item) { return item->tag() == tag; });
+    return it == m_items.end() ? nullptr : *it;
+}
+
+Ref<MenuItem> Menu::itemWithTitle(std::string_view title) const
+{
+    auto it = std::find_if(m_items.begin(), m_items.end(), [title](const Ref<MenuItem>& item) { return item->title() == title; });
+    return it == m_items.end() ? nullptr : *it;
+}
+
+std::size_t Menu::indexOfItem(const MenuItem& item) const
+{
+    auto it = std::find_if(m_items.begin(), m_items.end(), [&item](const Ref<MenuItem>& i) { return i.get() == &item; });
+    return it == m_items.end() ? static_cast<std::size_t>(NotFound) : static_cast<std::size_t>(it - m_items.begin());
+}
+
+void Menu::addItem(const Ref<MenuItem>& item)
+{
+    insertItem(item, m_items.size());
+}
+
+void Menu::insertItem(const Ref<MenuItem>& item, std::size_t index)
+{
+    if (!item)
+        return;
+    if (item->menu()) {
+        assertionFailureInMethod("insertItem:atIndex:", this, "Platform/UI/Menu", __LINE__,
+            "the item \"" + item->title() + "\" is already in a menu");
+        return;
+    }
+    index = std::min(index, m_items.size());
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), item);
+    item->m_menu = selfAs<Menu>();
+    if (item->m_submenu)
+        item->m_submenu->m_supermenu = selfAs<Menu>();
+    NotificationCenter::defaultCenter()->post(MenuDidAddItemNotification, self(),
+        {{std::string(MenuItemIndexKey), Value(static_cast<std::int64_t>(index))}});
+}
+
+void Menu::removeItemAtIndex(std::size_t index)
+{
+    if (index >= m_items.size())
+        return;
+    Ref<MenuItem> item = m_items[index];
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+    item->m_menu.reset();
+    if (item->m_submenu)
+        item->m_submenu->m_supermenu.reset();
+    NotificationCenter::defaultCenter()->post(MenuDidRemoveItemNotification, self(),
+        {{std::string(MenuItemIndexKey), Value(static_cast<std::int64_t>(index))}});
+}
+
+void Menu::removeItem(const MenuItem& item)
+{
+    const std::size_t index = indexOfItem(item);
+    if (index != static_cast<std::size_t>(NotFound))
+        removeItemAtIndex(index);
+}
+
+void Menu::removeAllItems()
+{
+    while (!m_items.empty())
+        removeItemAtIndex(m_items.size() - 1);
+}
+
+void Menu::itemChanged(const MenuItem& item)
+{
+    NotificationCenter::defaultCenter()->post(MenuDidChangeItemNotification, self(),
+        {{std::string(MenuItemIndexKey), Value(static_cast<std::int64_t>(indexOfItem(item)))}});
+}
+
+bool Menu::validate(MenuItem& item)
+{
+    if (!m_autoenables || item.isSeparatorItem())
+        return item.isEnabled();
+    bool enabled = false;
+    if (item.action()) {
+        Ref<Object> target = Application::shared()->targetForAction(item.action(), item.target(), item.self());
+        if (Ref<Responder> responder = objectCast<Responder>(target))
+            enabled = responder->validateUserInterfaceItem(item.self());
+        else
+            enabled = target != nullptr;
+    } else {
+        enabled = item.hasSubmenu();
+    }
+    item.setEnabled(enabled);
+    return enabled;
+}
+
+void Menu::update()
+{
+    Ref<Menu> keep = selfAs<Menu>();
+    if (MenuDelegate* d = delegateInterface()) {
+        Ref<Object> keepDelegate = delegate();
+        d->menuNeedsUpdate(*this);
+    }
+    for (const Ref<MenuItem>& item : std::vector<Ref<MenuItem>>(m_items))
+        validate(*item);
+}
+
+bool Menu::performKeyEquivalent(const Ref<Event>& event)
+{
+    if (!event || event->type() != EventType::KeyDown)
+        return false;
+    Ref<Menu> keep = selfAs<Menu>();
+    if (MenuDelegate* d = delegateInterface()) {
+        Ref<Object> keepDelegate = delegate();
+        d->menuNeedsUpdate(*this);
+    }
+    const std::vector<Ref<MenuItem>> items = m_items;
+    for (const Ref<MenuItem>& item : items) {
+        if (item->isHidden() || item->isSeparatorItem())
+            continue;
+        if (item->hasSubmenu()) {
+            if (item->submenu()->performKeyEquivalent(event))
+                return true;
+            continue;
+        }
+        if (!item->matchesKeyEquivalent(*event) || !validate(*item))
+            continue;
+        ++m_titleFlashes;
+        const std::size_t index = indexOfItem(*item);
+        if (index != static_cast<std::size_t>(NotFound))
+            performActionForItemAtIndex(index);
+        return true;
+    }
+    return false;
+}
+
+void Menu::performActionForItemAtIndex(std::size_t index)
+{
+    Ref<MenuItem> item = itemAtIndex(index);
+    if (!item || !item->action())
+        return;
+    Ref<Menu> keep = selfAs<Menu>();
+    NotificationCenter::defaultCenter()->post(MenuWillSendActionNotification, self(),
+        {{std::string(MenuItemKey), Value(Ref<Object>(item))}});
+    Application::shared()->sendAction(item->action(), item->target(), item);
+}
+
+} // namespace plat

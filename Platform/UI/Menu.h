@@ -1,0 +1,166 @@
+#pragma once
+
+#include "Platform/Foundation/Event.h"
+#include "Platform/Foundation/Object.h"
+#include "Platform/Graphics/Forward.h"
+#include "Platform/UI/Forward.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+namespace ControlStateValue {
+inline constexpr std::int64_t Mixed = -1;
+inline constexpr std::int64_t Off = 0;
+inline constexpr std::int64_t On = 1;
+} // namespace ControlStateValue
+
+// Notices, posted on the default centre with the menu as object.
+inline constexpr std::string_view MenuWillSendActionNotification = "MenuWillSendActionNotification";
+inline constexpr std::string_view MenuDidAddItemNotification = "MenuDidAddItemNotification";
+inline constexpr std::string_view MenuDidRemoveItemNotification = "MenuDidRemoveItemNotification";
+inline constexpr std::string_view MenuDidChangeItemNotification = "MenuDidChangeItemNotification";
+/// User-info keys: "MenuItem" (the item, will-send-action) and "MenuItemIndex" (add, remove, change).
+inline constexpr std::string_view MenuItemKey = "MenuItem";
+inline constexpr std::string_view MenuItemIndexKey = "MenuItemIndex";
+
+/// What a menu asks its delegate; each call optional (the defaults answer as if there were none).
+/// The delegate is any object; the menu uses this interface when the object has it.
+class MenuDelegate {
+public:
+    virtual ~MenuDelegate() = default;
+    /// Before the menu shows or matches a key equivalent.
+    virtual void menuNeedsUpdate(Menu& menu);
+    virtual void menuWillOpen(Menu& menu);
+    virtual void menuDidClose(Menu& menu);
+};
+
+/// One item of a menu: title, action and target (weak), tag, state, key equivalent with its
+/// modifier mask, and an optional submenu (owned).
+class MenuItem : public Object {
+    PLAT_OBJECT(MenuItem, Object)
+public:
+    static Ref<MenuItem> create(std::string title = {}, Selector action = {}, std::string keyEquivalent = {})
+    {
+        return makeObject<MenuItem>(std::move(title), action, std::move(keyEquivalent));
+    }
+    static Ref<MenuItem> separatorItem();
+
+    const std::string& title() const { return m_title; }
+    void setTitle(std::string title);
+    Selector action() const { return m_action; }
+    void setAction(Selector action) { m_action = action; }
+    Ref<Object> target() const { return m_target.lock(); }
+    void setTarget(const Ref<Object>& target) { m_target = target; }
+    std::int64_t tag() const { return m_tag; }
+    void setTag(std::int64_t tag) { m_tag = tag; }
+    std::int64_t state() const { return m_state; }
+    void setState(std::int64_t state);
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    bool isSeparatorItem() const { return m_separator; }
+    /// UTF-8 text of one character; an upper-case letter implies Shift.
+    const std::string& keyEquivalent() const { return m_keyEquivalent; }
+    void setKeyEquivalent(std::string key);
+    /// Command by default.
+    ModifierFlags keyEquivalentModifierMask() const { return m_modifierMask; }
+    void setKeyEquivalentModifierMask(ModifierFlags mask) { m_modifierMask = mask; }
+    const Ref<Menu>& submenu() const { return m_submenu; }
+    void setSubmenu(Ref<Menu> submenu);
+    bool hasSubmenu() const { return m_submenu != nullptr; }
+    Ref<Menu> menu() const { return m_menu.lock(); }
+    const Ref<Object>& representedObject() const { return m_representedObject; }
+    void setRepresentedObject(Ref<Object> object) { m_representedObject = std::move(object); }
+    const std::string& identifier() const { return m_identifier; }
+    void setIdentifier(std::string identifier) { m_identifier = std::move(identifier); }
+    const Ref<Image>& image() const { return m_image; }
+    void setImage(Ref<Image> image) { m_image = std::move(image); }
+
+    /// Whether the key event matches the key equivalent and modifier mask.
+    bool matchesKeyEquivalent(const Event& event) const;
+
+protected:
+    MenuItem(std::string title, Selector action, std::string keyEquivalent);
+
+private:
+    friend class Menu;
+    void changed();
+
+    std::string m_title;
+    Selector m_action;
+    Weak<Object> m_target;
+    std::int64_t m_tag {};
+    std::int64_t m_state {};
+    bool m_enabled { true };
+    bool m_hidden {};
+    bool m_separator {};
+    std::string m_keyEquivalent;
+    ModifierFlags m_modifierMask { ModifierFlag::Command };
+    Ref<Menu> m_submenu;
+    Weak<Menu> m_menu;
+    Ref<Object> m_representedObject;
+    std::string m_identifier;
+    Ref<Image> m_image;
+};
+
+/// A menu as a model: a title, ordered items (owned), the supermenu (weak) and a delegate (weak).
+/// Showing and tracking menus belongs to the controls layer.
+class Menu : public Object {
+    PLAT_OBJECT(Menu, Object)
+public:
+    static Ref<Menu> create(std::string title = {}) { return makeObject<Menu>(std::move(title)); }
+
+    const std::string& title() const { return m_title; }
+    void setTitle(std::string title) { m_title = std::move(title); }
+    const std::vector<Ref<MenuItem>>& items() const { return m_items; }
+    std::size_t numberOfItems() const { return m_items.size(); }
+    Ref<MenuItem> itemAtIndex(std::size_t index) const;
+    Ref<MenuItem> itemWithTag(std::int64_t tag) const;
+    Ref<MenuItem> itemWithTitle(std::string_view title) const;
+    /// The item's index; `NotFound` when not an item of this menu.
+    std::size_t indexOfItem(const MenuItem& item) const;
+    /// An item already in a menu is a programming error and is not added.
+    void addItem(const Ref<MenuItem>& item);
+    /// Indexes past the end add at the end.
+    void insertItem(const Ref<MenuItem>& item, std::size_t index);
+    void removeItemAtIndex(std::size_t index);
+    void removeItem(const MenuItem& item);
+    void removeAllItems();
+    Ref<Menu> supermenu() const { return m_supermenu.lock(); }
+    Ref<Object> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const Ref<Object>& delegate) { m_delegate = delegate; }
+    bool autoenablesItems() const { return m_autoenables; }
+    void setAutoenablesItems(bool autoenables) { m_autoenables = autoenables; }
+
+    /// Lets the delegate update the menu, then validates items against their targets.
+    void update();
+    /// Finds an enabled, visible item (submenus included) whose key equivalent the event
+    /// matches and performs it; YES when one was found.
+    bool performKeyEquivalent(const Ref<Event>& event);
+    /// Sends the item's action through the application (posting will-send-action first).
+    void performActionForItemAtIndex(std::size_t index);
+    /// The title flashes recorded, for tests (there is no menu bar to flash).
+    std::size_t titleFlashCount() const { return m_titleFlashes; }
+
+protected:
+    explicit Menu(std::string title) : m_title(std::move(title)) { }
+
+private:
+    friend class MenuItem;
+    MenuDelegate* delegateInterface() const;
+    void itemChanged(const MenuItem& item);
+    bool validate(MenuItem& item);
+
+    std::string m_title;
+    std::vector<Ref<MenuItem>> m_items;
+    Weak<Menu> m_supermenu;
+    Weak<Object> m_delegate;
+    bool m_autoenables { true };
+    std::size_t m_titleFlashes {};
+};
+
+} // namespace plat

@@ -1,0 +1,80 @@
+#include "Platform/UI/Responder.h"
+
+#include "Platform/Display/WindowServer.h"
+
+namespace plat {
+
+PLAT_DEFINE_CLASS(Responder)
+
+// Each handler hands the event on; the last link reports it, so an event nobody wants is noticed.
+#define PLAT_RESPONDER_FORWARD(method, selector)                                                   \
+    void Responder::method(const Ref<Event>& event)                                                \
+    {                                                                                               \
+        if (Ref<Responder> next = nextResponder())                                                  \
+            next->method(event);                                                                    \
+        else                                                                                        \
+            noResponderFor(Selector(selector));                                                     \
+    }
+
+PLAT_RESPONDER_FORWARD(mouseDown, "mouseDown:")
+PLAT_RESPONDER_FORWARD(mouseUp, "mouseUp:")
+PLAT_RESPONDER_FORWARD(mouseDragged, "mouseDragged:")
+PLAT_RESPONDER_FORWARD(mouseMoved, "mouseMoved:")
+PLAT_RESPONDER_FORWARD(mouseEntered, "mouseEntered:")
+PLAT_RESPONDER_FORWARD(mouseExited, "mouseExited:")
+PLAT_RESPONDER_FORWARD(rightMouseDown, "rightMouseDown:")
+PLAT_RESPONDER_FORWARD(rightMouseUp, "rightMouseUp:")
+PLAT_RESPONDER_FORWARD(rightMouseDragged, "rightMouseDragged:")
+PLAT_RESPONDER_FORWARD(otherMouseDown, "otherMouseDown:")
+PLAT_RESPONDER_FORWARD(otherMouseUp, "otherMouseUp:")
+PLAT_RESPONDER_FORWARD(otherMouseDragged, "otherMouseDragged:")
+PLAT_RESPONDER_FORWARD(scrollWheel, "scrollWheel:")
+PLAT_RESPONDER_FORWARD(cursorUpdate, "cursorUpdate:")
+PLAT_RESPONDER_FORWARD(keyDown, "keyDown:")
+PLAT_RESPONDER_FORWARD(keyUp, "keyUp:")
+PLAT_RESPONDER_FORWARD(flagsChanged, "flagsChanged:")
+
+#undef PLAT_RESPONDER_FORWARD
+
+bool Responder::performKeyEquivalent(const Ref<Event>&)
+{
+    return false;
+}
+
+void Responder::doCommandBySelector(Selector selector)
+{
+    if (!tryToPerform(selector, nullptr)) {
+        // The chain's last link reports it.
+        Responder* last = this;
+        for (Ref<Responder> next = nextResponder(); next; next = next->nextResponder())
+            last = next.get();
+        last->noResponderFor(selector);
+    }
+}
+
+bool Responder::tryToPerform(Selector action, const Ref<Object>& argument)
+{
+    if (!action)
+        return false;
+    Ref<Responder> keep = selfAs<Responder>();
+    for (Ref<Responder> responder = keep; responder; responder = responder->nextResponder()) {
+        if (responder->respondsToSelector(action)) {
+            responder->perform(action, argument);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Responder::validateUserInterfaceItem(const Ref<Object>&)
+{
+    return true;
+}
+
+void Responder::noResponderFor(Selector selector)
+{
+    if (selector == Selector("keyDown:"))
+        WindowServer::shared().beep();
+}
+
+} // namespace plat

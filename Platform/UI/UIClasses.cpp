@@ -1,0 +1,37 @@
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Menu.h"
+#include "Platform/UI/Panel.h"
+#include "Platform/UI/Screen.h"
+
+namespace plat {
+
+void registerUIClasses()
+{
+    static bool s_registered = false;
+    if (s_registered)
+        return;
+    s_registered = true;
+    for (const Class* cls : {&Responder::staticClass(), &View::staticClass(), &WindowFrameView::staticClass(),
+             &Window::staticClass(), &Panel::staticClass(), &Screen::staticClass(), &Application::staticClass(),
+             &Menu::staticClass(), &MenuItem::staticClass(), &TrackingArea::staticClass(), &LayoutConstraint::staticClass(), &Layer::staticClass(),
+             &LayerAction::staticClass()})
+        ClassRegistry::registerClass(*cls);
+
+    // The standard actions menus and buttons send to windows and the application.
+    const Class& window = Window::staticClass();
+    window.addAction(Selector("performClose:"), &Window::performClose);
+    window.addAction(Selector("orderFront:"), &Window::orderFront);
+    window.addAction(Selector("orderOut:"), &Window::orderOut);
+    window.addAction(Selector("makeKeyAndOrderFront:"), &Window::makeKeyAndOrderFront);
+    window.addAction(Selector("performMiniaturize:"), &Window::miniaturize);
+    window.addAction(Selector("selectNextKeyView:"), &Window::selectNextKeyView);
+    window.addAction(Selector("selectPreviousKeyView:"), &Window::selectPreviousKeyView);
+    const Class& application = Application::staticClass();
+    application.addAction(Selector("terminate:"), &Application::terminate);
+    application.addAction(Selector("stop:"), &Application::stop);
+    application.addAction(Selector("hide:"), &Application::hide);
+    application.addAction(Selector("unhide:"), &Application::unhide);
+    application.addAction(Selector("orderFrontStandardAboutPanel:"), &Application::orderFrontStandardAboutPanel);
+}
+
+} // namespace plat

@@ -1,0 +1,319 @@
+#pragma once
+
+#include "Platform/Graphics/AffineTransform.h"
+#include "Platform/Graphics/Forward.h"
+#include "Platform/Graphics/Geometry.h"
+#include "Platform/UI/BackingAlignment.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/Responder.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+/// Autoresizing bits: which margins and sides stretch when the superview's size changes.
+namespace AutoresizingMask {
+inline constexpr std::uint64_t NotSizable = 0;
+inline constexpr std::uint64_t MinXMargin = 1;
+inline constexpr std::uint64_t WidthSizable = 2;
+inline constexpr std::uint64_t MaxXMargin = 4;
+inline constexpr std::uint64_t MinYMargin = 8;
+inline constexpr std::uint64_t HeightSizable = 16;
+inline constexpr std::uint64_t MaxYMargin = 32;
+} // namespace AutoresizingMask
+
+/// Posted with the view as object when its frame changes, if the view posts them.
+inline constexpr std::string_view ViewFrameDidChangeNotification = "ViewFrameDidChangeNotification";
+inline constexpr std::string_view ViewBoundsDidChangeNotification = "ViewBoundsDidChangeNotification";
+
+/// Tracking-area options.
+namespace TrackingAreaOption {
+inline constexpr std::uint64_t MouseEnteredAndExited = 0x01;
+inline constexpr std::uint64_t MouseMoved = 0x02;
+inline constexpr std::uint64_t CursorUpdate = 0x04;
+inline constexpr std::uint64_t ActiveInKeyWindow = 0x20;
+inline constexpr std::uint64_t ActiveAlways = 0x80;
+inline constexpr std::uint64_t AssumeInside = 0x100;
+} // namespace TrackingAreaOption
+
+/// A rectangle of a view (its coordinates) whose owner hears the pointer entering, leaving and
+/// moving. The owner and the view are held weakly.
+class TrackingArea : public Object {
+    PLAT_OBJECT(TrackingArea, Object)
+public:
+    static Ref<TrackingArea> create(const Rect& rect, std::uint64_t options, const Ref<Responder>& owner,
+        Dictionary userInfo = {});
+    const Rect& rect() const { return m_rect; }
+    std::uint64_t options() const { return m_options; }
+    Ref<Responder> owner() const { return m_owner.lock(); }
+    const Dictionary& userInfo() const { return m_userInfo; }
+    Ref<View> view() const { return m_view.lock(); }
+
+protected:
+    TrackingArea(const Rect& rect, std::uint64_t options, const Ref<Responder>& owner, Dictionary userInfo);
+
+private:
+    friend class View;
+    Rect m_rect;
+    std::uint64_t m_options {};
+    Weak<Responder> m_owner;
+    Dictionary m_userInfo;
+    Weak<View> m_view;
+};
+
+/// A rectangle of a view with its cursor.
+struct CursorRect {
+    Rect rect;
+    Ref<Cursor> cursor;
+};
+
+/// A tool-tip rectangle: the owner (held weakly) answers the text; `userData` is the caller's.
+struct ToolTipRect {
+    std::int64_t tag {};
+    Rect rect;
+    Weak<Object> owner;
+    std::string text;
+    Value userData;
+};
+
+/// A rectangle of a window's drawing with its subviews. A superview owns its subviews (in
+/// back-to-front order); the superview and the window are weak. Frames are in the superview's
+/// coordinates, bounds in the view's own (y up unless `isFlipped`). Views draw into their window's
+/// backing store when the window displays.
+class View : public Responder {
+    PLAT_OBJECT(View, Responder)
+public:
+    static Ref<View> create() { return makeObject<View>(Rect {}); }
+    static Ref<View> create(const Rect& frame) { return makeObject<View>(frame); }
+
+    // Geometry.
+    const Rect& frame() const { return m_frame; }
+    /// Moves and resizes; the bounds size follows the frame size, subviews autoresize.
+    virtual void setFrame(const Rect& frame);
+    virtual void setFrameOrigin(Point origin);
+    virtual void setFrameSize(Size size);
+    const Rect& bounds() const { return m_bounds; }
+    virtual void setBounds(const Rect& bounds);
+    virtual void setBoundsOrigin(Point origin);
+    virtual void setBoundsSize(Size size);
+    /// Whether y grows downwards from the top of the bounds; NO by default.
+    virtual bool isFlipped() const { return false; }
+    bool postsFrameChangedNotifications() const { return m_postsFrameChanged; }
+    void setPostsFrameChangedNotifications(bool posts) { m_postsFrameChanged = posts; }
+    bool postsBoundsChangedNotifications() const { return m_postsBoundsChanged; }
+    void setPostsBoundsChangedNotifications(bool posts) { m_postsBoundsChanged = posts; }
+
+    // The tree.
+    Ref<View> superview() const { return m_superview.lock(); }
+    const std::vector<Ref<View>>& subviews() const { return m_subviews; }
+    Ref<Window> window() const { return m_window.lock(); }
+    /// Adds at the front (last drawn); a view in another superview leaves it first.
+    void addSubview(const Ref<View>& view);
+    /// Adds above or below `relativeTo` (a subview), or at the front or back when it is null.
+    /// `WindowOrderingMode::Out` adds nothing.
+    void addSubview(const Ref<View>& view, WindowOrderingMode place, const Ref<View>& relativeTo);
+    void removeFromSuperview();
+    void replaceSubview(const Ref<View>& oldView, const Ref<View>& newView);
+    /// Reorders the subviews by `less` (stable).
+    void sortSubviews(const std::function<bool(const View&, const View&)>& less);
+    /// True for the view itself and for views under it (by identity).
+    bool isDescendantOf(const View& view) const;
+    /// The first view with the tag at or below the receiver, depth first; null when none.
+    Ref<View> viewWithTag(std::int64_t tag);
+    virtual std::int64_t tag() const { return -1; }
+
+    // Notices of tree changes; empty by default.
+    virtual void willRemoveSubview(View& subview);
+    virtual void didAddSubview(View& subview);
+    virtual void viewWillMoveToSuperview(View* newSuperview);
+    virtual void viewDidMoveToSuperview();
+    virtual void viewWillMoveToWindow(Window* newWindow);
+    virtual void viewDidMoveToWindow();
+
+    // Visibility and drawing.
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    bool isHiddenOrHasHiddenAncestor() const;
+    double alphaValue() const { return m_alpha; }
+    void setAlphaValue(double alpha);
+    /// Whether the view paints every pixel of its bounds; NO by default.
+    virtual bool isOpaque() const { return false; }
+    bool needsDisplay() const { return m_needsDisplay; }
+    void setNeedsDisplay(bool needsDisplay);
+    /// Marks a rectangle of the bounds for redrawing (accumulated until the window displays).
+    void setNeedsDisplayInRect(const Rect& rect);
+    /// The part of the bounds marked for redrawing; the zero rectangle when none.
+    const Rect& dirtyRect() const { return m_dirtyRect; }
+    /// Draws the view and its subviews now (through its window).
+    void display();
+    void displayIfNeeded();
+    /// Draws the view's own content into the current graphics context, in bounds coordinates;
+    /// `dirtyRect` is the part that needs it. Nothing by default.
+    virtual void drawRect(const Rect& dirtyRect);
+    /// The part of the bounds inside every ancestor's bounds; the zero rectangle when none is.
+    Rect visibleRect() const;
+
+    // Hit testing.
+    /// The deepest visible view under `point` (in the superview's coordinates); null outside.
+    virtual Ref<View> hitTest(Point point);
+    bool mouseInRect(Point point, const Rect& rect) const;
+    virtual bool acceptsFirstMouse(const Ref<Event>& event) const;
+    /// YES sends key-downs to the view before key equivalents are tried; NO by default.
+    virtual bool _wantsKeyDownForEvent(const Ref<Event>& event);
+    /// Offers the key equivalent to the subviews, front first.
+    bool performKeyEquivalent(const Ref<Event>& event) override;
+
+    // Conversions. A null view means the window's base coordinates.
+    Point convertPointFromView(Point point, const View* view) const;
+    Point convertPointToView(Point point, const View* view) const;
+    Size convertSizeFromView(Size size, const View* view) const;
+    Size convertSizeToView(Size size, const View* view) const;
+    Rect convertRectFromView(const Rect& rect, const View* view) const;
+    Rect convertRectToView(const Rect& rect, const View* view) const;
+    /// To and from backing-store pixels (window base coordinates times the backing scale).
+    Point convertPointToBacking(Point point) const;
+    Point convertPointFromBacking(Point point) const;
+    Size convertSizeToBacking(Size size) const;
+    Size convertSizeFromBacking(Size size) const;
+    Rect convertRectToBacking(const Rect& rect) const;
+    Rect convertRectFromBacking(const Rect& rect) const;
+    /// The rectangle grown to whole backing pixels.
+    Rect centerScanRect(const Rect& rect) const;
+    /// The rectangle with its edges moved onto whole backing pixels as the options say.
+    Rect backingAlignedRect(const Rect& rect, AlignmentOptions options) const;
+    /// To and from the coordinates of the view's layer: the bounds with their origin at (0, 0).
+    Point convertPointToLayer(Point point) const;
+    Point convertPointFromLayer(Point point) const;
+    Size convertSizeToLayer(Size size) const { return size; }
+    Size convertSizeFromLayer(Size size) const { return size; }
+    Rect convertRectToLayer(const Rect& rect) const { return {convertPointToLayer(rect.origin), rect.size}; }
+    Rect convertRectFromLayer(const Rect& rect) const { return {convertPointFromLayer(rect.origin), rect.size}; }
+    /// Whether an OpenGL surface in the view draws at backing resolution; NO by default.
+    bool wantsBestResolutionOpenGLSurface() const { return m_bestResolutionGL; }
+    void setWantsBestResolutionOpenGLSurface(bool wants) { m_bestResolutionGL = wants; }
+    /// Bounds coordinates to the superview's.
+    AffineTransform transformToSuperview() const;
+    /// Bounds coordinates to the window's base coordinates (the window's frame view at the root).
+    AffineTransform transformToBase() const;
+    /// The window's backing scale, 1 outside a window.
+    double backingScaleFactor() const;
+
+    // Autoresizing.
+    std::uint64_t autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(std::uint64_t mask) { m_autoresizingMask = mask; }
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool autoresizes) { m_autoresizesSubviews = autoresizes; }
+    /// Tells each subview that the receiver's size was `oldSize`.
+    virtual void resizeSubviewsWithOldSize(Size oldSize);
+    /// Applies the autoresizing mask for the superview's old size.
+    virtual void resizeWithOldSuperviewSize(Size oldSize);
+
+    // Tracking, cursors, tool tips, drag types.
+    const std::vector<Ref<TrackingArea>>& trackingAreas() const { return m_trackingAreas; }
+    void addTrackingArea(const Ref<TrackingArea>& area);
+    void removeTrackingArea(const Ref<TrackingArea>& area);
+    /// Re-makes the tracking areas after a geometry change; nothing by default.
+    virtual void updateTrackingAreas();
+    const std::vector<CursorRect>& cursorRects() const { return m_cursorRects; }
+    void addCursorRect(const Rect& rect, Ref<Cursor> cursor);
+    void removeCursorRect(const Rect& rect, const Ref<Cursor>& cursor);
+    void discardCursorRects() { m_cursorRects.clear(); }
+    /// Re-adds the cursor rects; the window calls it when they are invalid. Nothing by default.
+    virtual void resetCursorRects();
+    const std::string& toolTip() const { return m_toolTip; }
+    void setToolTip(std::string toolTip) { m_toolTip = std::move(toolTip); }
+    /// Answers the tag that removes it.
+    std::int64_t addToolTipRect(const Rect& rect, const Ref<Object>& owner, Value userData = {});
+    void removeToolTip(std::int64_t tag);
+    void removeAllToolTips() { m_toolTipRects.clear(); }
+    const std::vector<ToolTipRect>& toolTipRects() const { return m_toolTipRects; }
+    void registerForDraggedTypes(const std::vector<std::string>& types);
+    void unregisterDraggedTypes() { m_draggedTypes.clear(); }
+    const std::vector<std::string>& registeredDraggedTypes() const { return m_draggedTypes; }
+
+    // Appearance and layers.
+    const Ref<Appearance>& appearance() const { return m_appearance; }
+    void setAppearance(Ref<Appearance> appearance);
+    /// The own appearance, else the nearest ancestor's, the window's, then the current one.
+    Ref<Appearance> effectiveAppearance() const;
+    bool wantsLayer() const { return m_wantsLayer; }
+    /// YES gives the view a layer (when it has none) that its drawing and sublayers go into.
+    void setWantsLayer(bool wants);
+    const Ref<Layer>& layer() const { return m_layer; }
+    /// Hosts the layer tree; its frame follows the view's bounds.
+    void setLayer(Ref<Layer> layer);
+
+    // Constraints.
+    /// The constraints this view holds (not every one that mentions it), in the order added.
+    const std::vector<Ref<LayoutConstraint>>& constraints() const { return m_constraints; }
+    /// Holds and activates the constraint; one held by another view moves here.
+    void addConstraint(const Ref<LayoutConstraint>& constraint);
+    void addConstraints(const std::vector<Ref<LayoutConstraint>>& constraints);
+    void removeConstraint(const Ref<LayoutConstraint>& constraint);
+    void removeConstraints(const std::vector<Ref<LayoutConstraint>>& constraints);
+    bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizing; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { m_translatesAutoresizing = translates; }
+
+    // Key views.
+    Ref<View> nextKeyView() const { return m_nextKeyView.lock(); }
+    void setNextKeyView(const Ref<View>& view);
+    Ref<View> previousKeyView() const { return m_previousKeyView.lock(); }
+    virtual bool canBecomeKeyView() const;
+    /// The first view along the next-key-view links that can become key view; null when none
+    /// (a loop without one included).
+    Ref<View> nextValidKeyView() const;
+    Ref<View> previousValidKeyView() const;
+
+    /// The tree under the view, one line per view, for failure messages.
+    std::string treeDescription() const;
+
+protected:
+    explicit View(const Rect& frame);
+
+    /// The window owning the tree calls it on the tree's root.
+    void setWindowRecursive(const Ref<Window>& window);
+
+private:
+    friend class Window;
+    friend class WindowFrameView;
+
+    void invalidateInWindow(const Rect& rect);
+    void clearNeedsDisplay();
+    void frameChanged(Size oldSize);
+    void layoutLayer();
+    void insertSubview(const Ref<View>& view, std::size_t index);
+
+    Rect m_frame;
+    Rect m_bounds;
+    Weak<View> m_superview;
+    Weak<Window> m_window;
+    std::vector<Ref<View>> m_subviews;
+    Rect m_dirtyRect;
+    double m_alpha { 1 };
+    std::uint64_t m_autoresizingMask {};
+    bool m_autoresizesSubviews { true };
+    bool m_hidden {};
+    bool m_needsDisplay {};
+    bool m_postsFrameChanged { true };
+    bool m_postsBoundsChanged { true };
+    bool m_wantsLayer {};
+    std::vector<Ref<TrackingArea>> m_trackingAreas;
+    std::vector<CursorRect> m_cursorRects;
+    std::vector<ToolTipRect> m_toolTipRects;
+    std::int64_t m_nextToolTipTag { 1 };
+    std::string m_toolTip;
+    std::vector<std::string> m_draggedTypes;
+    Ref<Appearance> m_appearance;
+    Ref<Layer> m_layer;
+    std::vector<Ref<LayoutConstraint>> m_constraints;
+    bool m_translatesAutoresizing { true };
+    bool m_bestResolutionGL {};
+    Weak<View> m_nextKeyView;
+    Weak<View> m_previousKeyView;
+};
+
+} // namespace plat

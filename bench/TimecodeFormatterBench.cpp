@@ -1,0 +1,122 @@
+#include "Framework/Timecode/HCExtendedTimecode.h"
+#include "Framework/Timecode/HCTimecodeFormatter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#if HALCYON_HAVE_AVUTIL
+extern "C" {
+#include <libavutil/timecode.h>
+}
+#endif
+
+// Drop-frame SMPTE text (29.97 fps) through the timecode formatter, with libavutil's timecode
+// functions on the same frames as the peer to compare with.
+
+namespace {
+
+constexpr std::size_t SampleCount = 1024;
+constexpr std::uint64_t FramesPerDay = 24ull * 107892; // 29.97 drop frame: frames per hour
+
+std::vector<std::uint64_t> sampleFrames()
+{
+    std::mt19937_64 random(7);
+    std::vector<std::uint64_t> frames(SampleCount);
+    for (auto& frame : frames)
+        frame = random() % FramesPerDay;
+    return frames;
+}
+
+std::vector<plat::Value> sampleValues()
+{
+    std::vector<plat::Value> values;
+    for (std::uint64_t frame : sampleFrames()) {
+        auto tc = HCExtendedTimecode::createWithTimecodeNumberValue(plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
+        tc->setVideoFrames(frame);
+        values.emplace_back(tc);
+    }
+    return values;
+}
+
+void FormatDropFrame(benchmark::State& state)
+{
+    auto formatter = HCTimecodeFormatter::create();
+    const auto values = sampleValues();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(formatter->stringForObjectValue(values[i++ % SampleCount]));
+    }
+}
+BENCHMARK(FormatDropFrame);
+
+void ParseDropFrame(benchmark::State& state)
+{
+    auto formatter = HCTimecodeFormatter::create();
+    const auto values = sampleValues();
+    std::vector<std::string> texts;
+    for (const auto& value : values)
+        texts.push_back(formatter->stringForObjectValue(value));
+    formatter->setCurrentTimecode(values[0]);
+    std::size_t i = 0;
+    plat::Value out;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(formatter->getObjectValue(&out, texts[i++ % SampleCount], nullptr));
+    }
+}
+BENCHMARK(ParseDropFrame);
+
+void StepFramesSegment(benchmark::State& state)
+{
+    auto formatter = HCTimecodeFormatter::create();
+    const auto values = sampleValues();
+    std::size_t i = 0;
+    plat::Value out;
+    for (auto _ : state) {
+        formatter->getObjectValueIncrementingSegmentWithTag(&out, 3, 1, values[i++ % SampleCount]);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(StepFramesSegment);
+
+#if HALCYON_HAVE_AVUTIL
+AVTimecode dropFrameTimecode()
+{
+    AVTimecode tc {};
+    av_timecode_init(&tc, AVRational { 30000, 1001 }, AV_TIMECODE_FLAG_DROPFRAME, 0, nullptr);
+    return tc;
+}
+
+void PeerFormatDropFrame(benchmark::State& state)
+{
+    const AVTimecode tc = dropFrameTimecode();
+    const auto frames = sampleFrames();
+    char text[AV_TIMECODE_STR_SIZE];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(av_timecode_make_string(&tc, text, static_cast<int>(frames[i++ % SampleCount])));
+    }
+}
+BENCHMARK(PeerFormatDropFrame);
+
+void PeerParseDropFrame(benchmark::State& state)
+{
+    const AVTimecode tc = dropFrameTimecode();
+    std::vector<std::string> texts;
+    char text[AV_TIMECODE_STR_SIZE];
+    for (std::uint64_t frame : sampleFrames())
+        texts.emplace_back(av_timecode_make_string(&tc, text, static_cast<int>(frame)));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        AVTimecode parsed {};
+        benchmark::DoNotOptimize(av_timecode_init_from_string(&parsed, AVRational { 30000, 1001 }, texts[i++ % SampleCount].c_str(), nullptr));
+    }
+}
+BENCHMARK(PeerParseDropFrame);
+#endif
+
+} // namespace
+
+BENCHMARK_MAIN();
