@@ -1,5 +1,9 @@
 #include "Framework/ImageUtils/HCPSDDescriptors.h"
 #include "Framework/ImageUtils/HCPSDFile.h"
+#include "Framework/ImageUtils/HCPSDGradientEvaluator.h"
+#include "Framework/ImageUtils/HCPSDImageRef.h"
+#include "Framework/ImageUtils/HCPSDLayerRef.h"
+#include "Platform/Foundation/Log.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +59,72 @@ void decodeLayers(CPSDFile& reader)
     }
 }
 
+// Layers larger than this are only asked for their answers, not their pixels, so that a claimed
+// size does not become a fuzzing memory limit.
+constexpr double kMaxFuzzedPixels = 1 << 20;
+
+void exploreLayer(HCPSDImageRef& document, const plat::Ref<HCPSDLayerBaseRef>& layer, int depth)
+{
+    if (!layer)
+        return;
+    (void)layer->name();
+    plat::Rect bounds = layer->bounds();
+    (void)layer->opacity();
+    (void)layer->blendMode();
+    if (auto mask = layer->layerMaskRef()) {
+        (void)mask->bounds();
+        (void)mask->isEnabled();
+        if (mask->bounds().size.width * mask->bounds().size.height <= kMaxFuzzedPixels
+            && bounds.size.width * bounds.size.height <= kMaxFuzzedPixels)
+            (void)mask->createCGImageMask();
+    }
+    if (auto outline = layer->vectorMaskRef())
+        (void)outline->bezierPathAtScale(0.5);
+    if (auto group = plat::objectCast<HCPSDLayerGroupRef>(layer)) {
+        (void)group->isOpen();
+        (void)group->layerNames();
+        if (depth < 4) {
+            for (std::uint32_t i = 0; i < group->numberOfLayers() && i < 16; ++i)
+                exploreLayer(document, group->layerRefAtIndex(i), depth + 1);
+        }
+        return;
+    }
+    auto plain = plat::objectCast<HCPSDLayerRef>(layer);
+    if (!plain)
+        return;
+    if (auto gradient = plain->gradient()) {
+        auto evaluator = gradient->evaluator();
+        for (double t : { -0.5, 0.0, 0.3, 1.0, 2.0 })
+            (void)evaluator->_smoothedGradientColorAtLocation(t);
+        if (evaluator->hasEdgePixel())
+            evaluator->customizeForDistance(10);
+    }
+    if (bounds.size.width * bounds.size.height <= kMaxFuzzedPixels) {
+        (void)plain->createImage();
+        (void)plain->fillSample();
+    }
+}
+
+// The object interface over the file's path.
+void exploreDocument(const std::string& path)
+{
+    plat::Ref<HCPSDImageRef> document = HCPSDImageRef::createWithPath(path);
+    if (!document)
+        return;
+    _HCPSDImageInfo info = document->imageInfo();
+    (void)document->layerNames();
+    (void)document->colorSpace();
+    (void)document->metadataString();
+    (void)document->hasQuickMask();
+    for (std::uint32_t i = 0; i < document->numberOfLayers() && i < 32; ++i)
+        exploreLayer(*document, document->layerRefAtIndex(i), 0);
+    if (double(info.width) * info.height <= kMaxFuzzedPixels) {
+        (void)document->createCompositeImage();
+        auto mask = document->createMaskFromCompositeAlphaChannel(1);
+        (void)document->metricsInMask(mask, { { 0, 0 }, { double(info.width), double(info.height) } });
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -67,6 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     static FILE* sink = std::fopen("/dev/null", "w");
+    // The document object logs the files it refuses; fuzzing does not need the lines.
+    static const bool quiet = [] {
+        plat::setLogSink([](std::string_view) { });
+        return true;
+    }();
+    (void)quiet;
 
     // The composite.
     ::lseek(fd, 0, SEEK_SET);
@@ -108,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::free(planes);
     }
     (void)LoadPSDLayer(path.c_str(), 0, 0);
+    exploreDocument(path);
     ::close(fd);
     return 0;
 }

@@ -25,6 +25,9 @@ bool CPSDImageLoad::CreateBitmap(unsigned int x, unsigned int y, unsigned int wi
     width = std::min(width, mWidth - x);
     height = std::min(height, mHeight - y);
 
+    // After a load the channel buffers are gone and a detached composite leaves nothing to read.
+    if (!mChannelBuffers && !mLoadedImage)
+        return false;
     // Sources in file channel order.
     std::vector<const unsigned char*> planes(mChannels, nullptr);
     const bool alphaFirst = mHasTransparency && mMode == 3 && mChannels > 3;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CPSDCompositeImage;
 class CPSDGradientDescriptor;
 
 /// The 26-byte header; a value outside the accepted ones makes the load answer false.
@@ -72,6 +73,8 @@ public:
     bool GetImageInfo(int file, unsigned int* height, unsigned int* width, unsigned short* depth,
         unsigned short* mode, unsigned short* channels);
     bool HasCompositeImage();
+    /// Takes the composite's planes into a new image (the caller owns it); null when none are held.
+    CPSDCompositeImage* GetCompositeImage();
 
     bool GetQuickMask();
     bool IsTaggedWithICCProfile();

@@ -9,6 +9,8 @@
 class CPSDGradientFillInfo;
 class CPSDObjectEffectsLayerInfo;
 class CPSDSliceResource;
+class CPSDLayerImage;
+class CPSDLayerSliceImage;
 
 /// A layer's mask data: 0 (no mask), 20 (one mask) or 36 (two masks) bytes.
 class CPSDLayerMaskData : public CPSDBaseComponent {
@@ -138,6 +140,11 @@ public:
     virtual bool LoadLayer(int file, unsigned int layerIndex);
     bool LoadLayerInfo(int file);
     bool SkipPast(int file);
+    /// A new image of layer `index` (the caller owns it), or null when the index is not below the
+    /// layer count or the layer's channel data was not read.
+    CPSDLayerImage* CreateImageAtLayer(unsigned int index);
+    /// The same, cut to the slice's rectangle.
+    CPSDLayerSliceImage* CreateImageAtLayerWithSlice(unsigned int index, CPSDSliceResource& slice);
 
     std::uint32_t mLayerInfoLength {};
     std::uint16_t mLayerCount {};

@@ -367,6 +367,42 @@ def fixtures():
         Layer((0, 0, 2, 2), 'Short ranges', [0], 0, blending=be32(4) + be32(5)),
     ], composite=0)
 
+    # Documents for the image objects: planes of known values, a group, masks, a gradient fill.
+    def planes_of(rows, cols, *values, depth=8):
+        size = (cols * depth + 7) // 8
+        return {cid: channel_data(bytes([v]) * (rows * size), rows, size, 0, depth) for cid, v in values}
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'fixtures', 'icc',
+                           'srgb.icc'), 'rb') as fh:
+        srgb = fh.read()
+    f['images.psd'] = document(6, 4, 4, resources=resource(1039, srgb), layers=[
+        Layer((0, 0, 4, 6), 'Solid red', [-1, 0, 1, 2], 0,
+              data_override=planes_of(4, 6, (-1, 255), (0, 255), (1, 0), (2, 0)), blocks=[luni('Solid red')]),
+        Layer((0, 0, 0, 0), '</Layer group>', [0], 0, blocks=[lsct(3)]),
+        Layer((1, 1, 3, 5), 'Masked', [-1, 0, 1, 2, -2], 1, opacity=51, blend=b'mul ',
+              mask=i32(0) + i32(1) + i32(2) + i32(3) + bytes([0, 4]) + be16(0), blocks=[luni('Masked')]),
+        Layer((0, 0, 2, 2), 'Vector', [0, 1, 2], 0, flags=2, blocks=[block('vmsk', vector_mask), luni('Vector')]),
+        Layer((0, 0, 0, 0), 'Group', [0], 0, blocks=[luni('Group'), lsct(1, b'pass')]),
+        Layer((0, 0, 4, 4), 'Gradient', [-1, 0, 1, 2], 1, blocks=[block('GdFl', gdfl()), luni('Gradient')]),
+        Layer((2, 3, 4, 6), 'Clear', [-1, 0, 1, 2], 0,
+              data_override=planes_of(2, 3, (-1, 0), (0, 0), (1, 0), (2, 0)), blocks=[luni('Clear')]),
+    ], negative=True, composite=1)
+    f['images-rgb16.psd'] = document(3, 2, 4, depth=16, layers=[
+        Layer((0, 0, 2, 3), 'Deep alpha', [-1, 0, 1, 2], 0, depth=16)], negative=True, composite=0)
+    f['images-extra-channels.psd'] = document(3, 2, 5, layers=[
+        Layer((0, 0, 2, 3), 'Plain', [0, 1, 2], 0)], negative=True, composite=0)
+    f['images-cmyk.psd'] = document(3, 2, 4, mode=4, layers=[
+        Layer((0, 0, 2, 3), 'Ink', [0, 1, 2, 3], 0, blocks=[luni('Ink')])], composite=0)
+
+    grad = lambda colors, opacities=None: block('GdFl', gdfl(gradient_items(colors=colors, opacities=opacities)))
+    f['images-gradients.psd'] = document(2, 2, 3, layers=[
+        Layer((0, 0, 2, 2), 'Beyond', [0, 1, 2], 0, blocks=[grad([color_stop(255, 0, 0, 0), color_stop(0, 0, 255, 8192)])]),
+        Layer((0, 0, 2, 2), 'Unreadable', [0, 1, 2], 0, blocks=[grad([v_objc([item('Lctn', v_long(0))], 'Clrt')])]),
+        Layer((0, 0, 2, 2), 'Edges', [0, 1, 2], 0, opacity=128,
+              blocks=[grad([color_stop(255, 0, 0, 0), color_stop(0, 255, 0, 41), color_stop(0, 0, 255, 1352),
+                            color_stop(255, 255, 0, 1393), color_stop(0, 0, 0, 4096)],
+                           [opacity_stop(100, 2048), opacity_stop(50, 2089), opacity_stop(25, 2130)])]),
+    ], composite=0)
+
     # Hostile documents: each probes one bound.
     f['hostile-header-10-bytes.psd'] = f['rgb8-raw.psd'][:10]
     f['hostile-not-psd-10-bytes.psd'] = b'GIF89a\0\0\0\0'
