@@ -1,4 +1,5 @@
 #include "Framework/Core/HCPlatformExtensions.h"
+#include "Platform/Foundation/Exception.h"
 
 #include <algorithm>
 #include <cctype>
@@ -149,6 +150,18 @@ std::vector<std::uint64_t> indexesOfObjects(const std::vector<Ref<Object>>& arra
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     return indexes;
+}
+
+std::vector<Ref<Object>> objectsForInvocation(const std::vector<Ref<Object>>& array, const HCObjectPredicate& predicate)
+{
+    if (!predicate)
+        Exception::raise(std::string(ExceptionName::InvalidArgument), "objectsForInvocation:");
+    std::vector<Ref<Object>> kept;
+    for (const Ref<Object>& object : array) {
+        if (predicate(object))
+            kept.push_back(object);
+    }
+    return kept;
 }
 
 bool objectExistsAtIndex(const std::vector<Ref<Object>>& array, std::uint64_t index)

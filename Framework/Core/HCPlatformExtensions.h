@@ -8,6 +8,7 @@
 #include "Platform/UI/View.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ std::vector<plat::Ref<plat::Object>> arrayByExcludingIdenticalObjectsInArray(
 /// The indexes (ascending, unique) of the first object identical to each of `objects`.
 std::vector<std::uint64_t> indexesOfObjects(const std::vector<plat::Ref<plat::Object>>& array,
     const std::vector<plat::Ref<plat::Object>>& objects);
+/// The question an invocation asks of each object in turn: YES keeps the object.
+using HCObjectPredicate = std::function<bool(const plat::Ref<plat::Object>&)>;
+/// The array's objects (in order) for which the predicate answers YES. An empty predicate raises
+/// invalid-argument "objectsForInvocation:".
+std::vector<plat::Ref<plat::Object>> objectsForInvocation(const std::vector<plat::Ref<plat::Object>>& array,
+    const HCObjectPredicate& predicate);
 bool objectExistsAtIndex(const std::vector<plat::Ref<plat::Object>>& array, std::uint64_t index);
 /// Null past the end.
 plat::Ref<plat::Object> safeObjectAtIndex(const std::vector<plat::Ref<plat::Object>>& array, std::uint64_t index);

@@ -1,4 +1,5 @@
 #include "Framework/Core/HCPlatformExtensions.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/UI/Transaction.h"
 #include "Support/TestSupport.h"
 
@@ -129,6 +130,31 @@ TEST(HCPlatformExtensionsTest, ArrayHelpersCompareByIdentity)
     EXPECT_FALSE(objectExistsAtIndex({one}, 1));
     EXPECT_EQ(safeObjectAtIndex(array, UINT64_MAX), nullptr);
     EXPECT_EQ(safeObjectAtIndex(array, 1), two);
+}
+
+TEST(HCPlatformExtensionsTest, ObjectsForInvocationKeepsWhatThePredicateAccepts)
+{
+    Ref<Thing> one = Thing::create(1);
+    Ref<Thing> two = Thing::create(2);
+    Ref<Thing> three = Thing::create(3);
+    const std::vector<Ref<Object>> array {three, one, two, one};
+    std::vector<int> asked;
+    auto odd = [&](const Ref<Object>& object) {
+        int value = objectCast<Thing>(object)->value;
+        asked.push_back(value);
+        return value % 2 == 1;
+    };
+    EXPECT_EQ(objectsForInvocation(array, odd), (std::vector<Ref<Object>> {three, one, one}));
+    EXPECT_EQ(asked, (std::vector<int> {3, 1, 2, 1}));
+    EXPECT_TRUE(objectsForInvocation({}, odd).empty());
+
+    try {
+        objectsForInvocation(array, HCObjectPredicate {});
+        ADD_FAILURE() << "an empty predicate was accepted";
+    } catch (const Exception& exception) {
+        EXPECT_EQ(exception.name(), ExceptionName::InvalidArgument);
+        EXPECT_EQ(exception.reason(), "objectsForInvocation:");
+    }
 }
 
 TEST(HCPlatformExtensionsTest, BoolForKeyReadsStringsAndNumbers)
