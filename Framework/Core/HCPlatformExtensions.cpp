@@ -246,3 +246,14 @@ bool usesLayerBackedContainerItemView(const Ref<View>& view)
     const auto* pane = dynamic_cast<const HCContainerItemViewInterface*>(host.get());
     return pane && pane->hasSuperContainerView() && pane->superContainerViewUsesLayerBacking();
 }
+
+void syncFontToControlSize(plat::Cell& cell)
+{
+    cell.setFont(plat::Font::systemFontOfSize(plat::Font::systemFontSizeForControlSize(cell.controlSize())));
+}
+
+void syncFontToControlSize(plat::Control& control)
+{
+    if (const auto& cell = control.cell())
+        syncFontToControlSize(*cell);
+}

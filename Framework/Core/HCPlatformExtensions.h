@@ -3,6 +3,8 @@
 #include "Platform/Foundation/Value.h"
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/GraphicsPath.h"
+#include "Platform/UI/Cell.h"
+#include "Platform/UI/Control.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Responder.h"
 #include "Platform/UI/View.h"
@@ -29,6 +31,11 @@ plat::Ref<plat::BezierPath> bezierPathWithRoundedRect(const plat::Rect& rect, do
     bool roundedTopLeftCorner, bool roundedTopRightCorner, bool roundedBottomLeftCorner, bool roundedBottomRightCorner);
 /// The path in immutable form, its last subpath always closed; nullopt for an empty path.
 std::optional<plat::GraphicsPath> quartzPath(const plat::BezierPath& path);
+
+/// Gives the cell the system font at the system font size of its control size.
+void syncFontToControlSize(plat::Cell& cell);
+/// The same for the control's cell.
+void syncFontToControlSize(plat::Control& control);
 
 /// The array's objects (in order, duplicates kept) except those identical to an object of `other`.
 std::vector<plat::Ref<plat::Object>> arrayByExcludingIdenticalObjectsInArray(

@@ -42,3 +42,14 @@ void Cell::setStringValue(std::string_view text)
 }
 
 } // namespace plat
+
+namespace plat {
+
+const Ref<Font>& Cell::font() const
+{
+    if (!m_font)
+        m_font = Font::systemFontOfSize(Font::systemFontSizeForControlSize(ControlSize::Regular));
+    return m_font;
+}
+
+} // namespace plat

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Formatter.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/Graphics/Font.h"
 
 #include <string>
 #include <string_view>
@@ -35,12 +36,20 @@ public:
     const Ref<Formatter>& formatter() const { return m_formatter; }
     virtual void setFormatter(Ref<Formatter> formatter) { m_formatter = std::move(formatter); }
 
+    /// The font the cell shows its text in; the regular system font until set.
+    const Ref<Font>& font() const;
+    virtual void setFont(Ref<Font> font) { m_font = std::move(font); }
+    ControlSize controlSize() const { return m_controlSize; }
+    virtual void setControlSize(ControlSize size) { m_controlSize = size; }
+
 protected:
     Cell() = default;
 
 private:
     Value m_objectValue;
     Ref<Formatter> m_formatter;
+    mutable Ref<Font> m_font;
+    ControlSize m_controlSize { ControlSize::Regular };
     bool m_hasValidObjectValue { true };
 };
 

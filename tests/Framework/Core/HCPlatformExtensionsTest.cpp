@@ -228,3 +228,27 @@ TEST(HCPlatformExtensionsTest, PaneLookupWalksUpToTheHost)
     EXPECT_TRUE(usesLayerBackedContainerItemView(inner));
     installQorMenuImpl(Menu::create());
 }
+
+TEST(PlatformExtensions, SyncFontToControlSizeUsesTheSystemFontOfTheCellsSize)
+{
+    struct Row {
+        const char* name;
+        plat::ControlSize size;
+    };
+    static constexpr Row rows[] = {
+        { "regular", plat::ControlSize::Regular },
+        { "small", plat::ControlSize::Small },
+        { "mini", plat::ControlSize::Mini },
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto control = plat::Control::create(plat::Rect {});
+        control->cell()->setFont(plat::Font::boldSystemFontOfSize(40));
+        control->cell()->setControlSize(row.size);
+        syncFontToControlSize(*control);
+        auto font = control->cell()->font();
+        EXPECT_EQ(font->pointSize(), plat::Font::systemFontSizeForControlSize(row.size));
+        EXPECT_EQ(font->familyName(), plat::Font::systemFontOfSize(13)->familyName());
+        EXPECT_FALSE(font->isBold()) << "the bold font set before is replaced";
+    }
+}
