@@ -193,6 +193,18 @@ Ref<BitmapImage> BitmapImage::createWithPNGData(std::span<const std::uint8_t> by
             + ") is not supported."));
         return nullptr;
     }
+    // The PNG library allocates a chunk's stated length before reading it, so a small file that
+    // claims a 2 GiB text chunk would take 2 GiB: every chunk must fit in the bytes that follow.
+    for (std::size_t at = 8; at < bytes.size();) {
+        if (bytes.size() - at < 12 || readBigEndian32(bytes.data() + at) > bytes.size() - at - 12) {
+            setError(error, imageError("The PNG data is damaged: a chunk runs past its end."));
+            return nullptr;
+        }
+        std::uint64_t length = readBigEndian32(bytes.data() + at);
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
+            break;
+        at += static_cast<std::size_t>(length) + 12;
+    }
     CairoReader reader {bytes};
     cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readFromSpan, &reader);
     if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {

@@ -8,6 +8,7 @@
 
 #include "Support/TestSupport.h"
 
+#include "Platform/Foundation/FileIO.h"
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -387,7 +388,11 @@ TEST(BitmapImageTest, BadPNGDataIsRefused)
         const char* name;
         Data bytes;
     };
-    const Row rows[] = {{"empty", {}}, {"not PNG", Data(64, 'x')}, {"truncated", truncated}, {"too many pixels", huge}};
+    // A fuzzer's find: a 402-byte file whose text chunk claims 2 GiB, which the PNG library allocated.
+    auto chunkBomb = readFileContents(test::fixturePath("png/huge-text-chunk.png"), 1 << 20);
+    ASSERT_TRUE(chunkBomb);
+    const Row rows[] = {{"empty", {}}, {"not PNG", Data(64, 'x')}, {"truncated", truncated}, {"too many pixels", huge},
+        {"chunk longer than the file", *chunkBomb}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Error error;
