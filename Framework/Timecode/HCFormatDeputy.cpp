@@ -2,6 +2,7 @@
 
 #include "Framework/Timecode/HCTimecodeProtocols.h"
 #include "Framework/Timecode/HCVideoTimecode.h"
+#include "Framework/Timecode/Internal/HCTimecodeCast.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Log.h"
@@ -70,27 +71,26 @@ std::int64_t compareValues(const plat::Value& a, const plat::Value& b)
 
 bool valueConformsToTimecodeProtocol(const plat::Value& value, HCTimecodeValueProtocol protocol)
 {
-    auto object = value.object();
-    if (!object)
+    plat::Object* p = value.objectIf();
+    if (!p)
         return false;
-    const plat::Object* p = object.get();
     switch (protocol) {
     case HCTimecodeValueProtocol::None:
         return false;
     case HCTimecodeValueProtocol::SMPTE:
-        return dynamic_cast<const HCSMPTETimecode*>(p);
+        return timecodeCast<HCSMPTETimecode>(p);
     case HCTimecodeValueProtocol::HMS:
-        return dynamic_cast<const HCHMSTimecode*>(p);
+        return timecodeCast<HCHMSTimecode>(p);
     case HCTimecodeValueProtocol::OneDimensionalVideo:
-        return dynamic_cast<const HCOneDimensionalVideoTimecode*>(p);
+        return timecodeCast<HCOneDimensionalVideoTimecode>(p);
     case HCTimecodeValueProtocol::OneDimensionalAudio:
-        return dynamic_cast<const HCOneDimensionalAudioTimecode*>(p);
+        return timecodeCast<HCOneDimensionalAudioTimecode>(p);
     case HCTimecodeValueProtocol::OneDimensionalTime:
-        return dynamic_cast<const HCOneDimensionalTimeTimecode*>(p);
+        return timecodeCast<HCOneDimensionalTimeTimecode>(p);
     case HCTimecodeValueProtocol::Measured:
-        return dynamic_cast<const HCMeasuredTimecode*>(p);
+        return timecodeCast<HCMeasuredTimecode>(p);
     case HCTimecodeValueProtocol::FeetFrames:
-        return dynamic_cast<const HCFeetFramesTimecode*>(p);
+        return timecodeCast<HCFeetFramesTimecode>(p);
     }
     return false;
 }

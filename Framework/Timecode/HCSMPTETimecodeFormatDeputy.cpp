@@ -5,6 +5,7 @@
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/HCVideoTimecode.h"
 #include "Framework/Timecode/Internal/HCHighOrderTyping.h"
+#include "Framework/Timecode/Internal/HCTimecodeCast.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Format.h"
@@ -28,12 +29,12 @@ constexpr std::string_view ArchivedClassName = "NSQorSMPTETimecodeFormatDeputy";
 
 HCSMPTETimecode* smpte(const plat::Value& value)
 {
-    return dynamic_cast<HCSMPTETimecode*>(value.object().get());
+    return timecodeCast<HCSMPTETimecode>(value);
 }
 
 HCBasicTimecode* basic(const plat::Value& value)
 {
-    return dynamic_cast<HCBasicTimecode*>(value.object().get());
+    return timecodeCast<HCBasicTimecode>(value);
 }
 
 bool isNegativeValue(const plat::Value& value)
@@ -44,7 +45,7 @@ bool isNegativeValue(const plat::Value& value)
 
 std::int64_t modeOf(const plat::Value& value)
 {
-    auto timecode = value.objectAs<HCVideoTimecode>();
+    auto* timecode = timecodeCast<HCVideoTimecode>(value);
     return timecode ? timecode->timecodeMode() : 0;
 }
 
