@@ -73,8 +73,9 @@ Fields fieldsOf(const HCSMPTETimecode& timecode)
     return f;
 }
 
-// "%0*ld": at least `width` digits, a minus sign before the padding.
-void appendPadded(std::string& text, std::int64_t number, std::int64_t width)
+// "%0*ld": at least `width` digits, a minus sign before the padding. Writes into a buffer with room
+// for the widest field (sign, 20 digits) or the width asked; returns the end.
+char* appendPadded(char* out, std::int64_t number, std::int64_t width)
 {
     char digits[24];
     std::size_t count = 0;
@@ -84,11 +85,12 @@ void appendPadded(std::string& text, std::int64_t number, std::int64_t width)
         magnitude /= 10;
     } while (magnitude > 0);
     if (number < 0)
-        text += '-';
+        *out++ = '-';
     for (auto i = static_cast<std::int64_t>(count); i < width; ++i)
-        text += '0';
+        *out++ = '0';
     while (count > 0)
-        text += digits[--count];
+        *out++ = digits[--count];
+    return out;
 }
 
 // The last separator character of a text, 0 when it has none.
@@ -175,27 +177,29 @@ std::string HCSMPTETimecodeFormatDeputy::stringForObjectValue(
         timecode->setSMPTEHours(0);
     const Fields f = fieldsOf(*timecode);
     const std::int64_t hours = m_has24HourRollover ? f.hours % 24 : std::min<std::int64_t>(f.hours, 99);
-    // Built by hand: this runs for every drawn timecode.
-    std::string text;
-    text.reserve(16);
+    // Built by hand in a stack buffer: this runs for every drawn timecode. Five fields of at most 21
+    // characters (widths here are at most 3), four separators and a sign fit.
+    char buffer[5 * 21 + 5];
+    char* p = buffer;
     if (formatter && formatter->allowsNegative() && isNegativeValue(value))
-        text += '-';
+        *p++ = '-';
     if (m_displaysHours) {
-        appendPadded(text, hours, 2);
-        text += ':';
+        p = appendPadded(p, hours, 2);
+        *p++ = ':';
     }
-    appendPadded(text, f.minutes, 2);
-    text += ':';
-    appendPadded(text, f.seconds, 2);
-    text += timecode->isDropFrame() ? ';' : ':';
-    appendPadded(text, f.frames, privateDigitsForFramesWithTimecodeMode(modeOf(value)));
+    p = appendPadded(p, f.minutes, 2);
+    *p++ = ':';
+    p = appendPadded(p, f.seconds, 2);
+    *p++ = timecode->isDropFrame() ? ';' : ':';
+    p = appendPadded(p, f.frames, privateDigitsForFramesWithTimecodeMode(modeOf(value)));
     if (m_displaysSubframes) {
-        text += '.';
-        appendPadded(text, f.subframes, 2);
+        *p++ = '.';
+        p = appendPadded(p, f.subframes, 2);
     } else if (m_displaysQuarterFrames) {
-        text += '/';
-        appendPadded(text, f.quarterFrames, 1);
+        *p++ = '/';
+        p = appendPadded(p, f.quarterFrames, 1);
     }
+    std::string text(buffer, static_cast<std::size_t>(p - buffer));
     return text;
 }
 
