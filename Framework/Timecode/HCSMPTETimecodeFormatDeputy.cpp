@@ -106,7 +106,8 @@ char lastSeparator(std::string_view text, std::string_view separators)
 // Digits, separators and white space only.
 bool onlyFieldCharacters(std::string_view text, std::string_view separators)
 {
-    const auto space = plat::CharacterSet::whitespaceAndNewlines();
+    static const auto* s_space = new plat::CharacterSet(plat::CharacterSet::whitespaceAndNewlines());
+    const auto& space = *s_space;
     std::size_t offset = 0;
     while (offset < text.size()) {
         const char32_t c = plat::decodeUTF8(text, offset);
@@ -237,7 +238,9 @@ std::string HCSMPTETimecodeFormatDeputy::privateInsertSeparatorsIntoSMPTENumberS
 bool HCSMPTETimecodeFormatDeputy::scanFields(
     std::string_view text, std::int64_t mode, std::array<std::int64_t, 5>& fields, std::int64_t& count) const
 {
-    const auto separators = plat::CharacterSet::fromString(privateSeparators());
+    static const auto* s_separators = new plat::CharacterSet(plat::CharacterSet::fromString(",.;:"));
+    static const auto* s_quarterFrameSeparators = new plat::CharacterSet(plat::CharacterSet::fromString(",.;:/"));
+    const auto& separators = m_displaysQuarterFrames ? *s_quarterFrameSeparators : *s_separators;
     if (!privateScanStringIntoFieldArray(text, fields, 5, &count, separators))
         return false;
     if (count == 1) {
