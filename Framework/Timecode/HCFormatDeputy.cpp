@@ -95,9 +95,58 @@ bool valueConformsToTimecodeProtocol(const plat::Value& value, HCTimecodeValuePr
     return false;
 }
 
+namespace {
+
+bool isASCII(std::string_view text)
+{
+    for (unsigned char c : text) {
+        if (c >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// trimSignFromString's scan over bytes, for text in which every byte is a whole character (UTF-16
+// offsets are then byte offsets); it runs for every typed timecode.
+bool trimSignFromASCII(std::string_view text, std::string* trimmed, std::int64_t* sign, std::string* errorDescription)
+{
+    static const auto* s_space = new plat::CharacterSet(plat::CharacterSet::whitespaceAndNewlines());
+    std::size_t start = 0;
+    while (start < text.size() && s_space->contains(static_cast<unsigned char>(text[start])))
+        ++start;
+    std::int64_t found = 0;
+    std::size_t end = start;
+    if (start < text.size() && (text[start] == '+' || text[start] == '-')) {
+        const char c = text[start];
+        found = c == '+' ? 1 : -1;
+        while (end < text.size() && text[end] == c)
+            ++end;
+    }
+    if (found == 0) {
+        if (sign)
+            *sign = 0;
+        if (trimmed)
+            *trimmed = std::string(text);
+        return true;
+    }
+    if (end - start > 1) {
+        setError(errorDescription, "Excess + or -'s");
+        return false;
+    }
+    if (sign)
+        *sign = found;
+    if (trimmed)
+        *trimmed = std::string(text.substr(end));
+    return true;
+}
+
+} // namespace
+
 bool HCFormatDeputy::trimSignFromString(
     std::string_view text, std::string* trimmed, std::int64_t* sign, std::string* errorDescription) const
 {
+    if (isASCII(text))
+        return trimSignFromASCII(text, trimmed, sign, errorDescription);
     auto scanner = plat::Scanner::localizedScannerWithString(text);
     std::string run;
     std::int64_t found = 0;
