@@ -2,6 +2,7 @@
 
 #include "Framework/Timecode/HCTimecodeProtocols.h"
 #include "Framework/Timecode/HCVideoTimecode.h"
+#include "Framework/Timecode/Internal/HCTimecodeCast.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Log.h"
@@ -70,34 +71,82 @@ std::int64_t compareValues(const plat::Value& a, const plat::Value& b)
 
 bool valueConformsToTimecodeProtocol(const plat::Value& value, HCTimecodeValueProtocol protocol)
 {
-    auto object = value.object();
-    if (!object)
+    plat::Object* p = value.objectIf();
+    if (!p)
         return false;
-    const plat::Object* p = object.get();
     switch (protocol) {
     case HCTimecodeValueProtocol::None:
         return false;
     case HCTimecodeValueProtocol::SMPTE:
-        return dynamic_cast<const HCSMPTETimecode*>(p);
+        return timecodeCast<HCSMPTETimecode>(p);
     case HCTimecodeValueProtocol::HMS:
-        return dynamic_cast<const HCHMSTimecode*>(p);
+        return timecodeCast<HCHMSTimecode>(p);
     case HCTimecodeValueProtocol::OneDimensionalVideo:
-        return dynamic_cast<const HCOneDimensionalVideoTimecode*>(p);
+        return timecodeCast<HCOneDimensionalVideoTimecode>(p);
     case HCTimecodeValueProtocol::OneDimensionalAudio:
-        return dynamic_cast<const HCOneDimensionalAudioTimecode*>(p);
+        return timecodeCast<HCOneDimensionalAudioTimecode>(p);
     case HCTimecodeValueProtocol::OneDimensionalTime:
-        return dynamic_cast<const HCOneDimensionalTimeTimecode*>(p);
+        return timecodeCast<HCOneDimensionalTimeTimecode>(p);
     case HCTimecodeValueProtocol::Measured:
-        return dynamic_cast<const HCMeasuredTimecode*>(p);
+        return timecodeCast<HCMeasuredTimecode>(p);
     case HCTimecodeValueProtocol::FeetFrames:
-        return dynamic_cast<const HCFeetFramesTimecode*>(p);
+        return timecodeCast<HCFeetFramesTimecode>(p);
     }
     return false;
 }
 
+namespace {
+
+bool isASCII(std::string_view text)
+{
+    for (unsigned char c : text) {
+        if (c >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// trimSignFromString's scan over bytes, for text in which every byte is a whole character (UTF-16
+// offsets are then byte offsets); it runs for every typed timecode.
+bool trimSignFromASCII(std::string_view text, std::string* trimmed, std::int64_t* sign, std::string* errorDescription)
+{
+    static const auto* s_space = new plat::CharacterSet(plat::CharacterSet::whitespaceAndNewlines());
+    std::size_t start = 0;
+    while (start < text.size() && s_space->contains(static_cast<unsigned char>(text[start])))
+        ++start;
+    std::int64_t found = 0;
+    std::size_t end = start;
+    if (start < text.size() && (text[start] == '+' || text[start] == '-')) {
+        const char c = text[start];
+        found = c == '+' ? 1 : -1;
+        while (end < text.size() && text[end] == c)
+            ++end;
+    }
+    if (found == 0) {
+        if (sign)
+            *sign = 0;
+        if (trimmed)
+            *trimmed = std::string(text);
+        return true;
+    }
+    if (end - start > 1) {
+        setError(errorDescription, "Excess + or -'s");
+        return false;
+    }
+    if (sign)
+        *sign = found;
+    if (trimmed)
+        *trimmed = std::string(text.substr(end));
+    return true;
+}
+
+} // namespace
+
 bool HCFormatDeputy::trimSignFromString(
     std::string_view text, std::string* trimmed, std::int64_t* sign, std::string* errorDescription) const
 {
+    if (isASCII(text))
+        return trimSignFromASCII(text, trimmed, sign, errorDescription);
     auto scanner = plat::Scanner::localizedScannerWithString(text);
     std::string run;
     std::int64_t found = 0;

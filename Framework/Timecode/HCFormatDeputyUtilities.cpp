@@ -35,6 +35,59 @@ std::int64_t integerOfDigits(std::string_view digits)
     return value;
 }
 
+bool isASCII(std::string_view text)
+{
+    for (unsigned char c : text) {
+        if (c >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The scanner's walk (white space skipped before each run) over bytes, for text in which every
+// byte is a whole character: typed timecodes nearly always are, and the scanner's UTF-16 copy of
+// the text and of each run is most of the cost.
+bool scanASCIIIntoFieldArray(std::string_view text, std::span<std::int64_t> fields, std::int64_t capacity,
+    std::int64_t* fieldCount, const plat::CharacterSet& separators)
+{
+    static const auto* s_space = new plat::CharacterSet(plat::CharacterSet::whitespaceAndNewlines());
+    const auto skip = [&](std::size_t at) {
+        while (at < text.size() && s_space->contains(static_cast<unsigned char>(text[at])))
+            ++at;
+        return at;
+    };
+    const auto run = [&](std::size_t at, const plat::CharacterSet& set) {
+        while (at < text.size() && set.contains(static_cast<unsigned char>(text[at])))
+            ++at;
+        return at;
+    };
+    std::int64_t count = 0;
+    std::size_t at = 0;
+    while (count < capacity) {
+        const std::size_t start = skip(at);
+        if (start == text.size())
+            break;
+        std::size_t end = run(start, digitSet());
+        if (end > start) {
+            fields[static_cast<std::size_t>(count++)] = integerOfDigits(text.substr(start, end - start));
+            at = end;
+            continue;
+        }
+        end = run(start, separators);
+        if (end == start)
+            break;
+        at = end;
+        auto zeros = static_cast<std::int64_t>(end - start);
+        if (count > 0 && skip(at) != text.size())
+            --zeros;
+        for (; zeros > 0 && count < capacity; --zeros)
+            fields[static_cast<std::size_t>(count++)] = 0;
+    }
+    if (fieldCount)
+        *fieldCount = count;
+    return count > 0;
+}
+
 std::optional<std::string>& cachedDecimalSeparator()
 {
     static auto* s_separator = new std::optional<std::string>;
@@ -73,6 +126,8 @@ bool privateScanStringIntoFieldArray(std::string_view text, std::span<std::int64
 {
     const auto capacity = std::min<std::int64_t>(std::max<std::int64_t>(maximumFieldCount, 0),
         static_cast<std::int64_t>(fields.size()));
+    if (isASCII(text))
+        return scanASCIIIntoFieldArray(text, fields, capacity, fieldCount, separators);
     auto scanner = plat::Scanner::localizedScannerWithString(text);
     std::int64_t count = 0;
     while (count < capacity && !scanner.isAtEnd()) {

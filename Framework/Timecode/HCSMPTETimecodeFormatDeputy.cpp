@@ -5,6 +5,7 @@
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/HCVideoTimecode.h"
 #include "Framework/Timecode/Internal/HCHighOrderTyping.h"
+#include "Framework/Timecode/Internal/HCTimecodeCast.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Format.h"
@@ -28,12 +29,12 @@ constexpr std::string_view ArchivedClassName = "NSQorSMPTETimecodeFormatDeputy";
 
 HCSMPTETimecode* smpte(const plat::Value& value)
 {
-    return dynamic_cast<HCSMPTETimecode*>(value.object().get());
+    return timecodeCast<HCSMPTETimecode>(value);
 }
 
 HCBasicTimecode* basic(const plat::Value& value)
 {
-    return dynamic_cast<HCBasicTimecode*>(value.object().get());
+    return timecodeCast<HCBasicTimecode>(value);
 }
 
 bool isNegativeValue(const plat::Value& value)
@@ -44,7 +45,7 @@ bool isNegativeValue(const plat::Value& value)
 
 std::int64_t modeOf(const plat::Value& value)
 {
-    auto timecode = value.objectAs<HCVideoTimecode>();
+    auto* timecode = timecodeCast<HCVideoTimecode>(value);
     return timecode ? timecode->timecodeMode() : 0;
 }
 
@@ -72,8 +73,9 @@ Fields fieldsOf(const HCSMPTETimecode& timecode)
     return f;
 }
 
-// "%0*ld": at least `width` digits, a minus sign before the padding.
-void appendPadded(std::string& text, std::int64_t number, std::int64_t width)
+// "%0*ld": at least `width` digits, a minus sign before the padding. Writes into a buffer with room
+// for the widest field (sign, 20 digits) or the width asked; returns the end.
+char* appendPadded(char* out, std::int64_t number, std::int64_t width)
 {
     char digits[24];
     std::size_t count = 0;
@@ -83,11 +85,12 @@ void appendPadded(std::string& text, std::int64_t number, std::int64_t width)
         magnitude /= 10;
     } while (magnitude > 0);
     if (number < 0)
-        text += '-';
+        *out++ = '-';
     for (auto i = static_cast<std::int64_t>(count); i < width; ++i)
-        text += '0';
+        *out++ = '0';
     while (count > 0)
-        text += digits[--count];
+        *out++ = digits[--count];
+    return out;
 }
 
 // The last separator character of a text, 0 when it has none.
@@ -103,7 +106,8 @@ char lastSeparator(std::string_view text, std::string_view separators)
 // Digits, separators and white space only.
 bool onlyFieldCharacters(std::string_view text, std::string_view separators)
 {
-    const auto space = plat::CharacterSet::whitespaceAndNewlines();
+    static const auto* s_space = new plat::CharacterSet(plat::CharacterSet::whitespaceAndNewlines());
+    const auto& space = *s_space;
     std::size_t offset = 0;
     while (offset < text.size()) {
         const char32_t c = plat::decodeUTF8(text, offset);
@@ -174,27 +178,29 @@ std::string HCSMPTETimecodeFormatDeputy::stringForObjectValue(
         timecode->setSMPTEHours(0);
     const Fields f = fieldsOf(*timecode);
     const std::int64_t hours = m_has24HourRollover ? f.hours % 24 : std::min<std::int64_t>(f.hours, 99);
-    // Built by hand: this runs for every drawn timecode.
-    std::string text;
-    text.reserve(16);
+    // Built by hand in a stack buffer: this runs for every drawn timecode. Five fields of at most 21
+    // characters (widths here are at most 3), four separators and a sign fit.
+    char buffer[5 * 21 + 5];
+    char* p = buffer;
     if (formatter && formatter->allowsNegative() && isNegativeValue(value))
-        text += '-';
+        *p++ = '-';
     if (m_displaysHours) {
-        appendPadded(text, hours, 2);
-        text += ':';
+        p = appendPadded(p, hours, 2);
+        *p++ = ':';
     }
-    appendPadded(text, f.minutes, 2);
-    text += ':';
-    appendPadded(text, f.seconds, 2);
-    text += timecode->isDropFrame() ? ';' : ':';
-    appendPadded(text, f.frames, privateDigitsForFramesWithTimecodeMode(modeOf(value)));
+    p = appendPadded(p, f.minutes, 2);
+    *p++ = ':';
+    p = appendPadded(p, f.seconds, 2);
+    *p++ = timecode->isDropFrame() ? ';' : ':';
+    p = appendPadded(p, f.frames, privateDigitsForFramesWithTimecodeMode(modeOf(value)));
     if (m_displaysSubframes) {
-        text += '.';
-        appendPadded(text, f.subframes, 2);
+        *p++ = '.';
+        p = appendPadded(p, f.subframes, 2);
     } else if (m_displaysQuarterFrames) {
-        text += '/';
-        appendPadded(text, f.quarterFrames, 1);
+        *p++ = '/';
+        p = appendPadded(p, f.quarterFrames, 1);
     }
+    std::string text(buffer, static_cast<std::size_t>(p - buffer));
     return text;
 }
 
@@ -232,7 +238,9 @@ std::string HCSMPTETimecodeFormatDeputy::privateInsertSeparatorsIntoSMPTENumberS
 bool HCSMPTETimecodeFormatDeputy::scanFields(
     std::string_view text, std::int64_t mode, std::array<std::int64_t, 5>& fields, std::int64_t& count) const
 {
-    const auto separators = plat::CharacterSet::fromString(privateSeparators());
+    static const auto* s_separators = new plat::CharacterSet(plat::CharacterSet::fromString(",.;:"));
+    static const auto* s_quarterFrameSeparators = new plat::CharacterSet(plat::CharacterSet::fromString(",.;:/"));
+    const auto& separators = m_displaysQuarterFrames ? *s_quarterFrameSeparators : *s_separators;
     if (!privateScanStringIntoFieldArray(text, fields, 5, &count, separators))
         return false;
     if (count == 1) {

@@ -22,12 +22,24 @@ constexpr std::uint64_t MaximumTimeScale = static_cast<std::uint64_t>(std::numer
 
 // A scale for both the video frames and the audio frames: their least common multiple when it
 // fits a time scale, else the larger of the two (each capped to 32 bits).
-std::uint64_t combinedScale(std::uint64_t videoScale, std::uint64_t audioRate)
+std::uint64_t computeCombinedScale(std::uint64_t videoScale, std::uint64_t audioRate)
 {
     std::uint64_t multiple = _HCTimecodeUtilityLCM(videoScale, audioRate == 0 ? 1 : audioRate);
     if (multiple >= 1 && multiple <= MaximumTimeScale)
         return multiple;
     return std::max(std::min(audioRate, MaximumTimeScale), std::min(videoScale, MaximumTimeScale));
+}
+
+// Asked several times for every field read or written, nearly always with the same pair.
+std::uint64_t combinedScale(std::uint64_t videoScale, std::uint64_t audioRate)
+{
+    struct Last {
+        std::uint64_t videoScale = 0, audioRate = 0, scale = computeCombinedScale(0, 0);
+    };
+    thread_local Last last;
+    if (videoScale != last.videoScale || audioRate != last.audioRate)
+        last = { videoScale, audioRate, computeCombinedScale(videoScale, audioRate) };
+    return last.scale;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Framework/Timecode/HCTimecodeProtocols.h"
 #include "Framework/Timecode/HCVideoTimecode.h"
 #include "Framework/Timecode/Internal/HCHighOrderTyping.h"
+#include "Framework/Timecode/Internal/HCTimecodeCast.h"
 #include "Framework/Timecode/_HCTimecodeFormatterDeputyCollection.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Coder.h"
@@ -42,7 +43,7 @@ plat::Ref<HCVideoTimecode> timecodeOf(const plat::Value& value)
 
 HCBasicTimecode* basic(const plat::Value& value)
 {
-    return dynamic_cast<HCBasicTimecode*>(value.object().get());
+    return timecodeCast<HCBasicTimecode>(value);
 }
 
 bool isNegativeValue(const plat::Value& value)

@@ -454,6 +454,10 @@ void HCVideoTimecode::_normalizeTimeScaleForFrameRateIfNecessary() const
     if (m_useSeconds)
         return;
     std::uint64_t best = _bestTimeScale();
+    // Already there (the usual case): converting would give the same time back.
+    if (best != 0 && best <= static_cast<std::uint64_t>(MaximumTimeScale) && isNumericTime(m_time)
+        && static_cast<std::uint64_t>(m_time.timescale) == best)
+        return;
     MediaTime converted = convertHalfAway(m_time, best);
     if (isNumericTime(converted) && static_cast<std::uint64_t>(converted.timescale) == best) {
         m_time = converted;
@@ -493,7 +497,11 @@ bool HCVideoTimecode::isNegative() const
     }
     if (m_useSeconds)
         return m_seconds < 0.0;
-    return plat::compare(m_time, MediaTime::zero()) < 0;
+    // compare(m_time, zero) < 0 for a numeric time, which every reading of a timecode asks: the
+    // epoch decides, then the sign of value/timescale.
+    if (m_time.epoch != 0)
+        return m_time.epoch < 0;
+    return m_time.timescale < 0 ? m_time.value > 0 : m_time.value < 0;
 }
 
 void HCVideoTimecode::setIsNegative(bool negative)

@@ -93,6 +93,12 @@ public:
     const plat::Dictionary* dictionaryIf() const { return std::get_if<plat::Dictionary>(&m_storage); }
     plat::Dictionary* dictionaryIf() { return std::get_if<plat::Dictionary>(&m_storage); }
     Ref<Object> object() const;
+    /// The stored object without taking a reference, or null.
+    Object* objectIf() const
+    {
+        const auto* o = std::get_if<Ref<Object>>(&m_storage);
+        return o ? o->get() : nullptr;
+    }
     template<class T> Ref<T> objectAs() const { return std::dynamic_pointer_cast<T>(object()); }
 
     /// Neutral readings: the stored value when it is of the asked kind or a number that converts,

@@ -352,3 +352,21 @@ TEST_F(TimecodeFormatterTest, CopyKeepsSettingsNotTheCurrentValue)
 }
 
 } // namespace
+
+// Text of ASCII characters is read over its bytes, other text by the scanner; a trailing space of
+// either kind is white space, so both readings must agree on every typed form.
+TEST_F(TimecodeFormatterTest, ASCIIAndNonASCIITextReadAlike)
+{
+    static constexpr const char* texts[] = { "5", "1:2:3;4", " 12:34:56;07", "1::2", "::", "1;", ":5", "+1:00", "-2",
+        "++1", "+-1", "1 2", "\t1:02", "12345678", "1:2:3:4:5:6", "1,2.3", "x1", "" };
+    for (std::int64_t interpretation : { 0, 1 }) {
+        formatter->setSMPTEStringInterpretation(interpretation);
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(text) + " interpretation " + std::to_string(interpretation));
+            formatter->setCurrentTimecode(Value(smpte(1, 2, 3, 4)));
+            const std::string ascii = parse(std::string(text) + " ");
+            formatter->setCurrentTimecode(Value(smpte(1, 2, 3, 4)));
+            EXPECT_EQ(parse(std::string(text) + "\u2003"), ascii);
+        }
+    }
+}
