@@ -1,4 +1,5 @@
 #include "Framework/Timecode/HCFFTimecodeFormatDeputy.h"
+#include "Framework/Timecode/Internal/HCDeputyValues.h"
 
 #include "Framework/Timecode/HCFormatDeputyUtilities.h"
 #include "Framework/Timecode/HCTimecodeProtocols.h"
@@ -17,6 +18,8 @@ PLAT_DEFINE_CLASS(HCFFTimecodeFormatDeputy)
 
 namespace {
 
+using namespace hcdeputy;
+
 constexpr std::string_view SourceFile = "Framework/HCFFTimecodeFormatDeputy";
 constexpr std::string_view IllegalCharacters = "Illegal characters.";
 constexpr std::string_view VersionKey = "NSQorFFTimecodeFormatDeputyVersion";
@@ -27,24 +30,6 @@ constexpr std::string_view ArchivedClassName = "NSQorFFTimecodeFormatDeputy";
 HCFeetFramesTimecode* film(const plat::Value& value)
 {
     return dynamic_cast<HCFeetFramesTimecode*>(value.object().get());
-}
-
-HCBasicTimecode* basic(const plat::Value& value)
-{
-    return dynamic_cast<HCBasicTimecode*>(value.object().get());
-}
-
-bool isNegativeValue(const plat::Value& value)
-{
-    auto* timecode = basic(value);
-    return timecode && timecode->isNegative();
-}
-
-plat::Value copyOf(const plat::Value& value)
-{
-    if (auto object = value.object())
-        return plat::Value(object->copy());
-    return value;
 }
 
 struct FeetFrames {

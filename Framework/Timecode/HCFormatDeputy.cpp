@@ -1,4 +1,5 @@
 #include "Framework/Timecode/HCFormatDeputy.h"
+#include "Framework/Timecode/Internal/HCDeputyValues.h"
 
 #include "Framework/Timecode/HCTimecodeProtocols.h"
 #include "Framework/Timecode/HCVideoTimecode.h"
@@ -14,6 +15,8 @@
 PLAT_DEFINE_CLASS(HCFormatDeputy)
 
 namespace {
+
+using namespace hcdeputy;
 
 constexpr std::string_view SourceFile = "Framework/HCFormatDeputy";
 
@@ -44,13 +47,6 @@ const plat::CharacterSet& baseLegalCharacters()
 {
     static const auto* s_set = new plat::CharacterSet(plat::CharacterSet::fromString(",.;:0123456789"));
     return *s_set;
-}
-
-plat::Value copyOf(const plat::Value& value)
-{
-    if (auto object = value.object())
-        return plat::Value(object->copy());
-    return value;
 }
 
 // > 0 when a is greater than b. Timecodes compare by time; anything else counts as equal.

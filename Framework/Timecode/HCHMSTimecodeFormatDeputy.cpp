@@ -1,4 +1,5 @@
 #include "Framework/Timecode/HCHMSTimecodeFormatDeputy.h"
+#include "Framework/Timecode/Internal/HCDeputyValues.h"
 
 #include "Framework/Timecode/HCFormatDeputyUtilities.h"
 #include "Framework/Timecode/HCTimecodeProtocols.h"
@@ -16,6 +17,8 @@ PLAT_DEFINE_CLASS(HCHMSTimecodeFormatDeputy)
 
 namespace {
 
+using namespace hcdeputy;
+
 constexpr std::string_view IllegalCharacters = "Illegal characters.";
 constexpr std::string_view Separators = ",.;:";
 constexpr std::string_view VersionKey = "NSQorHMSTimecodeFormatDeputyVersion";
@@ -26,24 +29,6 @@ constexpr std::string_view ArchivedClassName = "NSQorHMSTimecodeFormatDeputy";
 HCHMSTimecode* hms(const plat::Value& value)
 {
     return dynamic_cast<HCHMSTimecode*>(value.object().get());
-}
-
-HCBasicTimecode* basic(const plat::Value& value)
-{
-    return dynamic_cast<HCBasicTimecode*>(value.object().get());
-}
-
-bool isNegativeValue(const plat::Value& value)
-{
-    auto* timecode = basic(value);
-    return timecode && timecode->isNegative();
-}
-
-plat::Value copyOf(const plat::Value& value)
-{
-    if (auto object = value.object())
-        return plat::Value(object->copy());
-    return value;
 }
 
 struct Clock {

@@ -1,4 +1,5 @@
 #include "Framework/Timecode/HCMeasuredTimecodeFormatDeputy.h"
+#include "Framework/Timecode/Internal/HCDeputyValues.h"
 
 #include "Framework/Timecode/HCFormatDeputyUtilities.h"
 #include "Framework/Timecode/HCTimecodeProtocols.h"
@@ -16,6 +17,8 @@ PLAT_DEFINE_CLASS(HCMeasuredTimecodeFormatDeputy)
 
 namespace {
 
+using namespace hcdeputy;
+
 constexpr std::string_view Separators = ",.;";
 constexpr std::string_view VersionKey = "NSQorMeasuredTimecodeFormatDeputyVersion";
 constexpr std::string_view SeparatorKey = "QMTFSeparator";
@@ -27,24 +30,6 @@ constexpr std::string_view ArchivedClassName = "NSQorMeasuredTimecodeFormatDeput
 HCMeasuredTimecode* measured(const plat::Value& value)
 {
     return dynamic_cast<HCMeasuredTimecode*>(value.object().get());
-}
-
-HCBasicTimecode* basic(const plat::Value& value)
-{
-    return dynamic_cast<HCBasicTimecode*>(value.object().get());
-}
-
-bool isNegativeValue(const plat::Value& value)
-{
-    auto* timecode = basic(value);
-    return timecode && timecode->isNegative();
-}
-
-plat::Value copyOf(const plat::Value& value)
-{
-    if (auto object = value.object())
-        return plat::Value(object->copy());
-    return value;
 }
 
 std::int64_t digitCount(std::int64_t number)

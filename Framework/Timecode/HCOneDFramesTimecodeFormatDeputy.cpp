@@ -1,4 +1,5 @@
 #include "Framework/Timecode/HCOneDFramesTimecodeFormatDeputy.h"
+#include "Framework/Timecode/Internal/HCDeputyValues.h"
 
 #include "Framework/Timecode/HCFormatDeputyUtilities.h"
 #include "Framework/Timecode/HCTimecodeProtocols.h"
@@ -13,6 +14,8 @@ PLAT_DEFINE_CLASS(HCOneDFramesTimecodeFormatDeputy)
 
 namespace {
 
+using namespace hcdeputy;
+
 constexpr std::string_view SourceFile = "Framework/HCOneDFramesTimecodeFormatDeputy";
 // 10^(3 × 6) is the largest group unit a 64-bit count holds.
 constexpr std::int64_t HighestTag = 6;
@@ -25,22 +28,10 @@ std::uint64_t groupUnit(std::int64_t tag)
     return unit;
 }
 
-HCBasicTimecode* basic(const plat::Value& value)
-{
-    return dynamic_cast<HCBasicTimecode*>(value.object().get());
-}
-
 void abstractOperation(const plat::Object* deputy, std::string_view name)
 {
     plat::assertionFailureInMethod(name, deputy, SourceFile, __LINE__,
         "+[HCOneDFramesTimecodeFormatDeputy " + std::string(name) + "] must be implemented by subclass.");
-}
-
-plat::Value copyOf(const plat::Value& value)
-{
-    if (auto object = value.object())
-        return plat::Value(object->copy());
-    return value;
 }
 
 } // namespace

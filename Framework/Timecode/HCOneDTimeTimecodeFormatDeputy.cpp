@@ -1,4 +1,5 @@
 #include "Framework/Timecode/HCOneDTimeTimecodeFormatDeputy.h"
+#include "Framework/Timecode/Internal/HCDeputyValues.h"
 
 #include "Framework/Timecode/HCFormatDeputyUtilities.h"
 #include "Framework/Timecode/HCTimecodeProtocols.h"
@@ -15,6 +16,8 @@ PLAT_DEFINE_CLASS(HCOneDTimeTimecodeFormatDeputy)
 
 namespace {
 
+using namespace hcdeputy;
+
 constexpr std::string_view VersionKey = "NSQorOneDTimeTimecodeFormatDeputyVersion";
 constexpr std::string_view DecimalPlacesKey = "QTTFSecondsDecimalPlaces";
 constexpr std::string_view ArchivedClassName = "NSQorOneDTimeTimecodeFormatDeputy";
@@ -24,13 +27,6 @@ constexpr std::int64_t LargestGroupTag = 102;
 HCOneDimensionalTimeTimecode* timed(const plat::Value& value)
 {
     return dynamic_cast<HCOneDimensionalTimeTimecode*>(value.object().get());
-}
-
-plat::Value copyOf(const plat::Value& value)
-{
-    if (auto object = value.object())
-        return plat::Value(object->copy());
-    return value;
 }
 
 void setSignedSeconds(const plat::Value& value, double magnitude, bool negative)

@@ -1,4 +1,5 @@
 #include "Framework/Timecode/HCSMPTETimecodeFormatDeputy.h"
+#include "Framework/Timecode/Internal/HCDeputyValues.h"
 
 #include "Framework/Timecode/HCFormatDeputyUtilities.h"
 #include "Framework/Timecode/HCTimecodeProtocols.h"
@@ -18,6 +19,8 @@ PLAT_DEFINE_CLASS(HCSMPTETimecodeFormatDeputy)
 
 namespace {
 
+using namespace hcdeputy;
+
 constexpr std::string_view SourceFile = "Framework/HCSMPTETimecodeFormatDeputy";
 constexpr std::string_view IllegalCharacters = "Illegal characters.";
 constexpr std::string_view VersionKey = "NSQorSMPTETimecodeFormatDeputyVersion";
@@ -32,28 +35,10 @@ HCSMPTETimecode* smpte(const plat::Value& value)
     return timecodeCast<HCSMPTETimecode>(value);
 }
 
-HCBasicTimecode* basic(const plat::Value& value)
-{
-    return timecodeCast<HCBasicTimecode>(value);
-}
-
-bool isNegativeValue(const plat::Value& value)
-{
-    auto* timecode = basic(value);
-    return timecode && timecode->isNegative();
-}
-
 std::int64_t modeOf(const plat::Value& value)
 {
     auto* timecode = timecodeCast<HCVideoTimecode>(value);
     return timecode ? timecode->timecodeMode() : 0;
-}
-
-plat::Value copyOf(const plat::Value& value)
-{
-    if (auto object = value.object())
-        return plat::Value(object->copy());
-    return value;
 }
 
 void setError(std::string* errorDescription, std::string_view text)

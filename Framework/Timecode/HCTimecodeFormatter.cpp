@@ -1,4 +1,5 @@
 #include "Framework/Timecode/HCTimecodeFormatter.h"
+#include "Framework/Timecode/Internal/HCDeputyValues.h"
 
 #include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Framework/Timecode/HCFFTimecodeFormatDeputy.h"
@@ -23,6 +24,8 @@ PLAT_DEFINE_CLASS(HCTimecodeFormatter)
 
 namespace {
 
+using namespace hcdeputy;
+
 constexpr std::string_view SourceFile = "Framework/HCTimecodeFormatter";
 
 constexpr std::string_view VersionKey = "NSQorTimecodeFormatterVersion";
@@ -39,24 +42,6 @@ constexpr std::string_view ArchivedClassName = "NSQorTimecodeFormatter";
 plat::Ref<HCVideoTimecode> timecodeOf(const plat::Value& value)
 {
     return value.objectAs<HCVideoTimecode>();
-}
-
-HCBasicTimecode* basic(const plat::Value& value)
-{
-    return timecodeCast<HCBasicTimecode>(value);
-}
-
-bool isNegativeValue(const plat::Value& value)
-{
-    auto* timecode = basic(value);
-    return timecode && timecode->isNegative();
-}
-
-plat::Value copyOf(const plat::Value& value)
-{
-    if (auto object = value.object())
-        return plat::Value(object->copy());
-    return value;
 }
 
 // a > b, a < b: timecodes compare by time; anything else never compares.
