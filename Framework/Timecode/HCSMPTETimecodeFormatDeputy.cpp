@@ -62,6 +62,12 @@ Fields fieldsOf(const HCSMPTETimecode& timecode)
 // for the widest field (sign, 20 digits) or the width asked; returns the end.
 char* appendPadded(char* out, std::int64_t number, std::int64_t width)
 {
+    // Fields nearly always have two digits.
+    if (number >= 0 && number < 100 && width == 2) {
+        out[0] = static_cast<char>('0' + number / 10);
+        out[1] = static_cast<char>('0' + number % 10);
+        return out + 2;
+    }
     char digits[24];
     std::size_t count = 0;
     std::uint64_t magnitude = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
@@ -128,28 +134,33 @@ std::int64_t HCSMPTETimecodeFormatDeputy::privateDigitsForFramesWithTimecodeMode
     return mode == 14 || mode == 15 ? 3 : 2;
 }
 
-std::string HCSMPTETimecodeFormatDeputy::privateSeparators() const
+std::string_view HCSMPTETimecodeFormatDeputy::privateSeparators() const
 {
     return m_displaysQuarterFrames ? ",.;:/" : ",.;:";
 }
 
 std::optional<plat::CharacterSet> HCSMPTETimecodeFormatDeputy::legalCharacterSet() const
 {
-    return plat::CharacterSet::fromString("0123456789" + privateSeparators());
+    return plat::CharacterSet::fromString("0123456789" + std::string(privateSeparators()));
 }
 
 std::optional<std::string> HCSMPTETimecodeFormatDeputy::defaultNilSymbol() const
 {
-    const std::int64_t count = privateMaximumCurrentFields();
-    std::string symbol;
-    for (std::int64_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            const bool last = i == count - 1 && hasFrameDivision();
-            symbol += !last ? ":" : (m_displaysQuarterFrames ? "/" : ".");
+    // Asked for every typed text; the symbol depends only on three display settings.
+    static const auto symbols = [] {
+        std::array<std::string, 8> all;
+        for (unsigned settings = 0; settings < all.size(); ++settings) {
+            const bool hours = settings & 1, division = settings & 2, quarterFrames = settings & 4;
+            const int count = 3 + (hours ? 1 : 0) + (division ? 1 : 0);
+            for (int i = 0; i < count; ++i) {
+                if (i > 0)
+                    all[settings] += i < count - 1 || !division ? ":" : (quarterFrames ? "/" : ".");
+                all[settings] += formatDeputyEmDash();
+            }
         }
-        symbol += formatDeputyEmDash();
-    }
-    return symbol;
+        return all;
+    }();
+    return symbols[(m_displaysHours ? 1u : 0u) | (hasFrameDivision() ? 2u : 0u) | (m_displaysQuarterFrames ? 4u : 0u)];
 }
 
 std::string HCSMPTETimecodeFormatDeputy::stringForObjectValue(
@@ -241,8 +252,14 @@ std::int64_t HCSMPTETimecodeFormatDeputy::rolledHours(std::int64_t typed, const 
 {
     if (!m_has24HourRollover)
         return typed;
-    const std::int64_t hours = fieldsOf(*smpte(current)).hours;
-    return hours >= 24 ? typed + (hours - hours % 24) : typed;
+    return rolledHours(typed, fieldsOf(*smpte(current)).hours);
+}
+
+std::int64_t HCSMPTETimecodeFormatDeputy::rolledHours(std::int64_t typed, std::int64_t currentHours) const
+{
+    if (!m_has24HourRollover)
+        return typed;
+    return currentHours >= 24 ? typed + (currentHours - currentHours % 24) : typed;
 }
 
 bool HCSMPTETimecodeFormatDeputy::getObjectValue(
@@ -265,17 +282,19 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValue(
 bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
     plat::Value* out, std::string_view text, const HCFormatDeputyFormatter* formatter, std::string* errorDescription)
 {
-    const plat::Value current = formatter ? formatter->currentTimecode() : plat::Value();
+    plat::Value current = formatter ? formatter->currentTimecode() : plat::Value();
     auto* timecode = smpte(current);
     auto* sign = basic(current);
     if (!timecode || !sign)
         return false;
-    if (!hasFrameDivision() && fieldsOf(*timecode).subframes != 0)
+    // Clearing the subframes and the sign leaves the hours as they are: read once.
+    const Fields before = fieldsOf(*timecode);
+    if (!hasFrameDivision() && before.subframes != 0)
         timecode->setSMPTESubframes(0);
     if (text.empty()) {
         sign->setIsNegative(false);
         if (out)
-            *out = current;
+            *out = std::move(current);
         return true;
     }
     std::string rest;
@@ -316,7 +335,7 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
     } else {
         sign->setIsNegative(false);
         if (typed.hours)
-            timecode->setSMPTEHours(rolledHours(*typed.hours, current));
+            timecode->setSMPTEHours(rolledHours(*typed.hours, before.hours));
         if (typed.minutes)
             timecode->setSMPTEMinutes(*typed.minutes);
         if (typed.seconds)
@@ -329,7 +348,7 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
             timecode->setSMPTEQuarterFrames(*typed.quarterFrames);
     }
     if (out)
-        *out = current;
+        *out = std::move(current);
     return true;
 }
 

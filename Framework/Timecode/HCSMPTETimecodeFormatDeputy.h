@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// The deputy of the SMPTE format: HH:MM:SS:FF, ";" before the frames of drop frame, three frame
 /// digits at 100 and 120 fps, optional subframes after "." or quarter frames after "/". Reads
@@ -84,7 +85,7 @@ public:
     /// 3 for 100 and 120 fps (modes 14 and 15), else 2.
     static std::int64_t privateDigitsForFramesWithTimecodeMode(std::int64_t mode);
     /// ",.;:", and "/" with quarter frames.
-    std::string privateSeparators() const;
+    std::string_view privateSeparators() const;
     /// The leading digit run cut from the right into division, frames, seconds, minutes and the
     /// rest, joined with ":" (the division with "." or "/"): 10203 gives "1:02:03".
     std::string privateInsertSeparatorsIntoSMPTENumberString(std::string_view text, std::int64_t mode) const;
@@ -101,6 +102,7 @@ private:
     bool hasFrameDivision() const { return m_displaysSubframes || m_displaysQuarterFrames; }
     bool scanFields(std::string_view text, std::int64_t mode, std::array<std::int64_t, 5>& fields, std::int64_t& count) const;
     std::int64_t rolledHours(std::int64_t typed, const plat::Value& current) const;
+    std::int64_t rolledHours(std::int64_t typed, std::int64_t currentHours) const;
 
     bool m_displaysSubframes {};
     bool m_displaysQuarterFrames {};

@@ -115,9 +115,10 @@ void HCTimecodeFormatter::setTimecodeFormat(HCTimecodeFormat format)
     postChanged(false);
 }
 
-plat::Ref<HCFormatDeputy> HCTimecodeFormatter::deputyForFormat(HCTimecodeFormat format) const
+const plat::Ref<HCFormatDeputy>& HCTimecodeFormatter::deputyForFormat(HCTimecodeFormat format) const
 {
-    return m_formatDeputies ? m_formatDeputies->deputyForFormat(format) : nullptr;
+    static const plat::Ref<HCFormatDeputy> s_none;
+    return m_formatDeputies ? m_formatDeputies->deputyForFormat(format) : s_none;
 }
 
 void HCTimecodeFormatter::setDeputy(plat::Ref<HCFormatDeputy> deputy, HCTimecodeFormat format)
@@ -127,7 +128,7 @@ void HCTimecodeFormatter::setDeputy(plat::Ref<HCFormatDeputy> deputy, HCTimecode
     m_formatDeputies->setDeputy(std::move(deputy), format);
 }
 
-plat::Ref<HCFormatDeputy> HCTimecodeFormatter::currentDeputy() const
+const plat::Ref<HCFormatDeputy>& HCTimecodeFormatter::currentDeputy() const
 {
     return deputyForFormat(m_format);
 }
@@ -220,7 +221,7 @@ void HCTimecodeFormatter::setDefaultObjectPrototype(const plat::Value& prototype
 
 std::optional<std::string> HCTimecodeFormatter::defaultNilSymbol() const
 {
-    auto deputy = currentDeputy();
+    const auto& deputy = currentDeputy();
     return deputy ? deputy->defaultNilSymbol() : std::nullopt;
 }
 
@@ -282,9 +283,9 @@ plat::Value HCTimecodeFormatter::effectiveMinimum(const plat::Value& value) cons
     return cap;
 }
 
-plat::Value HCTimecodeFormatter::imposeBounds(const plat::Value& value) const
+plat::Value HCTimecodeFormatter::imposeBounds(plat::Value value) const
 {
-    plat::Value result = value;
+    plat::Value result = std::move(value);
     const plat::Value min = effectiveMinimum(result);
     if (!min.isNull() && compareValues(min, result) > 0)
         result = copyOf(min);
@@ -320,7 +321,7 @@ std::string HCTimecodeFormatter::stringForObjectValue(const plat::Value& value) 
             "timecode as counting backwards. Call -setAllowsNegative: with YES before giving this formatter "
             "negative timecodes.");
     }
-    auto deputy = currentDeputy();
+    const auto& deputy = currentDeputy();
     return deputy ? deputy->stringForObjectValue(value, this) : std::string();
 }
 
@@ -336,7 +337,7 @@ bool HCTimecodeFormatter::getObjectValue(plat::Value* out, std::string_view text
     }
     if (m_currentTimecode.isNull() || (m_currentTimecode.isString() && *m_currentTimecode.stringIf() == nil))
         setCurrentTimecode(defaultObjectPrototype());
-    auto deputy = currentDeputy();
+    const auto& deputy = currentDeputy();
     if (!deputy) {
         setError(errorDescription, "No deputy for current format.");
         return false;
@@ -355,7 +356,7 @@ bool HCTimecodeFormatter::getObjectValue(plat::Value* out, std::string_view text
     }
     if (!m_allowsNegative && isNegativeValue(result))
         basic(result)->clearTimecode();
-    result = imposeBounds(result);
+    result = imposeBounds(std::move(result));
     if (out)
         *out = std::move(result);
     return true;
@@ -376,9 +377,10 @@ bool HCTimecodeFormatter::isPartialStringValid(std::string_view partial, std::st
 
 // Deputy properties.
 
-template<class D> plat::Ref<D> HCTimecodeFormatter::deputyOf(HCTimecodeFormat format) const
+template<class D> D* HCTimecodeFormatter::deputyOf(HCTimecodeFormat format) const
 {
-    return plat::objectCast<D>(deputyForFormat(format));
+    const auto& deputy = deputyForFormat(format);
+    return deputy && deputy->isKindOf(D::staticClass()) ? static_cast<D*>(deputy.get()) : nullptr;
 }
 
 #define HC_DEPUTY_PROPERTY(Type, Name, Deputy, Format, Getter, Setter, Default)                       \
@@ -408,7 +410,8 @@ HC_DEPUTY_PROPERTY(bool, FFDisplaysQuarterFrames, HCFFTimecodeFormatDeputy, 6, d
 #define HC_DEPUTY_SETTER(Type, Name, Deputy, Format, Getter, Setter)                                   \
     void HCTimecodeFormatter::Name(Type value)                                                         \
     {                                                                                                  \
-        auto deputy = deputyOf<Deputy>(Format);                                                        \
+        const plat::Ref<HCFormatDeputy> held = deputyForFormat(Format); /* observers may replace it */ \
+        auto* deputy = deputyOf<Deputy>(Format);                                                       \
         if (!deputy || deputy->Getter() == value)                                                      \
             return;                                                                                    \
         const std::string_view key = std::string_view(#Name).substr(3);                                \

@@ -31,7 +31,7 @@ public:
     HCTimecodeFormat timecodeFormat() const { return m_format; }
     /// Notifies on a change.
     void setTimecodeFormat(HCTimecodeFormat format);
-    plat::Ref<HCFormatDeputy> deputyForFormat(HCTimecodeFormat format) const;
+    const plat::Ref<HCFormatDeputy>& deputyForFormat(HCTimecodeFormat format) const;
     /// Posts nothing.
     void setDeputy(plat::Ref<HCFormatDeputy> deputy, HCTimecodeFormat format);
 
@@ -155,14 +155,15 @@ private:
     plat::Value capFor(const plat::Value& value) const;
     plat::Value effectiveMaximum(const plat::Value& value) const;
     plat::Value effectiveMinimum(const plat::Value& value) const;
-    plat::Value imposeBounds(const plat::Value& value) const;
+    plat::Value imposeBounds(plat::Value value) const;
     plat::Value imposeSegmentBounds(const plat::Value& value, std::int64_t tag, const plat::Value& before) const;
     void clearNegativeBounds();
     bool setBound(plat::Value& stored, const plat::Value& bound, const plat::Value& other, int direction);
-    plat::Ref<HCFormatDeputy> currentDeputy() const;
+    const plat::Ref<HCFormatDeputy>& currentDeputy() const;
     bool deputyTakes(const HCFormatDeputy& deputy, const plat::Value& value) const;
     std::string nilSymbolInForce() const;
-    template<class D> plat::Ref<D> deputyOf(HCTimecodeFormat format) const;
+    /// The deputy of a format if it is a `D`; the collection keeps it alive.
+    template<class D> D* deputyOf(HCTimecodeFormat format) const;
     static void decodeDeputies(HCTimecodeFormatter& formatter, const plat::Value& archived, std::int64_t version);
 
     plat::Ref<_HCTimecodeFormatterDeputyCollection> m_formatDeputies;

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -41,10 +42,8 @@ MediaTime convertHalfAway(MediaTime time, std::uint64_t scale)
 
 // ---- Construction ----
 
-HCVideoTimecode::HCVideoTimecode()
-    : m_customVideoModeInfo(_HCCustomVideoModeInfo::create())
-{
-}
+// Bare: every init (and the copy) gives the value its custom record.
+HCVideoTimecode::HCVideoTimecode() = default;
 
 plat::Ref<HCVideoTimecode> HCVideoTimecode::create()
 {
@@ -250,30 +249,87 @@ bool HCVideoTimecode::isDropFrame() const
 
 std::uint64_t HCVideoTimecode::_bestTimeScale() const
 {
+    if (const auto* info = hcdetail::modeInfo(m_mode))
+        return info->minimumTickRate;
     if (m_mode == HCSMPTETimecodeModeCustom)
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(m_customVideoModeInfo->preferredTimeScale()));
     return HCVideoTimecode::minimumTickRateForMode(m_mode);
 }
 
+namespace {
+
+// Frames per minute, ten minutes and hour of a (nominal) rate; drop-frame rates lose 2 labels a
+// minute per 30 fps except every tenth minute.
+std::uint32_t framesPer(double nominal, bool drop, double seconds, double droppedPer30)
+{
+    double dropped = drop ? checkedInteger<std::uint32_t>(droppedPer30 * nominal / 30.0) : 0;
+    return checkedInteger<std::uint32_t>(seconds * nominal - dropped);
+}
+
+} // namespace
+
+// What the field arithmetic needs of a mode, worked out once. The modes of the table have fixed
+// facts, kept in a table of their own; a custom mode's rate may change, so it is read each time.
+struct HCVideoTimecode::FrameGeometry {
+    double rate = 0.0;
+    double nominal = 0.0;
+    bool duration = false;
+    bool drop = false;
+    std::uint64_t perSecond = 0;
+    std::uint64_t dropped = 0;
+    std::uint64_t perMinute = 0;
+    std::uint64_t perTenMinutes = 0;
+    std::uint64_t perHour = 0;
+
+    static FrameGeometry of(double rate, double nominal, bool duration, bool drop)
+    {
+        FrameGeometry g;
+        g.rate = rate;
+        g.nominal = nominal;
+        g.duration = duration;
+        g.drop = drop;
+        g.perSecond = checkedInteger<std::uint64_t>(nominal);
+        g.dropped = drop ? checkedInteger<std::uint32_t>(2.0 * nominal / 30.0) : 0;
+        g.perMinute = framesPer(nominal, drop, 60.0, 2.0);
+        g.perTenMinutes = framesPer(nominal, drop, 600.0, 18.0);
+        g.perHour = framesPer(nominal, drop, 3600.0, 108.0);
+        return g;
+    }
+};
+
+const HCVideoTimecode::FrameGeometry& HCVideoTimecode::frameGeometry(FrameGeometry& scratch) const
+{
+    static const auto table = [] {
+        std::array<FrameGeometry, hcdetail::modeTable.size()> geometries;
+        for (std::size_t i = 0; i < geometries.size(); ++i) {
+            const auto& info = hcdetail::modeTable[i];
+            geometries[i] = FrameGeometry::of(info.videoFrameRate, info.nominalFrameRate,
+                info.fields == hcdetail::FieldKind::ClockTime, info.fields == hcdetail::FieldKind::DropFrameCount);
+        }
+        return geometries;
+    }();
+    if (hcdetail::modeInfo(m_mode))
+        return table[static_cast<std::size_t>(m_mode)];
+    scratch = FrameGeometry::of(videoFrameRate(), nominalFrameRate(), isDuration(), isDropFrame());
+    return scratch;
+}
+
 std::uint32_t HCVideoTimecode::privateFramesPerMinute() const
 {
-    double n = nominalFrameRate();
-    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
-    return checkedInteger<std::uint32_t>(60.0 * n - dropped);
+    FrameGeometry scratch;
+    return static_cast<std::uint32_t>(frameGeometry(scratch).perMinute);
 }
 
 std::uint32_t HCVideoTimecode::privateFramesPerTenMinutes() const
 {
-    double n = nominalFrameRate();
-    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(18.0 * n / 30.0) : 0;
-    return checkedInteger<std::uint32_t>(600.0 * n - dropped);
+    FrameGeometry scratch;
+    return static_cast<std::uint32_t>(frameGeometry(scratch).perTenMinutes);
 }
 
 std::uint32_t HCVideoTimecode::privateFramesPerHour() const
 {
-    double n = nominalFrameRate();
-    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(108.0 * n / 30.0) : 0;
-    return checkedInteger<std::uint32_t>(3600.0 * n - dropped);
+    FrameGeometry scratch;
+    return static_cast<std::uint32_t>(frameGeometry(scratch).perHour);
 }
 
 // ---- Representation ----
@@ -468,10 +524,23 @@ void HCVideoTimecode::_normalizeTimeScaleForFrameRateIfNecessary() const
 
 double HCVideoTimecode::_doubleFrameTime() const
 {
-    double rate = videoFrameRate();
+    return frameTimeAtRate(videoFrameRate());
+}
+
+double HCVideoTimecode::frameTimeAtRate(double rate) const
+{
     if (m_useSeconds)
         return 1.0 / rate;
-    return std::round(static_cast<double>(m_time.timescale) * 1000.0 / rate) * 0.001;
+    // Asked for every field read and written, nearly always with the same pair.
+    struct Last {
+        double rate = std::numeric_limits<double>::quiet_NaN(); // never equal: the first call computes
+        std::int32_t timescale = 0;
+        double frameTime = 0.0;
+    };
+    thread_local Last last;
+    if (rate != last.rate || m_time.timescale != last.timescale)
+        last = { rate, m_time.timescale, std::round(static_cast<double>(m_time.timescale) * 1000.0 / rate) * 0.001 };
+    return last.frameTime;
 }
 
 void HCVideoTimecode::privateNormalizeSecondsValue()
@@ -568,9 +637,12 @@ double HCVideoTimecode::privateVideoFramesFractionalPart() const
 {
     if (!m_useSeconds && !isNumericTime(m_time))
         return 0.0;
-    double frameTime = _doubleFrameTime();
-    double rate = videoFrameRate();
-    auto whole = static_cast<double>(privateWholeVideoFrames());
+    return fractionPastWholeFrames(privateWholeVideoFrames(), _doubleFrameTime(), videoFrameRate());
+}
+
+double HCVideoTimecode::fractionPastWholeFrames(std::uint64_t wholeFrames, double frameTime, double rate) const
+{
+    auto whole = static_cast<double>(wholeFrames);
     if (m_useSeconds) {
         double sign = m_seconds < 0 ? -1.0 : 1.0;
         return std::fabs(rate * (m_seconds - sign * whole * frameTime));
@@ -578,7 +650,11 @@ double HCVideoTimecode::privateVideoFramesFractionalPart() const
     double sign = m_time.value < 0 ? -1.0 : 1.0;
     if (frameTime == std::floor(frameTime)) {
         auto wholeTicks = checkedInteger<std::int64_t>(sign * whole * frameTime);
-        auto past = static_cast<double>(static_cast<hcdetail::Int128>(m_time.value) - wholeTicks);
+        std::int64_t difference = 0;
+        // The same integer either way; the 64-bit one converts without a library call.
+        auto past = __builtin_sub_overflow(m_time.value, wholeTicks, &difference)
+            ? static_cast<double>(static_cast<hcdetail::Int128>(m_time.value) - wholeTicks)
+            : static_cast<double>(difference);
         return std::fabs(rate * past / static_cast<double>(m_time.timescale));
     }
     double x = std::fabs(static_cast<double>(m_time.value) * (rate / static_cast<double>(m_time.timescale)));
@@ -662,6 +738,46 @@ plat::Value HCVideoTimecode::privateTimeForVideoFrames(std::uint64_t frames) con
 //   second 0      labels 0..n-1      labels D..n-1
 //   frames        60n = L            60n - D = FPM
 
+// Fields of a frame count in a counting mode.
+HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsOfFrameCount(std::uint64_t count, const FrameGeometry& g)
+{
+    std::uint64_t firstMinute = g.perMinute + g.dropped;
+    auto h = static_cast<std::int64_t>(count / g.perHour);
+    count %= g.perHour;
+    std::uint64_t tens = count / g.perTenMinutes;
+    count %= g.perTenMinutes;
+    std::uint64_t minute = 0;
+    if (count >= firstMinute) {
+        minute = 1 + (count - firstMinute) / g.perMinute;
+        count = (count - firstMinute) % g.perMinute;
+    }
+    std::uint64_t firstSecond = (g.drop && minute != 0) ? g.perSecond - g.dropped : g.perSecond;
+    std::uint64_t second = 0;
+    if (count >= firstSecond) {
+        second = 1 + (count - firstSecond) / g.perSecond;
+        count = (count - firstSecond) % g.perSecond;
+    }
+    if (g.drop && second == 0 && minute != 0)
+        count += g.dropped;
+    return { h, static_cast<std::int64_t>(10 * tens + minute), static_cast<std::int64_t>(second),
+        static_cast<std::int64_t>(count), 0.0 };
+}
+
+bool HCVideoTimecode::SMPTEMemo::holds(const HCVideoTimecode& timecode) const
+{
+    const MediaTime& t = timecode.m_time;
+    return mode == timecode.m_mode && !timecode.m_useSeconds && value == t.value && timescale == t.timescale
+        && epoch == t.epoch && flags == t.flags;
+}
+
+void HCVideoTimecode::rememberFields(const SMPTEFields& fields) const
+{
+    // Modes of the table only: a custom rate can change while the time stays as it is.
+    if (m_useSeconds || !hcdetail::modeInfo(m_mode))
+        return;
+    m_memo = { m_mode, m_time.value, m_time.timescale, m_time.epoch, m_time.flags, fields };
+}
+
 void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
     std::int64_t* frames, double* fractionalFrames) const
 {
@@ -669,62 +785,42 @@ void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* mi
         plat::assertionFailureInMethod("privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames:", this, SourceFile,
             __LINE__, "HCVideoTimecode: Can't use SMPTE information in mode HCSMPTETimecodeModeInvalid");
     _normalizeTimeScaleForFrameRateIfNecessary();
-    double n = nominalFrameRate();
-    std::int64_t h = 0, m = 0, s = 0, f = 0;
-    double fraction = 0.0;
-    if (isDuration()) {
+    SMPTEFields fields;
+    FrameGeometry scratch;
+    if (m_memo.holds(*this)) {
+        fields = m_memo.fields;
+    } else if (const FrameGeometry& g = frameGeometry(scratch); g.duration) {
         double x = std::fabs(secondsOfValue());
         auto whole = checkedInteger<std::int64_t>(x);
-        h = whole / 3600;
-        m = (whole % 3600) / 60;
-        s = whole % 60;
-        double y = n * (x - static_cast<double>(whole));
-        f = checkedInteger<std::int64_t>(y);
-        fraction = y - static_cast<double>(f);
-    } else {
-        bool drop = isDropFrame();
-        std::uint64_t perSecond = checkedInteger<std::uint64_t>(n);
-        std::uint64_t dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
-        std::uint64_t perMinute = privateFramesPerMinute();
-        std::uint64_t perTenMinutes = privateFramesPerTenMinutes();
-        std::uint64_t perHour = privateFramesPerHour();
+        fields.hours = whole / 3600;
+        fields.minutes = (whole % 3600) / 60;
+        fields.seconds = whole % 60;
+        double y = g.nominal * (x - static_cast<double>(whole));
+        fields.frames = checkedInteger<std::int64_t>(y);
+        fields.fraction = y - static_cast<double>(fields.frames);
+    } else if (g.perSecond > g.dropped && g.perMinute != 0 && g.perTenMinutes != 0 && g.perHour != 0) {
         // Rates below one frame per second reach here only from damaged archives: no fields.
-        if (perSecond > dropped && perMinute != 0 && perTenMinutes != 0 && perHour != 0) {
-            std::uint64_t count = videoFrames();
-            std::uint64_t firstMinute = perMinute + dropped;
-            h = static_cast<std::int64_t>(count / perHour);
-            count %= perHour;
-            std::uint64_t tens = count / perTenMinutes;
-            count %= perTenMinutes;
-            std::uint64_t minute = 0;
-            if (count >= firstMinute) {
-                minute = 1 + (count - firstMinute) / perMinute;
-                count = (count - firstMinute) % perMinute;
-            }
-            std::uint64_t firstSecond = (drop && minute != 0) ? perSecond - dropped : perSecond;
-            std::uint64_t second = 0;
-            if (count >= firstSecond) {
-                second = 1 + (count - firstSecond) / perSecond;
-                count = (count - firstSecond) % perSecond;
-            }
-            if (drop && second == 0 && minute != 0)
-                count += dropped;
-            m = static_cast<std::int64_t>(10 * tens + minute);
-            s = static_cast<std::int64_t>(second);
-            f = static_cast<std::int64_t>(count);
-            fraction = privateVideoFramesFractionalPart();
+        if (hasNumericValue()) {
+            // videoFrames() without its checks and second normalisation.
+            const double frameTime = frameTimeAtRate(g.rate);
+            const auto count = checkedInteger<std::uint64_t>(std::fabs(heldValue()) / frameTime);
+            fields = fieldsOfFrameCount(count, g);
+            fields.fraction = fractionPastWholeFrames(count, frameTime, g.rate);
+            rememberFields(fields);
+        } else {
+            fields = fieldsOfFrameCount(videoFrames(), g);
         }
     }
     if (hours)
-        *hours = h;
+        *hours = fields.hours;
     if (minutes)
-        *minutes = m;
+        *minutes = fields.minutes;
     if (seconds)
-        *seconds = s;
+        *seconds = fields.seconds;
     if (frames)
-        *frames = f;
+        *frames = fields.frames;
     if (fractionalFrames)
-        *fractionalFrames = fraction;
+        *fractionalFrames = fields.fraction;
 }
 
 void HCVideoTimecode::readSMPTE(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames,
@@ -786,13 +882,55 @@ HC_SMPTE_GETTER(SMPTESubframes, "subframes", nullptr, nullptr, nullptr, nullptr,
 HC_SMPTE_GETTER(SMPTEQuarterFrames, "quarterFrames", nullptr, nullptr, nullptr, nullptr, nullptr, &value)
 #undef HC_SMPTE_GETTER
 
+// The frame count of fields in a counting mode. Labels 0..D-1 of second 0 of a short minute do not
+// exist and count as the first that does.
+std::int64_t HCVideoTimecode::frameCountOfFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+    std::int64_t frames, const FrameGeometry& g)
+{
+    const bool drop = g.drop;
+    const std::int64_t minuteInBlock = minutes % 10;
+    const bool shortMinute = drop && minuteInBlock != 0;
+    // Fields as typed and set (and every rate of the table) fit 64 bits exactly; beyond that
+    // 128-bit sums saturate rather than wrap.
+    constexpr std::int64_t Small = std::int64_t(1) << 24;
+    const auto small = [](std::int64_t field) { return field >= 0 && field < Small; };
+    if (small(hours) && small(minutes) && small(seconds) && small(frames) && g.perSecond < Small
+        && static_cast<double>(g.perSecond) == g.nominal) {
+        const auto dropped = static_cast<std::int64_t>(g.dropped);
+        const auto perSecond = static_cast<std::int64_t>(g.perSecond);
+        const auto perMinute = static_cast<std::int64_t>(g.perMinute);
+        if (shortMinute && seconds == 0)
+            frames = std::max<std::int64_t>(frames - dropped, 0);
+        const std::int64_t minuteOffset = minuteInBlock == 0 ? 0 : perMinute + dropped + (minuteInBlock - 1) * perMinute;
+        const std::int64_t secondOffset = seconds == 0 ? 0 : (shortMinute ? perSecond - dropped : perSecond) + perSecond * (seconds - 1);
+        return hours * static_cast<std::int64_t>(g.perHour) + (minutes / 10) * static_cast<std::int64_t>(g.perTenMinutes)
+            + minuteOffset + secondOffset + frames;
+    }
+    const double n = g.nominal;
+    const auto dropped = static_cast<double>(g.dropped);
+    const auto perMinute = static_cast<hcdetail::Int128>(g.perMinute);
+    if (shortMinute && seconds == 0)
+        frames = std::max<std::int64_t>(frames - static_cast<std::int64_t>(dropped), 0);
+    hcdetail::Int128 minuteOffset = minuteInBlock == 0 ? 0 : perMinute + static_cast<hcdetail::Int128>(g.dropped) + (minuteInBlock - 1) * perMinute;
+    hcdetail::Int128 secondOffset = 0;
+    if (seconds > 0) {
+        double firstSecond = checkedInteger<std::int64_t>(shortMinute ? n - dropped : n);
+        secondOffset = checkedInteger<std::int64_t>(firstSecond + n * static_cast<double>(seconds - 1));
+    }
+    return hcdetail::saturated(static_cast<hcdetail::Int128>(hours) * static_cast<hcdetail::Int128>(g.perHour)
+        + static_cast<hcdetail::Int128>(minutes / 10) * static_cast<hcdetail::Int128>(g.perTenMinutes) + minuteOffset
+        + secondOffset + frames);
+}
+
 void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
     std::int64_t frames, double fraction)
 {
     bool negative = isNegative();
     _normalizeTimeScaleForFrameRateIfNecessary();
-    double n = nominalFrameRate();
-    if (isDuration()) {
+    FrameGeometry scratch;
+    const FrameGeometry& g = frameGeometry(scratch);
+    double n = g.nominal;
+    if (g.duration) {
         double x = static_cast<double>(frames) + fraction;
         double wholeSeconds = static_cast<double>(seconds);
         if (x >= n) {
@@ -806,31 +944,28 @@ void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours, std::int64_t minu
         else
             m_time.value = checkedInteger<std::int64_t>(total * static_cast<double>(m_time.timescale) + 0.5);
     } else {
-        bool drop = isDropFrame();
-        double dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
-        auto perMinute = static_cast<hcdetail::Int128>(privateFramesPerMinute());
-        auto perTenMinutes = static_cast<hcdetail::Int128>(privateFramesPerTenMinutes());
-        auto perHour = static_cast<hcdetail::Int128>(privateFramesPerHour());
-        std::int64_t minuteInBlock = minutes % 10;
-        if (drop && minuteInBlock != 0 && seconds == 0) // a label that does not exist counts as the first that does
-            frames = std::max<std::int64_t>(frames - static_cast<std::int64_t>(dropped), 0);
-        hcdetail::Int128 minuteOffset = minuteInBlock == 0 ? 0 : perMinute + static_cast<hcdetail::Int128>(dropped) + (minuteInBlock - 1) * perMinute;
-        hcdetail::Int128 secondOffset = 0;
-        if (seconds > 0) {
-            double firstSecond = checkedInteger<std::int64_t>((drop && minuteInBlock != 0) ? n - dropped : n);
-            secondOffset = checkedInteger<std::int64_t>(firstSecond + n * static_cast<double>(seconds - 1));
-        }
-        // 128-bit sums: large hour counts neither wrap nor overflow before they saturate.
-        std::int64_t count = hcdetail::saturated(static_cast<hcdetail::Int128>(hours) * perHour
-            + static_cast<hcdetail::Int128>(minutes / 10) * perTenMinutes + minuteOffset + secondOffset + frames);
+        const std::int64_t count = frameCountOfFields(hours, minutes, seconds, frames, g);
         if (m_useSeconds) {
-            m_seconds = (static_cast<double>(count) + fraction) / videoFrameRate();
+            m_seconds = (static_cast<double>(count) + fraction) / g.rate;
         } else {
-            double frameTime = _doubleFrameTime();
+            double frameTime = frameTimeAtRate(g.rate);
             if (frameTime == std::floor(frameTime)) {
-                hcdetail::Int128 ticks = static_cast<hcdetail::Int128>(count) * checkedInteger<std::int64_t>(frameTime)
-                    + checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
+                const auto frameTicks = checkedInteger<std::int64_t>(frameTime);
+                const auto past = checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
+                hcdetail::Int128 ticks = static_cast<hcdetail::Int128>(count) * frameTicks + past;
                 m_time.value = hcdetail::saturated(ticks);
+                if (negative)
+                    m_time.value = hcdetail::negated(m_time.value);
+                // Whole ticks well inside a double's exact range: reading the fields back divides
+                // to this very count, so they are known now and the next read is free.
+                // (The fraction is what fractionPastWholeFrames finds: the ticks past the whole
+                // frames are `past`, whatever the sign.)
+                if (count >= 0 && past >= 0 && past < frameTicks && ticks < (hcdetail::Int128(1) << 52)) {
+                    SMPTEFields fields = fieldsOfFrameCount(static_cast<std::uint64_t>(count), g);
+                    fields.fraction = std::fabs(g.rate * static_cast<double>(past) / static_cast<double>(m_time.timescale));
+                    rememberFields(fields);
+                }
+                return;
             } else {
                 m_time.value = checkedInteger<std::int64_t>((static_cast<double>(count) + fraction) * frameTime);
             }

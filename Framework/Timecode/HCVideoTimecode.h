@@ -254,6 +254,32 @@ protected:
     void privateNormalizeSecondsValue();
 
 private:
+    struct FrameGeometry;
+    /// The table's geometry of a fixed mode, or `scratch` filled for any other.
+    const FrameGeometry& frameGeometry(FrameGeometry& scratch) const;
+    /// `_doubleFrameTime` for a frame rate already known.
+    double frameTimeAtRate(double rate) const;
+    struct SMPTEFields {
+        std::int64_t hours = 0, minutes = 0, seconds = 0, frames = 0;
+        double fraction = 0.0;
+    };
+    static SMPTEFields fieldsOfFrameCount(std::uint64_t count, const FrameGeometry& geometry);
+    static std::int64_t frameCountOfFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+        std::int64_t frames, const FrameGeometry& geometry);
+    // The fields last read or written, with the time they belong to: a value is read field by
+    // field, and written one field at a time after reading the others.
+    struct SMPTEMemo {
+        HCSMPTETimecodeMode mode = HCSMPTETimecodeModeInvalid;
+        std::int64_t value = 0;
+        std::int32_t timescale = 0;
+        std::int64_t epoch = 0;
+        std::uint32_t flags = 0;
+        SMPTEFields fields;
+        bool holds(const HCVideoTimecode& timecode) const;
+    };
+    void rememberFields(const SMPTEFields& fields) const;
+    /// The fraction of a frame past `wholeFrames` frames of `frameTime` at `rate`.
+    double fractionPastWholeFrames(std::uint64_t wholeFrames, double frameTime, double rate) const;
     static HCSMPTETimecodeMode modeForFrameDuration(plat::MediaTime frameDuration, std::int64_t dropFrame);
     void readSMPTE(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames,
         std::int64_t* subframes, std::int64_t* quarterFrames) const;
@@ -269,4 +295,5 @@ private:
     bool m_useSeconds {};
     bool m_maintainFrames {};
     std::int64_t m_maintainedFrames {};
+    mutable SMPTEMemo m_memo;
 };

@@ -378,6 +378,7 @@ plat::Ref<plat::Object> HCVideoTimecode::copy() const
     result->m_useSeconds = m_useSeconds;
     result->m_maintainFrames = m_maintainFrames;
     result->m_maintainedFrames = m_maintainedFrames;
+    result->m_memo = m_memo;
     result->m_customVideoModeInfo = std::static_pointer_cast<_HCCustomVideoModeInfo>(m_customVideoModeInfo->copy());
     return result;
 }

@@ -58,10 +58,11 @@ plat::Ref<_HCTimecodeFormatterDeputyCollection> _HCTimecodeFormatterDeputyCollec
     return collection;
 }
 
-plat::Ref<HCFormatDeputy> _HCTimecodeFormatterDeputyCollection::deputyForFormat(HCTimecodeFormat format) const
+const plat::Ref<HCFormatDeputy>& _HCTimecodeFormatterDeputyCollection::deputyForFormat(HCTimecodeFormat format) const
 {
+    static const plat::Ref<HCFormatDeputy> s_none;
     if (!isFormat(format))
-        return nullptr;
+        return s_none;
     return m_deputies[static_cast<std::size_t>(format)];
 }
 

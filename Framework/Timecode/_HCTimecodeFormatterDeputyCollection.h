@@ -20,7 +20,8 @@ public:
     static plat::Ref<_HCTimecodeFormatterDeputyCollection> createEmpty();
 
     /// The deputy of a format 0 to 6; none for any other value or an empty slot.
-    plat::Ref<HCFormatDeputy> deputyForFormat(HCTimecodeFormat format) const;
+    /// The stored deputy (null for a format outside 0-6); a reference, so asking costs no count.
+    const plat::Ref<HCFormatDeputy>& deputyForFormat(HCTimecodeFormat format) const;
     /// Replaces the deputy of a format 0 to 6 (null empties the slot); other formats are ignored.
     void setDeputy(plat::Ref<HCFormatDeputy> deputy, HCTimecodeFormat format);
 

@@ -1,7 +1,10 @@
 #include "TimecodeTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 
 using plat::MediaTime;
 using tctest::atFrame;
@@ -217,6 +220,38 @@ TEST_F(VideoTimecodeFields, SingleFieldSetters)
         tc->privateSetSMPTEHours(row.h, row.m, row.s, row.f, 0.0);
         (tc.get()->*row.setter)(row.argument);
         EXPECT_EQ(smpte(*tc), row.expected);
+    }
+    EXPECT_TRUE(assertions.failures().empty());
+}
+
+// A value remembers the fields it last read or wrote; whatever the steps, it must read what a
+// fresh value holding the same time reads.
+TEST_F(VideoTimecodeFields, FieldsAfterManyWritesReadAsAFreshValue)
+{
+    using Setter = void (HCVideoTimecode::*)(std::int64_t);
+    const Setter setters[] = { &HCVideoTimecode::setSMPTEHours, &HCVideoTimecode::setSMPTEMinutes,
+        &HCVideoTimecode::setSMPTESeconds, &HCVideoTimecode::setSMPTEFrames, &HCVideoTimecode::setSMPTESubframes,
+        &HCVideoTimecode::setSMPTEQuarterFrames };
+    const std::int64_t limits[] = { 30, 70, 70, 130, 200, 9 }; // past each field's range, to roll over
+    std::mt19937_64 random(11);
+    for (HCSMPTETimecodeMode mode : { HCSMPTETimecodeMode_2997Drop, HCSMPTETimecodeMode_5994Drop,
+             HCSMPTETimecodeMode_2997, HCSMPTETimecodeMode_25, HCSMPTETimecodeMode_23976, HCSMPTETimecodeMode_120,
+             HCSMPTETimecodeMode_2997Duration }) {
+        SCOPED_TRACE(mode);
+        auto tc = HCVideoTimecode::createWithTimecodeNumberValue(0, HCTimecodeBestTimeRate, mode);
+        for (int step = 0; step < 3000; ++step) {
+            const std::size_t which = random() % std::size(setters);
+            const auto argument = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(limits[which]));
+            if (step % 500 == 0)
+                tc->setIsNegative(!tc->isNegative());
+            (tc.get()->*setters[which])(argument);
+            auto fresh = HCVideoTimecode::createWithTime(tc->timeValue(), mode);
+            std::int64_t a[6] {}, b[6] {};
+            tc->getSMPTEHours(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5]);
+            fresh->getSMPTEHours(&b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+            ASSERT_TRUE(std::equal(std::begin(a), std::end(a), std::begin(b)))
+                << "step " << step << ": " << smpte(*tc, true) << " against " << smpte(*fresh, true);
+        }
     }
     EXPECT_TRUE(assertions.failures().empty());
 }
