@@ -24,13 +24,10 @@ bool isDigit(char c)
 // Saturates at the largest signed value.
 std::int64_t integerOfDigits(std::string_view digits)
 {
-    constexpr auto limit = std::numeric_limits<std::int64_t>::max();
     std::int64_t value = 0;
     for (char c : digits) {
-        const int digit = c - '0';
-        if (value > (limit - digit) / 10)
-            return limit;
-        value = value * 10 + digit;
+        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, c - '0', &value))
+            return std::numeric_limits<std::int64_t>::max();
     }
     return value;
 }
@@ -51,8 +48,14 @@ bool scanASCIIIntoFieldArray(std::string_view text, std::span<std::int64_t> fiel
     std::int64_t* fieldCount, const plat::CharacterSet& separators)
 {
     static const auto* s_space = new plat::CharacterSet(plat::CharacterSet::whitespaceAndNewlines());
+    const plat::CharacterSet& space = *s_space;
     const auto skip = [&](std::size_t at) {
-        while (at < text.size() && s_space->contains(static_cast<unsigned char>(text[at])))
+        while (at < text.size() && space.contains(static_cast<unsigned char>(text[at])))
+            ++at;
+        return at;
+    };
+    const auto runOfDigits = [&](std::size_t at) {
+        while (at < text.size() && isDigit(text[at]))
             ++at;
         return at;
     };
@@ -67,7 +70,7 @@ bool scanASCIIIntoFieldArray(std::string_view text, std::span<std::int64_t> fiel
         const std::size_t start = skip(at);
         if (start == text.size())
             break;
-        std::size_t end = run(start, digitSet());
+        std::size_t end = runOfDigits(start);
         if (end > start) {
             fields[static_cast<std::size_t>(count++)] = integerOfDigits(text.substr(start, end - start));
             at = end;

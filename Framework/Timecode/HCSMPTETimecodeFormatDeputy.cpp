@@ -99,13 +99,64 @@ bool onlyFieldCharacters(std::string_view text, std::string_view separators)
 {
     static const auto* s_space = new plat::CharacterSet(plat::CharacterSet::whitespaceAndNewlines());
     const auto& space = *s_space;
+    // Byte by byte while the text is ASCII, as it nearly always is.
     std::size_t offset = 0;
+    for (; offset < text.size(); ++offset) {
+        const auto c = static_cast<unsigned char>(text[offset]);
+        if (c >= 0x80)
+            break;
+        if (!(c >= '0' && c <= '9') && separators.find(static_cast<char>(c)) == std::string_view::npos && !space.contains(c))
+            return false;
+    }
     while (offset < text.size()) {
         const char32_t c = plat::decodeUTF8(text, offset);
         const bool fieldCharacter = (c >= '0' && c <= '9') || (c < 128 && separators.find(static_cast<char>(c)) != std::string_view::npos);
         if (!fieldCharacter && !space.contains(c))
             return false;
     }
+    return true;
+}
+
+// A typed text as the field assignment sees it.
+struct ReadText {
+    std::int64_t direction = 0; // +1 / -1 for relative entry
+    std::array<std::int64_t, 5> fields {};
+    std::int64_t count = 0;
+    char lastSeparator = 0;
+};
+
+// The usual typed text, an optional sign and then two to five digit groups joined by single
+// separators, read in one pass. For such text this finds what trimming the sign, checking the
+// characters, scanning the fields and finding the last separator find one after the other; any
+// other text (white space, runs of separators, a single group, long groups, other characters)
+// is left to those steps.
+bool readPlainText(std::string_view text, std::string_view separators, ReadText& read)
+{
+    std::size_t i = 0;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        read.direction = text[0] == '+' ? 1 : -1;
+        i = 1;
+    }
+    std::int64_t value = 0;
+    int digits = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 18) // could saturate
+                return false;
+            value = value * 10 + (c - '0');
+        } else if (digits > 0 && read.count < 4 && separators.find(c) != std::string_view::npos) {
+            read.fields[static_cast<std::size_t>(read.count++)] = value;
+            read.lastSeparator = c;
+            value = 0;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || read.count == 0)
+        return false;
+    read.fields[static_cast<std::size_t>(read.count++)] = value;
     return true;
 }
 
@@ -297,19 +348,23 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
             *out = std::move(current);
         return true;
     }
-    std::string rest;
-    std::int64_t direction = 0;
-    if (!trimSignFromString(text, &rest, &direction, nullptr) || !onlyFieldCharacters(rest, privateSeparators())) {
-        setError(errorDescription, IllegalCharacters);
-        return false;
+    ReadText read;
+    if (readPlainText(text, privateSeparators(), read)) {
+        read.count = std::min(read.count, privateMaximumCurrentFields());
+    } else {
+        read = ReadText();
+        std::string rest;
+        if (!trimSignFromString(text, &rest, &read.direction, nullptr) || !onlyFieldCharacters(rest, privateSeparators())
+            || !scanFields(rest, modeOf(current), read.fields, read.count)) {
+            setError(errorDescription, IllegalCharacters);
+            return false;
+        }
+        read.lastSeparator = lastSeparator(rest, privateSeparators());
     }
-    std::array<std::int64_t, 5> scanned {};
-    std::int64_t count = 0;
-    if (!scanFields(rest, modeOf(current), scanned, count)) {
-        setError(errorDescription, IllegalCharacters);
-        return false;
-    }
-    const char separator = lastSeparator(rest, privateSeparators());
+    const std::array<std::int64_t, 5>& scanned = read.fields;
+    const std::int64_t count = read.count;
+    const char separator = read.lastSeparator;
+    const std::int64_t direction = read.direction;
 
     TypedFields typed;
     std::int64_t i = count - 1;

@@ -334,11 +334,6 @@ std::uint32_t HCVideoTimecode::privateFramesPerHour() const
 
 // ---- Representation ----
 
-bool HCVideoTimecode::hasNumericValue() const
-{
-    return m_useSeconds || isNumericTime(m_time);
-}
-
 double HCVideoTimecode::heldValue() const
 {
     return m_useSeconds ? m_seconds : static_cast<double>(m_time.value);
@@ -469,11 +464,11 @@ void HCVideoTimecode::setCustomVideoFrameRate(double rate)
             "setCustomVideoFrameRate:", rate));
         rate = 30.0;
     }
-    m_customVideoModeInfo->setFrameRate(rate);
+    ownCustomVideoModeInfo().setFrameRate(rate);
     // A whole rate beyond the 32-bit time scale cannot be its own scale; it takes the SCR rate
     // like a fractional one.
     bool whole = rate == std::floor(rate) && rate <= static_cast<double>(MaximumTimeScale);
-    m_customVideoModeInfo->setPreferredTimeScale(whole ? static_cast<std::int32_t>(rate) : static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
+    ownCustomVideoModeInfo().setPreferredTimeScale(whole ? static_cast<std::int32_t>(rate) : static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
     if (!m_useSeconds)
         m_time = convertHalfAway(m_time, static_cast<std::uint64_t>(m_customVideoModeInfo->preferredTimeScale()));
 }
@@ -505,15 +500,8 @@ std::int32_t HCVideoTimecode::_timeScaleForTimeRate(std::uint64_t rate) const
     return best > static_cast<std::uint64_t>(MaximumTimeScale) ? 0 : static_cast<std::int32_t>(best);
 }
 
-void HCVideoTimecode::_normalizeTimeScaleForFrameRateIfNecessary() const
+void HCVideoTimecode::convertToTimeScale(std::uint64_t best) const
 {
-    if (m_useSeconds)
-        return;
-    std::uint64_t best = _bestTimeScale();
-    // Already there (the usual case): converting would give the same time back.
-    if (best != 0 && best <= static_cast<std::uint64_t>(MaximumTimeScale) && isNumericTime(m_time)
-        && static_cast<std::uint64_t>(m_time.timescale) == best)
-        return;
     MediaTime converted = convertHalfAway(m_time, best);
     if (isNumericTime(converted) && static_cast<std::uint64_t>(converted.timescale) == best) {
         m_time = converted;
@@ -778,18 +766,14 @@ void HCVideoTimecode::rememberFields(const SMPTEFields& fields) const
     m_memo = { m_mode, m_time.value, m_time.timescale, m_time.epoch, m_time.flags, fields };
 }
 
-void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
-    std::int64_t* frames, double* fractionalFrames) const
+HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
 {
-    if (m_mode == HCSMPTETimecodeModeInvalid)
-        plat::assertionFailureInMethod("privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames:", this, SourceFile,
-            __LINE__, "HCVideoTimecode: Can't use SMPTE information in mode HCSMPTETimecodeModeInvalid");
-    _normalizeTimeScaleForFrameRateIfNecessary();
+    if (m_memo.holds(*this))
+        return m_memo.fields;
     SMPTEFields fields;
     FrameGeometry scratch;
-    if (m_memo.holds(*this)) {
-        fields = m_memo.fields;
-    } else if (const FrameGeometry& g = frameGeometry(scratch); g.duration) {
+    const FrameGeometry& g = frameGeometry(scratch);
+    if (g.duration) {
         double x = std::fabs(secondsOfValue());
         auto whole = checkedInteger<std::int64_t>(x);
         fields.hours = whole / 3600;
@@ -811,6 +795,22 @@ void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* mi
             fields = fieldsOfFrameCount(videoFrames(), g);
         }
     }
+    return fields;
+}
+
+HCVideoTimecode::SMPTEFields HCVideoTimecode::normalizedFields() const
+{
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames:", this, SourceFile,
+            __LINE__, "HCVideoTimecode: Can't use SMPTE information in mode HCSMPTETimecodeModeInvalid");
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    return readFields();
+}
+
+void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
+    std::int64_t* frames, double* fractionalFrames) const
+{
+    const SMPTEFields fields = normalizedFields();
     if (hours)
         *hours = fields.hours;
     if (minutes)
@@ -927,6 +927,12 @@ void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours, std::int64_t minu
 {
     bool negative = isNegative();
     _normalizeTimeScaleForFrameRateIfNecessary();
+    writeFields(hours, minutes, seconds, frames, fraction, negative);
+}
+
+void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
+    double fraction, bool negative)
+{
     FrameGeometry scratch;
     const FrameGeometry& g = frameGeometry(scratch);
     double n = g.nominal;
@@ -961,7 +967,12 @@ void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours, std::int64_t minu
                 // (The fraction is what fractionPastWholeFrames finds: the ticks past the whole
                 // frames are `past`, whatever the sign.)
                 if (count >= 0 && past >= 0 && past < frameTicks && ticks < (hcdetail::Int128(1) << 52)) {
-                    SMPTEFields fields = fieldsOfFrameCount(static_cast<std::uint64_t>(count), g);
+                    // Fields that name an existing label read back as themselves.
+                    const bool canonical = hours >= 0 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60
+                        && frames >= 0 && static_cast<std::uint64_t>(frames) < g.perSecond
+                        && !(g.drop && minutes % 10 != 0 && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
+                    SMPTEFields fields = canonical ? SMPTEFields { hours, minutes, seconds, frames, 0.0 }
+                                                   : fieldsOfFrameCount(static_cast<std::uint64_t>(count), g);
                     fields.fraction = std::fabs(g.rate * static_cast<double>(past) / static_cast<double>(m_time.timescale));
                     rememberFields(fields);
                 }
@@ -979,15 +990,16 @@ void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours, std::int64_t minu
     }
 }
 
+// Each field setter reads the other fields and writes them back with its own: one normalisation
+// serves both.
+
 void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours)
 {
     if (hours < 0)
         plat::assertionFailureInMethod("privateSetSMPTEHours:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEHours:] - Invalid argument");
-    std::int64_t h = 0, m = 0, s = 0, f = 0;
-    double fraction = 0.0;
-    privateGetSMPTEHours(&h, &m, &s, &f, &fraction);
-    privateSetSMPTEHours(hours, m, s, f, fraction);
+    const SMPTEFields x = normalizedFields();
+    writeFields(hours, x.minutes, x.seconds, x.frames, x.fraction, isNegative());
 }
 
 void HCVideoTimecode::privateSetSMPTEMinutes(std::int64_t minutes)
@@ -995,14 +1007,12 @@ void HCVideoTimecode::privateSetSMPTEMinutes(std::int64_t minutes)
     if (minutes < 0)
         plat::assertionFailureInMethod("privateSetSMPTEMinutes:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEMinutes:] - Invalid argument");
-    std::int64_t h = 0, m = 0, s = 0, f = 0;
-    double fraction = 0.0;
-    privateGetSMPTEHours(&h, &m, &s, &f, &fraction);
+    SMPTEFields x = normalizedFields();
     if (minutes >= 60) {
-        h += 1;
+        x.hours += 1;
         minutes -= 60;
     }
-    privateSetSMPTEHours(h, minutes, s, f, fraction);
+    writeFields(x.hours, minutes, x.seconds, x.frames, x.fraction, isNegative());
 }
 
 void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
@@ -1010,18 +1020,16 @@ void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
     if (seconds < 0)
         plat::assertionFailureInMethod("privateSetSMPTESeconds:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTESeconds:] - Invalid argument");
-    std::int64_t h = 0, m = 0, s = 0, f = 0;
-    double fraction = 0.0;
-    privateGetSMPTEHours(&h, &m, &s, &f, &fraction);
+    SMPTEFields x = normalizedFields();
     if (seconds >= 60) {
-        m += 1;
-        if (m == 60) {
-            m = 0;
-            h += 1;
+        x.minutes += 1;
+        if (x.minutes == 60) {
+            x.minutes = 0;
+            x.hours += 1;
         }
         seconds -= 60;
     }
-    privateSetSMPTEHours(h, m, seconds, f, fraction);
+    writeFields(x.hours, x.minutes, seconds, x.frames, x.fraction, isNegative());
 }
 
 void HCVideoTimecode::privateSetSMPTEFrames(std::int64_t frames)
@@ -1029,16 +1037,14 @@ void HCVideoTimecode::privateSetSMPTEFrames(std::int64_t frames)
     if (frames < 0)
         plat::assertionFailureInMethod("privateSetSMPTEFrames:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEFrames:] - Invalid argument");
-    std::int64_t h = 0, m = 0, s = 0, f = 0;
-    double fraction = 0.0;
-    privateGetSMPTEHours(&h, &m, &s, &f, &fraction);
+    const SMPTEFields x = normalizedFields();
     auto lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
     if (frames <= lastLabel) {
-        privateSetSMPTEHours(h, m, s, frames, fraction);
+        writeFields(x.hours, x.minutes, x.seconds, frames, x.fraction, isNegative());
         return;
     }
     // The surplus rolls over by frame counting, dropped labels included.
-    privateSetSMPTEHours(h, m, s, 0, fraction);
+    writeFields(x.hours, x.minutes, x.seconds, 0, x.fraction, isNegative());
     setVideoFrames(videoFrames() + static_cast<std::uint64_t>(frames));
 }
 
@@ -1047,17 +1053,16 @@ void HCVideoTimecode::privateSetSMPTESubframes(std::int64_t subframes)
     if (subframes < 0)
         plat::assertionFailureInMethod("privateSetSMPTESubframes:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTESubframes:] - Invalid argument");
-    std::int64_t h = 0, m = 0, s = 0, f = 0;
-    privateGetSMPTEHours(&h, &m, &s, &f, nullptr);
+    SMPTEFields x = normalizedFields();
     if (subframes >= 80) {
-        f += subframes / 80;
+        x.frames += subframes / 80;
         subframes %= 80;
-        if (f > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
-            privateSetSMPTEFrames(f);
-            privateGetSMPTEHours(&h, &m, &s, &f, nullptr);
+        if (x.frames > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
+            privateSetSMPTEFrames(x.frames);
+            x = normalizedFields();
         }
     }
-    privateSetSMPTEHours(h, m, s, f, static_cast<double>(subframes) / 80.0);
+    writeFields(x.hours, x.minutes, x.seconds, x.frames, static_cast<double>(subframes) / 80.0, isNegative());
 }
 
 void HCVideoTimecode::privateSetSMPTEQuarterFrames(std::int64_t quarterFrames)
@@ -1065,17 +1070,16 @@ void HCVideoTimecode::privateSetSMPTEQuarterFrames(std::int64_t quarterFrames)
     if (quarterFrames < 0)
         plat::assertionFailureInMethod("privateSetSMPTEQuarterFrames:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEQuarterFrames:] - Invalid argument");
-    std::int64_t h = 0, m = 0, s = 0, f = 0;
-    privateGetSMPTEHours(&h, &m, &s, &f, nullptr);
+    SMPTEFields x = normalizedFields();
     if (quarterFrames >= 4) {
-        f += quarterFrames / 4;
+        x.frames += quarterFrames / 4;
         quarterFrames %= 4;
-        if (f > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
-            privateSetSMPTEFrames(f);
-            privateGetSMPTEHours(&h, &m, &s, &f, nullptr);
+        if (x.frames > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
+            privateSetSMPTEFrames(x.frames);
+            x = normalizedFields();
         }
     }
-    privateSetSMPTEHours(h, m, s, f, static_cast<double>(quarterFrames) * 0.25);
+    writeFields(x.hours, x.minutes, x.seconds, x.frames, static_cast<double>(quarterFrames) * 0.25, isNegative());
 }
 
 #define HC_SMPTE_SETTER(Name, PrivateName, field)                                              \

@@ -120,7 +120,7 @@ public:
     /// Frame rate of the custom mode; ignored in other modes. Rates below 1, NaN or infinite are
     /// logged and taken as 30.
     virtual void setCustomVideoFrameRate(double framesPerSecond);
-    const _HCCustomVideoModeInfo& customVideoModeInfo() const { return *m_customVideoModeInfo; }
+    const _HCCustomVideoModeInfo& customVideoModeInfo() const { return ownCustomVideoModeInfo(); }
 
     // Sign.
     bool isNegative() const override;
@@ -235,8 +235,8 @@ protected:
     /// A bare object of the receiver's class for `copy()` to fill.
     virtual plat::Ref<HCVideoTimecode> _initForCopy() const;
 
-    /// Held in seconds, or a numeric media time.
-    bool hasNumericValue() const;
+    /// Held in seconds, or a numeric media time (a time scale of 0 is not numeric).
+    bool hasNumericValue() const { return m_useSeconds || (m_time.isNumeric() && m_time.timescale != 0); }
     /// The held time's value in the held unit: seconds, or ticks as a double.
     double heldValue() const;
     const plat::MediaTime& heldTime() const { return m_time; }
@@ -248,12 +248,25 @@ protected:
 
     plat::MediaTime _tarnTimeFromOldTimeValue(std::uint64_t ticks, std::uint64_t timeRate, bool isNegative) const;
     std::int32_t _timeScaleForTimeRate(std::uint64_t timeRate) const;
-    void _normalizeTimeScaleForFrameRateIfNecessary() const;
+    /// Brings the held time to `_bestTimeScale()`; every field read and write starts here.
+    void _normalizeTimeScaleForFrameRateIfNecessary() const
+    {
+        if (m_useSeconds)
+            return;
+        const std::uint64_t best = _bestTimeScale();
+        // Already there (the usual case): converting would give the same time back.
+        if (best != 0 && best == static_cast<std::uint64_t>(m_time.timescale) && m_time.isNumeric())
+            return;
+        convertToTimeScale(best);
+    }
+    void convertToTimeScale(std::uint64_t best) const;
     /// Length of one video frame in the held unit.
     double _doubleFrameTime() const;
     void privateNormalizeSecondsValue();
 
 private:
+    /// The receiver's own record, copied first if a copy of the receiver still shares it.
+    _HCCustomVideoModeInfo& ownCustomVideoModeInfo() const;
     struct FrameGeometry;
     /// The table's geometry of a fixed mode, or `scratch` filled for any other.
     const FrameGeometry& frameGeometry(FrameGeometry& scratch) const;
@@ -278,6 +291,13 @@ private:
         bool holds(const HCVideoTimecode& timecode) const;
     };
     void rememberFields(const SMPTEFields& fields) const;
+    /// The fields of a time already at its best scale.
+    SMPTEFields readFields() const;
+    /// The fields, after bringing the time to its best scale.
+    SMPTEFields normalizedFields() const;
+    /// Writes fields (of the magnitude, with the sign given) into a time already at its best scale.
+    void writeFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
+        double fraction, bool negative);
     /// The fraction of a frame past `wholeFrames` frames of `frameTime` at `rate`.
     double fractionPastWholeFrames(std::uint64_t wholeFrames, double frameTime, double rate) const;
     static HCSMPTETimecodeMode modeForFrameDuration(plat::MediaTime frameDuration, std::int64_t dropFrame);
@@ -291,7 +311,8 @@ private:
     mutable plat::MediaTime m_time {};
     double m_seconds {};
     HCSMPTETimecodeMode m_mode {};
-    plat::Ref<_HCCustomVideoModeInfo> m_customVideoModeInfo;
+    // Copies share the record until one of them is asked for it or changes it.
+    mutable plat::Ref<_HCCustomVideoModeInfo> m_customVideoModeInfo;
     bool m_useSeconds {};
     bool m_maintainFrames {};
     std::int64_t m_maintainedFrames {};

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using plat::Value;
@@ -267,6 +269,33 @@ TEST_F(SMPTEDeputyTest, KeepingAndZeroingUntypedFields)
         EXPECT_EQ(parse(row.text, current), row.expected);
     }
     EXPECT_EQ(fields(Value(current)), "1:02:03:04.00/0") << "the formatter's value is never touched";
+}
+
+// Plain typed text (sign, digit groups, single separators) is read in one pass; a trailing space
+// sends the same text through the general steps, which must agree.
+TEST_F(SMPTEDeputyTest, PlainTextReadsLikeTheGeneralSteps)
+{
+    const std::string alphabet = "0123456789:;.,/+-a";
+    std::mt19937_64 random(5);
+    auto current = tc(26, 2, 3, 4, HCSMPTETimecodeMode_2997Drop);
+    for (int settings = 0; settings < 8; ++settings) {
+        deputy->setDisplaysHours(settings & 1);
+        deputy->setDisplaysSubframes(settings & 2);
+        deputy->setDisplaysQuarterFrames(settings & 4);
+        for (int i = 0; i < 1500; ++i) {
+            std::string text;
+            const std::size_t length = 1 + random() % 14;
+            for (std::size_t k = 0; k < length; ++k) {
+                // Mostly digits and separators, so that many texts are plain.
+                const std::size_t pick = random() % 4 == 0 ? random() % alphabet.size() : random() % 14;
+                text += alphabet[pick];
+            }
+            if (i % 7 == 0)
+                text = "12345678901234567890:1"; // a group too long to read in one pass
+            SCOPED_TRACE(text);
+            ASSERT_EQ(parse(text, current), parse(text + " ", current)) << "settings " << settings;
+        }
+    }
 }
 
 TEST_F(SMPTEDeputyTest, TypedHoursKeepWholeDays)
