@@ -283,6 +283,12 @@ plat::Value HCTimecodeFormatter::effectiveMinimum(const plat::Value& value) cons
     return cap;
 }
 
+bool HCTimecodeFormatter::hasBounds() const
+{
+    return !m_minimumTimecode.isNull() || !m_maximumTimecode.isNull()
+        || (m_format == HCTimecodeFormatSMPTE && !SMPTEHas24HourRollover());
+}
+
 plat::Value HCTimecodeFormatter::imposeBounds(plat::Value value) const
 {
     plat::Value result = std::move(value);
@@ -356,7 +362,9 @@ bool HCTimecodeFormatter::getObjectValue(plat::Value* out, std::string_view text
     }
     if (!m_allowsNegative && isNegativeValue(result))
         basic(result)->clearTimecode();
-    result = imposeBounds(std::move(result));
+    // Without bounds (and the two-digit-hour cap) there is nothing to compare; every typed text asks.
+    if (hasBounds())
+        result = imposeBounds(std::move(result));
     if (out)
         *out = std::move(result);
     return true;

@@ -156,6 +156,8 @@ private:
     plat::Value effectiveMaximum(const plat::Value& value) const;
     plat::Value effectiveMinimum(const plat::Value& value) const;
     plat::Value imposeBounds(plat::Value value) const;
+    /// A bound is set, or the two-digit-hour cap applies.
+    bool hasBounds() const;
     plat::Value imposeSegmentBounds(const plat::Value& value, std::int64_t tag, const plat::Value& before) const;
     void clearNegativeBounds();
     bool setBound(plat::Value& stored, const plat::Value& bound, const plat::Value& other, int direction);

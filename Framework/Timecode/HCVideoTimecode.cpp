@@ -31,6 +31,14 @@ bool s_loggedDegenerateSeconds = false;
 // takes it, so no frame or field computation divides by it.
 bool isNumericTime(const MediaTime& time) { return time.isNumeric() && time.timescale != 0; }
 
+// x == floor(x) without the library call: below 2^52 every double converts to an integer exactly.
+bool isWhole(double x)
+{
+    if (std::fabs(x) < 4503599627370496.0)
+        return x == static_cast<double>(static_cast<std::int64_t>(x));
+    return x == std::floor(x);
+}
+
 MediaTime convertHalfAway(MediaTime time, std::uint64_t scale)
 {
     if (scale == 0 || scale > static_cast<std::uint64_t>(MaximumTimeScale))
@@ -260,7 +268,7 @@ namespace {
 
 // Frames per minute, ten minutes and hour of a (nominal) rate; drop-frame rates lose 2 labels a
 // minute per 30 fps except every tenth minute.
-std::uint32_t framesPer(double nominal, bool drop, double seconds, double droppedPer30)
+constexpr std::uint32_t framesPer(double nominal, bool drop, double seconds, double droppedPer30)
 {
     double dropped = drop ? checkedInteger<std::uint32_t>(droppedPer30 * nominal / 30.0) : 0;
     return checkedInteger<std::uint32_t>(seconds * nominal - dropped);
@@ -281,7 +289,7 @@ struct HCVideoTimecode::FrameGeometry {
     std::uint64_t perTenMinutes = 0;
     std::uint64_t perHour = 0;
 
-    static FrameGeometry of(double rate, double nominal, bool duration, bool drop)
+    static constexpr FrameGeometry of(double rate, double nominal, bool duration, bool drop)
     {
         FrameGeometry g;
         g.rate = rate;
@@ -299,8 +307,8 @@ struct HCVideoTimecode::FrameGeometry {
 
 const HCVideoTimecode::FrameGeometry& HCVideoTimecode::frameGeometry(FrameGeometry& scratch) const
 {
-    static const auto table = [] {
-        std::array<FrameGeometry, hcdetail::modeTable.size()> geometries;
+    static constexpr auto table = [] {
+        std::array<FrameGeometry, hcdetail::modeTable.size()> geometries {};
         for (std::size_t i = 0; i < geometries.size(); ++i) {
             const auto& info = hcdetail::modeTable[i];
             geometries[i] = FrameGeometry::of(info.videoFrameRate, info.nominalFrameRate,
@@ -636,7 +644,7 @@ double HCVideoTimecode::fractionPastWholeFrames(std::uint64_t wholeFrames, doubl
         return std::fabs(rate * (m_seconds - sign * whole * frameTime));
     }
     double sign = m_time.value < 0 ? -1.0 : 1.0;
-    if (frameTime == std::floor(frameTime)) {
+    if (isWhole(frameTime)) {
         auto wholeTicks = checkedInteger<std::int64_t>(sign * whole * frameTime);
         std::int64_t difference = 0;
         // The same integer either way; the 64-bit one converts without a library call.
@@ -749,13 +757,6 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsOfFrameCount(std::uint64_t c
         count += g.dropped;
     return { h, static_cast<std::int64_t>(10 * tens + minute), static_cast<std::int64_t>(second),
         static_cast<std::int64_t>(count), 0.0 };
-}
-
-bool HCVideoTimecode::SMPTEMemo::holds(const HCVideoTimecode& timecode) const
-{
-    const MediaTime& t = timecode.m_time;
-    return mode == timecode.m_mode && !timecode.m_useSeconds && value == t.value && timescale == t.timescale
-        && epoch == t.epoch && flags == t.flags;
 }
 
 void HCVideoTimecode::rememberFields(const SMPTEFields& fields) const
@@ -892,10 +893,11 @@ std::int64_t HCVideoTimecode::frameCountOfFields(std::int64_t hours, std::int64_
     const bool shortMinute = drop && minuteInBlock != 0;
     // Fields as typed and set (and every rate of the table) fit 64 bits exactly; beyond that
     // 128-bit sums saturate rather than wrap.
-    constexpr std::int64_t Small = std::int64_t(1) << 24;
-    const auto small = [](std::int64_t field) { return field >= 0 && field < Small; };
-    if (small(hours) && small(minutes) && small(seconds) && small(frames) && g.perSecond < Small
-        && static_cast<double>(g.perSecond) == g.nominal) {
+    constexpr std::uint64_t Small = std::uint64_t(1) << 24;
+    // Negative fields become huge unsigned ones: one comparison tests all four.
+    const auto all = static_cast<std::uint64_t>(hours) | static_cast<std::uint64_t>(minutes)
+        | static_cast<std::uint64_t>(seconds) | static_cast<std::uint64_t>(frames) | g.perSecond;
+    if (all < Small && static_cast<double>(g.perSecond) == g.nominal) {
         const auto dropped = static_cast<std::int64_t>(g.dropped);
         const auto perSecond = static_cast<std::int64_t>(g.perSecond);
         const auto perMinute = static_cast<std::int64_t>(g.perMinute);
@@ -955,7 +957,7 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
             m_seconds = (static_cast<double>(count) + fraction) / g.rate;
         } else {
             double frameTime = frameTimeAtRate(g.rate);
-            if (frameTime == std::floor(frameTime)) {
+            if (isWhole(frameTime)) {
                 const auto frameTicks = checkedInteger<std::int64_t>(frameTime);
                 const auto past = checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
                 hcdetail::Int128 ticks = static_cast<hcdetail::Int128>(count) * frameTicks + past;
@@ -1085,7 +1087,7 @@ void HCVideoTimecode::privateSetSMPTEQuarterFrames(std::int64_t quarterFrames)
 #define HC_SMPTE_SETTER(Name, PrivateName, field)                                              \
     void HCVideoTimecode::Name(std::int64_t value)                                            \
     {                                                                                          \
-        if (!checkNumericForSetter(field))                                                     \
+        if (!hasNumericValue() && !checkNumericForSetter(field))                               \
             return;                                                                            \
         PrivateName(value);                                                                    \
         m_maintainFrames = false;                                                              \

@@ -288,7 +288,12 @@ private:
         std::int64_t epoch = 0;
         std::uint32_t flags = 0;
         SMPTEFields fields;
-        bool holds(const HCVideoTimecode& timecode) const;
+        bool holds(const HCVideoTimecode& timecode) const
+        {
+            const plat::MediaTime& t = timecode.m_time;
+            return mode == timecode.m_mode && !timecode.m_useSeconds && value == t.value && timescale == t.timescale
+                && epoch == t.epoch && flags == t.flags;
+        }
     };
     void rememberFields(const SMPTEFields& fields) const;
     /// The fields of a time already at its best scale.
