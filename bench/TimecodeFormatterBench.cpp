@@ -52,6 +52,24 @@ void FormatDropFrame(benchmark::State& state)
 }
 BENCHMARK(FormatDropFrame);
 
+// A value read once is remembered with its time; a playing timecode changes every frame, so here
+// each text is of a time the value has just been given.
+void FormatDropFrameNewTime(benchmark::State& state)
+{
+    auto formatter = HCTimecodeFormatter::create();
+    auto value = HCExtendedTimecode::createWithTimecodeNumberValue(plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
+    std::vector<plat::Value> ticks;
+    for (std::uint64_t frame : sampleFrames())
+        ticks.emplace_back(frame * 80080); // 29.97 fps frames at the best time scale, 2400000
+    const plat::Value held(value);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        value->setTimecodeNumberValue(ticks[i++ % SampleCount]);
+        benchmark::DoNotOptimize(formatter->stringForObjectValue(held));
+    }
+}
+BENCHMARK(FormatDropFrameNewTime);
+
 void ParseDropFrame(benchmark::State& state)
 {
     auto formatter = HCTimecodeFormatter::create();

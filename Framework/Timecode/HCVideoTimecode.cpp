@@ -274,6 +274,25 @@ constexpr std::uint32_t framesPer(double nominal, bool drop, double seconds, dou
     return checkedInteger<std::uint32_t>(seconds * nominal - dropped);
 }
 
+// Division of a 32-bit count by a fixed divisor as a multiplication: with M = ceil(2^64 / d),
+// n / d = (M * n) >> 64 exactly for every 32-bit n and 2 <= d < 2^32 (Lemire, Kaser and Kurz).
+struct Divisor {
+    std::uint64_t d = 0;
+    std::uint64_t magic = 0; // 0: divide as usual
+
+    static constexpr Divisor of(std::uint64_t d)
+    {
+        const bool fits = d >= 2 && d < (std::uint64_t(1) << 32);
+        return { d, fits ? std::numeric_limits<std::uint64_t>::max() / d + 1 : 0 };
+    }
+    std::uint64_t quotient(std::uint64_t n) const
+    {
+        if (magic != 0 && n < (std::uint64_t(1) << 32))
+            return static_cast<std::uint64_t>((static_cast<hcdetail::UInt128>(magic) * n) >> 64);
+        return n / d;
+    }
+};
+
 } // namespace
 
 // What the field arithmetic needs of a mode, worked out once. The modes of the table have fixed
@@ -288,6 +307,7 @@ struct HCVideoTimecode::FrameGeometry {
     std::uint64_t perMinute = 0;
     std::uint64_t perTenMinutes = 0;
     std::uint64_t perHour = 0;
+    Divisor bySecond, byMinute, byTenMinutes, byHour;
 
     static constexpr FrameGeometry of(double rate, double nominal, bool duration, bool drop)
     {
@@ -301,6 +321,10 @@ struct HCVideoTimecode::FrameGeometry {
         g.perMinute = framesPer(nominal, drop, 60.0, 2.0);
         g.perTenMinutes = framesPer(nominal, drop, 600.0, 18.0);
         g.perHour = framesPer(nominal, drop, 3600.0, 108.0);
+        g.bySecond = Divisor::of(g.perSecond);
+        g.byMinute = Divisor::of(g.perMinute);
+        g.byTenMinutes = Divisor::of(g.perTenMinutes);
+        g.byHour = Divisor::of(g.perHour);
         return g;
     }
 };
@@ -738,21 +762,26 @@ plat::Value HCVideoTimecode::privateTimeForVideoFrames(std::uint64_t frames) con
 HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsOfFrameCount(std::uint64_t count, const FrameGeometry& g)
 {
     std::uint64_t firstMinute = g.perMinute + g.dropped;
-    auto h = static_cast<std::int64_t>(count / g.perHour);
-    count %= g.perHour;
-    std::uint64_t tens = count / g.perTenMinutes;
-    count %= g.perTenMinutes;
+    const std::uint64_t hours = g.byHour.quotient(count);
+    count -= hours * g.perHour;
+    std::uint64_t tens = g.byTenMinutes.quotient(count);
+    count -= tens * g.perTenMinutes;
     std::uint64_t minute = 0;
     if (count >= firstMinute) {
-        minute = 1 + (count - firstMinute) / g.perMinute;
-        count = (count - firstMinute) % g.perMinute;
+        const std::uint64_t past = count - firstMinute;
+        const std::uint64_t whole = g.byMinute.quotient(past);
+        minute = 1 + whole;
+        count = past - whole * g.perMinute;
     }
     std::uint64_t firstSecond = (g.drop && minute != 0) ? g.perSecond - g.dropped : g.perSecond;
     std::uint64_t second = 0;
     if (count >= firstSecond) {
-        second = 1 + (count - firstSecond) / g.perSecond;
-        count = (count - firstSecond) % g.perSecond;
+        const std::uint64_t past = count - firstSecond;
+        const std::uint64_t whole = g.bySecond.quotient(past);
+        second = 1 + whole;
+        count = past - whole * g.perSecond;
     }
+    const auto h = static_cast<std::int64_t>(hours);
     if (g.drop && second == 0 && minute != 0)
         count += g.dropped;
     return { h, static_cast<std::int64_t>(10 * tens + minute), static_cast<std::int64_t>(second),
@@ -968,7 +997,9 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
                 // to this very count, so they are known now and the next read is free.
                 // (The fraction is what fractionPastWholeFrames finds: the ticks past the whole
                 // frames are `past`, whatever the sign.)
-                if (count >= 0 && past >= 0 && past < frameTicks && ticks < (hcdetail::Int128(1) << 52)) {
+                // Modes of the table only: their frame counts are never 0 (see rememberFields).
+                if (hcdetail::modeInfo(m_mode) && count >= 0 && past >= 0 && past < frameTicks
+                    && ticks < (hcdetail::Int128(1) << 52)) {
                     // Fields that name an existing label read back as themselves.
                     const bool canonical = hours >= 0 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60
                         && frames >= 0 && static_cast<std::uint64_t>(frames) < g.perSecond
