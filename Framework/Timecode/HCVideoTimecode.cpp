@@ -790,8 +790,9 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsOfFrameCount(std::uint64_t c
 
 void HCVideoTimecode::rememberFields(const SMPTEFields& fields) const
 {
-    // Modes of the table only: a custom rate can change while the time stays as it is.
-    if (m_useSeconds || !hcdetail::modeInfo(m_mode))
+    // Modes of the table only: a custom rate can change while the time stays as it is. A time
+    // that is not numeric reads as no fields (and says so), whatever was written into it.
+    if (m_useSeconds || !hcdetail::modeInfo(m_mode) || !isNumericTime(m_time))
         return;
     m_memo = { m_mode, m_time.value, m_time.timescale, m_time.epoch, m_time.flags, fields };
 }

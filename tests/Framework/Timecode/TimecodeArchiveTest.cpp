@@ -340,6 +340,28 @@ TEST_F(TimecodeArchives, KeyedArchiveWithoutRecordGetsAnEmptyOne)
     EXPECT_EQ(value->timeValue(), MediaTime::make(48, 24));
 }
 
+// An archived +infinity at the mode's own time scale (a frame is a whole number of ticks there):
+// fields written into it are not remembered, and reading still finds none.
+TEST_F(TimecodeArchives, FieldsWrittenIntoAnInfiniteTimeAreNotRead)
+{
+    auto value = readKeyed<HCVideoTimecode>(oldArchive(true, 2, [](plat::Coder& c) {
+        c.encodeInteger(2, "NSQorVideoTimecodeVersion");
+        c.encodeInteger(HCSMPTETimecodeMode_25, "NSQorVideoTimecodeMode");
+        c.encodeBool(false, "NSQorVideoTimecodeUseSeconds");
+        c.encodeInt64(0, "NSQorVideoTimecodeTarnTimeValue");
+        c.encodeInt32(2000, "NSQorVideoTimecodeTarnTimeScale");
+        c.encodeInt32(static_cast<std::int32_t>(MediaTime::ValidFlag | MediaTime::PositiveInfinityFlag), "NSQorVideoTimecodeTarnTimeFlags");
+        c.encodeInt64(0, "NSQorVideoTimecodeTarnTimeEpoch");
+    }));
+    ASSERT_TRUE(value);
+    value->privateSetSMPTEHours(1, 2, 3, 4, 0.0);
+    std::int64_t h = 9, m = 9, s = 9, f = 9;
+    value->privateGetSMPTEHours(&h, &m, &s, &f, nullptr);
+    EXPECT_EQ(std::vector<std::int64_t>({ h, m, s, f }), std::vector<std::int64_t>(4, 0));
+    EXPECT_TRUE(log.contains("ERROR: Can't calculate video frames with non-numeric time. Returning 0"));
+    log.clear();
+}
+
 TEST_F(TimecodeArchives, RecordOfAnotherClassFailsTheDecode)
 {
     auto writeWithStray = [](plat::Coder& c) {
