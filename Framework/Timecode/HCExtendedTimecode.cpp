@@ -19,6 +19,9 @@ constexpr std::string_view SourceFile = "Framework/HCExtendedTimecode";
 
 // ---- Construction ----
 
+// Provided here for the reason HCTimecode gives.
+HCExtendedTimecode::HCExtendedTimecode() = default;
+
 plat::Ref<HCExtendedTimecode> HCExtendedTimecode::create()
 {
     auto timecode = plat::makeObject<HCExtendedTimecode>();

@@ -122,7 +122,7 @@ public:
     static constexpr int classVersion = 0;
 
 protected:
-    HCExtendedTimecode() = default;
+    HCExtendedTimecode();
 
     void init();
     void initWithTime(plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame);

@@ -117,6 +117,16 @@ bool onlyFieldCharacters(std::string_view text, std::string_view separators)
     return true;
 }
 
+// A few separators: a loop beats a library search.
+bool isOneOf(char c, std::string_view set)
+{
+    for (char s : set) {
+        if (s == c)
+            return true;
+    }
+    return false;
+}
+
 // A typed text as the field assignment sees it.
 struct ReadText {
     std::int64_t direction = 0; // +1 / -1 for relative entry
@@ -145,7 +155,7 @@ bool readPlainText(std::string_view text, std::string_view separators, ReadText&
             if (++digits > 18) // could saturate
                 return false;
             value = value * 10 + (c - '0');
-        } else if (digits > 0 && read.count < 4 && separators.find(c) != std::string_view::npos) {
+        } else if (digits > 0 && read.count < 4 && isOneOf(c, separators)) {
             read.fields[static_cast<std::size_t>(read.count++)] = value;
             read.lastSeparator = c;
             value = 0;

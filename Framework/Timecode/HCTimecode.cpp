@@ -46,6 +46,11 @@ std::uint64_t combinedScale(std::uint64_t videoScale, std::uint64_t audioRate)
 
 // ---- Construction ----
 
+// Defined here, not defaulted in the class: every member has its own initialiser, and a constructor
+// the class provides spares each copy the zeroing of the whole object that value-initialisation
+// does first.
+HCTimecode::HCTimecode() = default;
+
 plat::Ref<HCTimecode> HCTimecode::create()
 {
     auto timecode = plat::makeObject<HCTimecode>();

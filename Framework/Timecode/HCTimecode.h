@@ -71,7 +71,7 @@ public:
     static constexpr int classVersion = 0;
 
 protected:
-    HCTimecode() = default;
+    HCTimecode();
 
     void init();
     void initWithTime(plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame);

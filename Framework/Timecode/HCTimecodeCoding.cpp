@@ -85,10 +85,10 @@ void HCVideoTimecode::encodeWithCoder(plat::Coder& coder) const
         if (m_useSeconds) {
             coder.encodeDouble(m_seconds, VideoKey::TimeValue);
         } else {
-            coder.encodeInt64(m_time.value, VideoKey::TarnTimeValue);
-            coder.encodeInt32(m_time.timescale, VideoKey::TarnTimeScale);
-            coder.encodeInt32(static_cast<std::int32_t>(m_time.flags), VideoKey::TarnTimeFlags);
-            coder.encodeInt64(m_time.epoch, VideoKey::TarnTimeEpoch);
+            coder.encodeInt64(timeStorage().value, VideoKey::TarnTimeValue);
+            coder.encodeInt32(timeStorage().timescale, VideoKey::TarnTimeScale);
+            coder.encodeInt32(static_cast<std::int32_t>(timeStorage().flags), VideoKey::TarnTimeFlags);
+            coder.encodeInt64(timeStorage().epoch, VideoKey::TarnTimeEpoch);
         }
         return;
     }
@@ -97,7 +97,7 @@ void HCVideoTimecode::encodeWithCoder(plat::Coder& coder) const
     if (m_useSeconds)
         coder.encodeValues("di", &m_seconds, &mode32);
     else
-        coder.encodeValues("qiIqi", &m_time.value, &m_time.timescale, &m_time.flags, &m_time.epoch, &mode32);
+        coder.encodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags, &timeStorage().epoch, &mode32);
     ownCustomVideoModeInfo();
     coder.encodeObject(plat::Value(m_customVideoModeInfo));
 }
@@ -118,7 +118,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
         }
         m_useSeconds = coder.decodeBoolForKey(VideoKey::UseSeconds);
         if (m_useSeconds) {
-            m_time = MediaTime::invalid();
+            timeStorage() = MediaTime::invalid();
             m_seconds = coder.decodeDoubleForKey(VideoKey::TimeValue);
             if (version < FirstVersionWithTarnTime) {
                 if (coder.decodeBoolForKey(VideoKey::IsNegative))
@@ -126,16 +126,16 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
                 ownCustomVideoModeInfo().setPreferredTimeScale(static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
             }
         } else if (version >= FirstVersionWithTarnTime) {
-            m_time.value = coder.decodeInt64ForKey(VideoKey::TarnTimeValue);
-            m_time.timescale = coder.decodeInt32ForKey(VideoKey::TarnTimeScale);
-            m_time.flags = static_cast<std::uint32_t>(coder.decodeInt32ForKey(VideoKey::TarnTimeFlags));
-            m_time.epoch = coder.decodeInt64ForKey(VideoKey::TarnTimeEpoch);
+            timeStorage().value = coder.decodeInt64ForKey(VideoKey::TarnTimeValue);
+            timeStorage().timescale = coder.decodeInt32ForKey(VideoKey::TarnTimeScale);
+            timeStorage().flags = static_cast<std::uint32_t>(coder.decodeInt32ForKey(VideoKey::TarnTimeFlags));
+            timeStorage().epoch = coder.decodeInt64ForKey(VideoKey::TarnTimeEpoch);
         } else {
             auto ticks = static_cast<std::uint64_t>(coder.decodeInt64ForKey(VideoKey::TimeValue));
             auto rate = static_cast<std::uint64_t>(coder.decodeInt64ForKey(VideoKey::TimeRate));
             bool negative = coder.decodeBoolForKey(VideoKey::IsNegative);
             ownCustomVideoModeInfo().setPreferredTimeScale(oldPreferredTimeScale(m_customVideoModeInfo->frameRate(), rate));
-            m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative);
+            timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative);
         }
         return !coder.failed();
     }
@@ -147,7 +147,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
     m_useSeconds = (useSeconds & 1) != 0;
     plat::Value record;
     if (m_useSeconds) {
-        m_time = MediaTime::invalid();
+        timeStorage() = MediaTime::invalid();
         coder.decodeValues("d", &m_seconds);
         if (version >= FirstVersionWithTarnTime) {
             coder.decodeValues("i", &mode32);
@@ -164,7 +164,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
             m_customVideoModeInfo = oldRecord(frameRate, frameRate != 0 ? static_cast<std::int32_t>(HCTimecodeSCRTimeRate) : 0);
         }
     } else if (version >= FirstVersionWithTarnTime) {
-        coder.decodeValues("qiIqi", &m_time.value, &m_time.timescale, &m_time.flags, &m_time.epoch, &mode32);
+        coder.decodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags, &timeStorage().epoch, &mode32);
         m_mode = mode32;
         record = coder.decodeObject();
     } else {
@@ -174,7 +174,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
         coder.decodeValues("QQiid", &ticks, &rate, &mode32, &negative, &frameRate);
         m_customVideoModeInfo = oldRecord(frameRate, oldPreferredTimeScale(frameRate, rate));
         m_mode = mode32;
-        m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative != 0);
+        timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative != 0);
     }
     if (!record.isNull()) {
         // Sequential archives name no expected class, so the record is checked here.

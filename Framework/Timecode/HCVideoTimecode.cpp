@@ -39,6 +39,13 @@ bool isWhole(double x)
     return x == std::floor(x);
 }
 
+// The frames `past` ticks make at `rate` (what fractionPastWholeFrames finds for them); whole
+// frames, the usual case, spare the division.
+double fractionOfTicks(std::int64_t past, double rate, std::int32_t timescale)
+{
+    return past == 0 ? 0.0 : std::fabs(rate * static_cast<double>(past) / static_cast<double>(timescale));
+}
+
 MediaTime convertHalfAway(MediaTime time, std::uint64_t scale)
 {
     if (scale == 0 || scale > static_cast<std::uint64_t>(MaximumTimeScale))
@@ -50,7 +57,8 @@ MediaTime convertHalfAway(MediaTime time, std::uint64_t scale)
 
 // ---- Construction ----
 
-// Bare: every init (and the copy) gives the value its custom record.
+// Bare: every init (and the copy) gives the value its custom record. Provided here rather than
+// defaulted in the class, which spares each copy the zeroing value-initialisation does first.
 HCVideoTimecode::HCVideoTimecode() = default;
 
 plat::Ref<HCVideoTimecode> HCVideoTimecode::create()
@@ -89,7 +97,7 @@ plat::Ref<HCVideoTimecode> HCVideoTimecode::_initForCopy() const
 
 void HCVideoTimecode::init()
 {
-    m_time = MediaTime::zero();
+    timeStorage() = MediaTime::zero();
     m_mode = HCSMPTETimecodeMode_2997Drop;
     m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
 }
@@ -99,11 +107,11 @@ void HCVideoTimecode::initWithTime(MediaTime time, HCSMPTETimecodeMode mode)
     m_mode = mode;
     m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
     if (isNumericTime(time)) {
-        m_time = time;
+        timeStorage() = time;
         return;
     }
     plat::log(plat::format("ERROR: %@ initialized with non-numeric tarnTime. Using kTarnTimeZero instead.", *this));
-    m_time = MediaTime::zero();
+    timeStorage() = MediaTime::zero();
 }
 
 void HCVideoTimecode::initWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame)
@@ -121,7 +129,7 @@ void HCVideoTimecode::initWithTimecodeNumberValue(const plat::Value& number, std
     m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
     if (timeRate == HCTimecodeUseSeconds) {
         m_useSeconds = true;
-        m_time = MediaTime::invalid();
+        timeStorage() = MediaTime::invalid();
         m_seconds = number.doubleValue();
         privateNormalizeSecondsValue();
         return;
@@ -132,7 +140,7 @@ void HCVideoTimecode::initWithTimecodeNumberValue(const plat::Value& number, std
             ? HCTimecodeSCRTimeRate
             : HCVideoTimecode::minimumTickRateForMode(mode);
     }
-    m_time = _tarnTimeFromOldTimeValue(ticks, timeRate, false);
+    timeStorage() = _tarnTimeFromOldTimeValue(ticks, timeRate, false);
 }
 
 // ---- Modes and time rates ----
@@ -221,7 +229,7 @@ double HCVideoTimecode::videoFrameRate() const
     if (m_mode == HCSMPTETimecodeModeCustom) {
         if (m_customVideoModeInfo->frameRate() != 0.0)
             return m_customVideoModeInfo->frameRate();
-        return m_useSeconds ? 1.0 : static_cast<double>(m_time.timescale);
+        return m_useSeconds ? 1.0 : static_cast<double>(m_storedTime.timescale);
     }
     if (m_mode == HCSMPTETimecodeModeInvalid)
         plat::assertionFailureInMethod("videoFrameRate", this, SourceFile, __LINE__,
@@ -277,8 +285,8 @@ constexpr std::uint32_t framesPer(double nominal, bool drop, double seconds, dou
 // Division of a 32-bit count by a fixed divisor as a multiplication: with M = ceil(2^64 / d),
 // n / d = (M * n) >> 64 exactly for every 32-bit n and 2 <= d < 2^32 (Lemire, Kaser and Kurz).
 struct Divisor {
-    std::uint64_t d = 0;
-    std::uint64_t magic = 0; // 0: divide as usual
+    std::uint64_t d;
+    std::uint64_t magic; // 0: divide as usual
 
     static constexpr Divisor of(std::uint64_t d)
     {
@@ -297,16 +305,18 @@ struct Divisor {
 
 // What the field arithmetic needs of a mode, worked out once. The modes of the table have fixed
 // facts, kept in a table of their own; a custom mode's rate may change, so it is read each time.
+// No default values: a scratch geometry is filled only when a custom mode needs it, and clearing
+// its 128 bytes on every field access costs more than the field arithmetic.
 struct HCVideoTimecode::FrameGeometry {
-    double rate = 0.0;
-    double nominal = 0.0;
-    bool duration = false;
-    bool drop = false;
-    std::uint64_t perSecond = 0;
-    std::uint64_t dropped = 0;
-    std::uint64_t perMinute = 0;
-    std::uint64_t perTenMinutes = 0;
-    std::uint64_t perHour = 0;
+    double rate;
+    double nominal;
+    bool duration;
+    bool drop;
+    std::uint64_t perSecond;
+    std::uint64_t dropped;
+    std::uint64_t perMinute;
+    std::uint64_t perTenMinutes;
+    std::uint64_t perHour;
     Divisor bySecond, byMinute, byTenMinutes, byHour;
 
     static constexpr FrameGeometry of(double rate, double nominal, bool duration, bool drop)
@@ -368,44 +378,46 @@ std::uint32_t HCVideoTimecode::privateFramesPerHour() const
 
 double HCVideoTimecode::heldValue() const
 {
-    return m_useSeconds ? m_seconds : static_cast<double>(m_time.value);
+    return m_useSeconds ? m_seconds : static_cast<double>(timeStorage().value);
 }
 
 double HCVideoTimecode::secondsOfValue() const
 {
-    return m_useSeconds ? m_seconds : plat::seconds(m_time);
+    return m_useSeconds ? m_seconds : plat::seconds(timeStorage());
 }
 
 MediaTime HCVideoTimecode::timeValue() const
 {
-    return m_useSeconds ? MediaTime::invalid() : m_time;
+    return m_useSeconds ? MediaTime::invalid() : timeStorage();
 }
 
 void HCVideoTimecode::setTimeValue(MediaTime time)
 {
+    timeStorage();
     m_useSeconds = false;
     if (isNumericTime(time)) {
-        m_time = time;
+        timeStorage() = time;
         return;
     }
     plat::log(plat::format("ERROR: %@ setTimeValue: sent non-numeric tarnTime. Using kTarnTimeZero instead.", *this));
-    m_time = MediaTime::zero();
+    timeStorage() = MediaTime::zero();
 }
 
 std::uint64_t HCVideoTimecode::timeRate() const
 {
     if (m_useSeconds)
         return 1;
-    if (m_time.timescale < 0) {
+    if (timeStorage().timescale < 0) {
         // Kept at the positive scale of the same size from here on.
-        std::int32_t positive = m_time.timescale == std::numeric_limits<std::int32_t>::min() ? MaximumTimeScale : -m_time.timescale;
-        m_time = plat::convertScale(m_time, positive, plat::MediaTimeRounding::HalfAwayFromZero);
+        std::int32_t positive = timeStorage().timescale == std::numeric_limits<std::int32_t>::min() ? MaximumTimeScale : -timeStorage().timescale;
+        timeStorage() = plat::convertScale(timeStorage(), positive, plat::MediaTimeRounding::HalfAwayFromZero);
     }
-    return isNumericTime(m_time) ? static_cast<std::uint64_t>(m_time.timescale) : 1;
+    return isNumericTime(timeStorage()) ? static_cast<std::uint64_t>(timeStorage().timescale) : 1;
 }
 
 void HCVideoTimecode::setTimeRate(std::uint64_t rate)
 {
+    timeStorage(); // done before the representation changes
     if (!hasNumericValue()) {
         plat::log("ERROR: Can't set time rate with non-numeric internal time. Timecode unchanged");
         return;
@@ -414,17 +426,17 @@ void HCVideoTimecode::setTimeRate(std::uint64_t rate)
         rate = _bestTimeScale();
     bool toSeconds = rate == HCTimecodeUseSeconds;
     if (toSeconds == m_useSeconds) {
-        if (!m_useSeconds && rate != static_cast<std::uint64_t>(m_time.timescale))
-            m_time = convertHalfAway(m_time, static_cast<std::uint64_t>(_timeScaleForTimeRate(rate)));
+        if (!m_useSeconds && rate != static_cast<std::uint64_t>(timeStorage().timescale))
+            timeStorage() = convertHalfAway(timeStorage(), static_cast<std::uint64_t>(_timeScaleForTimeRate(rate)));
         return;
     }
     if (toSeconds) {
-        m_seconds = plat::seconds(m_time);
-        m_time = MediaTime::invalid();
+        m_seconds = plat::seconds(timeStorage());
+        timeStorage() = MediaTime::invalid();
     } else {
         bool negative = isNegative();
         auto ticks = checkedInteger<std::uint64_t>(static_cast<double>(rate) * std::fabs(m_seconds));
-        m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative);
+        timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative);
     }
     m_useSeconds = toSeconds;
 }
@@ -433,7 +445,7 @@ plat::Value HCVideoTimecode::timecodeNumberValue() const
 {
     if (m_useSeconds)
         return m_seconds;
-    return static_cast<std::int64_t>(m_time.value);
+    return static_cast<std::int64_t>(timeStorage().value);
 }
 
 void HCVideoTimecode::setTimecodeNumberValue(const plat::Value& number)
@@ -452,7 +464,7 @@ void HCVideoTimecode::setTimecodeNumberValue(const plat::Value& number)
     }
     std::uint64_t rate = timeRate();
     bool negative = isNegative() && ticks != 0;
-    m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative);
+    timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative);
 }
 
 void HCVideoTimecode::privateSetMagnitudeNumberValue(const plat::Value& magnitude)
@@ -465,12 +477,13 @@ void HCVideoTimecode::privateSetMagnitudeNumberValue(const plat::Value& magnitud
 
 void HCVideoTimecode::setTimecodeMode(HCSMPTETimecodeMode mode)
 {
+    timeStorage(); // a pending field write belongs to the old mode
     m_mode = mode;
     // A mode without a usable scale (the custom mode before its rate is set, unknown modes) keeps
     // the time as it is rather than losing it to an invalid conversion.
     std::uint64_t best = _bestTimeScale();
     if (best >= 1 && best <= static_cast<std::uint64_t>(MaximumTimeScale))
-        m_time = convertHalfAway(m_time, best);
+        timeStorage() = convertHalfAway(timeStorage(), best);
 }
 
 plat::Ref<HCVideoTimecode> HCVideoTimecode::timecodePreservingSMPTEWithMode(HCSMPTETimecodeMode mode) const
@@ -489,6 +502,7 @@ plat::Ref<HCVideoTimecode> HCVideoTimecode::timecodePreservingSMPTEWithMode(HCSM
 
 void HCVideoTimecode::setCustomVideoFrameRate(double rate)
 {
+    timeStorage(); // a pending field write belongs to the old rate
     if (m_mode != HCSMPTETimecodeModeCustom)
         return;
     if (!std::isfinite(rate) || rate < 1.0) {
@@ -502,7 +516,7 @@ void HCVideoTimecode::setCustomVideoFrameRate(double rate)
     bool whole = rate == std::floor(rate) && rate <= static_cast<double>(MaximumTimeScale);
     ownCustomVideoModeInfo().setPreferredTimeScale(whole ? static_cast<std::int32_t>(rate) : static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
     if (!m_useSeconds)
-        m_time = convertHalfAway(m_time, static_cast<std::uint64_t>(m_customVideoModeInfo->preferredTimeScale()));
+        timeStorage() = convertHalfAway(timeStorage(), static_cast<std::uint64_t>(m_customVideoModeInfo->preferredTimeScale()));
 }
 
 MediaTime HCVideoTimecode::_tarnTimeFromOldTimeValue(std::uint64_t ticks, std::uint64_t rate, bool negative) const
@@ -534,9 +548,9 @@ std::int32_t HCVideoTimecode::_timeScaleForTimeRate(std::uint64_t rate) const
 
 void HCVideoTimecode::convertToTimeScale(std::uint64_t best) const
 {
-    MediaTime converted = convertHalfAway(m_time, best);
+    MediaTime converted = convertHalfAway(timeStorage(), best);
     if (isNumericTime(converted) && static_cast<std::uint64_t>(converted.timescale) == best) {
-        m_time = converted;
+        timeStorage() = converted;
         return;
     }
     plat::log(plat::format("WARNING: %@ can't convert timescale to get integer number of ticks per frame.", *this));
@@ -558,8 +572,10 @@ double HCVideoTimecode::frameTimeAtRate(double rate) const
         double frameTime = 0.0;
     };
     thread_local Last last;
-    if (rate != last.rate || m_time.timescale != last.timescale)
-        last = { rate, m_time.timescale, std::round(static_cast<double>(m_time.timescale) * 1000.0 / rate) * 0.001 };
+    // (The time scale is never pending.)
+    const std::int32_t timescale = m_storedTime.timescale;
+    if (rate != last.rate || timescale != last.timescale)
+        last = { rate, timescale, std::round(static_cast<double>(timescale) * 1000.0 / rate) * 0.001 };
     return last.frameTime;
 }
 
@@ -586,11 +602,14 @@ bool HCVideoTimecode::isNegative() const
     }
     if (m_useSeconds)
         return m_seconds < 0.0;
-    // compare(m_time, zero) < 0 for a numeric time, which every reading of a timecode asks: the
+    if (m_pending)
+        return m_pendingWrite.negativeAfter;
+    // compare(time, zero) < 0 for a numeric time, which every reading of a timecode asks: the
     // epoch decides, then the sign of value/timescale.
-    if (m_time.epoch != 0)
-        return m_time.epoch < 0;
-    return m_time.timescale < 0 ? m_time.value > 0 : m_time.value < 0;
+    const MediaTime& time = m_storedTime;
+    if (time.epoch != 0)
+        return time.epoch < 0;
+    return time.timescale < 0 ? time.value > 0 : time.value < 0;
 }
 
 void HCVideoTimecode::setIsNegative(bool negative)
@@ -604,17 +623,17 @@ void HCVideoTimecode::setIsNegative(bool negative)
     if (m_useSeconds)
         m_seconds = -m_seconds;
     else
-        m_time.value = hcdetail::negated(m_time.value);
+        timeStorage().value = hcdetail::negated(timeStorage().value);
 }
 
 void HCVideoTimecode::clearTimecode()
 {
     if (m_useSeconds)
         m_seconds = 0.0;
-    else if (isNumericTime(m_time))
-        m_time = MediaTime { 0, m_time.timescale, MediaTime::ValidFlag, 0 };
+    else if (isNumericTime(timeStorage()))
+        timeStorage() = MediaTime { 0, timeStorage().timescale, MediaTime::ValidFlag, 0 };
     else
-        m_time = MediaTime::zero();
+        timeStorage() = MediaTime::zero();
 }
 
 // ---- Seconds ----
@@ -633,9 +652,9 @@ void HCVideoTimecode::setSeconds(double value)
         privateNormalizeSecondsValue();
         return;
     }
-    std::int32_t previous = m_time.timescale;
-    m_time = MediaTime::makeWithSeconds(value, previous);
-    if (m_time.timescale != previous)
+    std::int32_t previous = timeStorage().timescale;
+    timeStorage() = MediaTime::makeWithSeconds(value, previous);
+    if (timeStorage().timescale != previous)
         plat::log("WARNING: HCTimecode time scale changed in -setSeconds:. May cause problems down the line.");
 }
 
@@ -655,7 +674,7 @@ std::uint64_t HCVideoTimecode::privateWholeVideoFrames() const
 
 double HCVideoTimecode::privateVideoFramesFractionalPart() const
 {
-    if (!m_useSeconds && !isNumericTime(m_time))
+    if (!m_useSeconds && !isNumericTime(timeStorage()))
         return 0.0;
     return fractionPastWholeFrames(privateWholeVideoFrames(), _doubleFrameTime(), videoFrameRate());
 }
@@ -667,17 +686,17 @@ double HCVideoTimecode::fractionPastWholeFrames(std::uint64_t wholeFrames, doubl
         double sign = m_seconds < 0 ? -1.0 : 1.0;
         return std::fabs(rate * (m_seconds - sign * whole * frameTime));
     }
-    double sign = m_time.value < 0 ? -1.0 : 1.0;
+    double sign = timeStorage().value < 0 ? -1.0 : 1.0;
     if (isWhole(frameTime)) {
         auto wholeTicks = checkedInteger<std::int64_t>(sign * whole * frameTime);
         std::int64_t difference = 0;
         // The same integer either way; the 64-bit one converts without a library call.
-        auto past = __builtin_sub_overflow(m_time.value, wholeTicks, &difference)
-            ? static_cast<double>(static_cast<hcdetail::Int128>(m_time.value) - wholeTicks)
+        auto past = __builtin_sub_overflow(timeStorage().value, wholeTicks, &difference)
+            ? static_cast<double>(static_cast<hcdetail::Int128>(timeStorage().value) - wholeTicks)
             : static_cast<double>(difference);
-        return std::fabs(rate * past / static_cast<double>(m_time.timescale));
+        return std::fabs(rate * past / static_cast<double>(timeStorage().timescale));
     }
-    double x = std::fabs(static_cast<double>(m_time.value) * (rate / static_cast<double>(m_time.timescale)));
+    double x = std::fabs(static_cast<double>(timeStorage().value) * (rate / static_cast<double>(timeStorage().timescale)));
     return x - std::floor(x);
 }
 
@@ -736,7 +755,7 @@ void HCVideoTimecode::setSignedVideoFrames(std::int64_t frames)
     if (m_useSeconds)
         m_seconds = time;
     else
-        m_time.value = checkedInteger<std::int64_t>(time);
+        timeStorage().value = checkedInteger<std::int64_t>(time);
 }
 
 plat::Value HCVideoTimecode::privateTimeForVideoFrames(std::uint64_t frames) const
@@ -792,13 +811,15 @@ void HCVideoTimecode::rememberFields(const SMPTEFields& fields) const
 {
     // Modes of the table only: a custom rate can change while the time stays as it is. A time
     // that is not numeric reads as no fields (and says so), whatever was written into it.
-    if (m_useSeconds || !hcdetail::modeInfo(m_mode) || !isNumericTime(m_time))
+    if (m_useSeconds || !hcdetail::modeInfo(m_mode) || !isNumericTime(timeStorage()))
         return;
-    m_memo = { m_mode, m_time.value, m_time.timescale, m_time.epoch, m_time.flags, fields };
+    m_memo = { m_mode, timeStorage().value, timeStorage().timescale, timeStorage().epoch, timeStorage().flags, fields };
 }
 
 HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
 {
+    if (m_pending)
+        return m_memo.fields;
     if (m_memo.holds(*this))
         return m_memo.fields;
     SMPTEFields fields;
@@ -965,6 +986,8 @@ void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours, std::int64_t minu
 void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
     double fraction, bool negative)
 {
+    if (m_pending)
+        finishPendingWrite();
     FrameGeometry scratch;
     const FrameGeometry& g = frameGeometry(scratch);
     double n = g.nominal;
@@ -980,7 +1003,7 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
         if (m_useSeconds)
             m_seconds = total;
         else
-            m_time.value = checkedInteger<std::int64_t>(total * static_cast<double>(m_time.timescale) + 0.5);
+            timeStorage().value = checkedInteger<std::int64_t>(total * static_cast<double>(timeStorage().timescale) + 0.5);
     } else {
         const std::int64_t count = frameCountOfFields(hours, minutes, seconds, frames, g);
         if (m_useSeconds) {
@@ -991,9 +1014,9 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
                 const auto frameTicks = checkedInteger<std::int64_t>(frameTime);
                 const auto past = checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
                 hcdetail::Int128 ticks = static_cast<hcdetail::Int128>(count) * frameTicks + past;
-                m_time.value = hcdetail::saturated(ticks);
+                timeStorage().value = hcdetail::saturated(ticks);
                 if (negative)
-                    m_time.value = hcdetail::negated(m_time.value);
+                    timeStorage().value = hcdetail::negated(timeStorage().value);
                 // Whole ticks well inside a double's exact range: reading the fields back divides
                 // to this very count, so they are known now and the next read is free.
                 // (The fraction is what fractionPastWholeFrames finds: the ticks past the whole
@@ -1007,12 +1030,12 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
                         && !(g.drop && minutes % 10 != 0 && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
                     SMPTEFields fields = canonical ? SMPTEFields { hours, minutes, seconds, frames, 0.0 }
                                                    : fieldsOfFrameCount(static_cast<std::uint64_t>(count), g);
-                    fields.fraction = std::fabs(g.rate * static_cast<double>(past) / static_cast<double>(m_time.timescale));
+                    fields.fraction = fractionOfTicks(past, g.rate, timeStorage().timescale);
                     rememberFields(fields);
                 }
                 return;
             } else {
-                m_time.value = checkedInteger<std::int64_t>((static_cast<double>(count) + fraction) * frameTime);
+                timeStorage().value = checkedInteger<std::int64_t>((static_cast<double>(count) + fraction) * frameTime);
             }
         }
     }
@@ -1020,8 +1043,50 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
         if (m_useSeconds)
             m_seconds = -m_seconds;
         else
-            m_time.value = hcdetail::negated(m_time.value);
+            timeStorage().value = hcdetail::negated(timeStorage().value);
     }
+}
+
+void HCVideoTimecode::finishPendingWrite() const
+{
+    m_pending = false;
+    const PendingWrite w = m_pendingWrite;
+    // Values are made by makeObject, never const: completing the write on a const path is defined.
+    const_cast<HCVideoTimecode*>(this)->writeFields(w.hours, w.minutes, w.seconds, w.frames, w.fraction, w.negative);
+}
+
+void HCVideoTimecode::writeFieldsSoon(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+    std::int64_t frames, double fraction, bool negative)
+{
+    // What writeFields would leave, worked out without the time: plain fields of a counting mode
+    // of the table, whole ticks per frame, epoch 0, and a result well inside a double's exact
+    // range (the conditions under which writeFields remembers the fields as they are).
+    const MediaTime& time = m_storedTime;
+    const auto* info = hcdetail::modeInfo(m_mode);
+    if (!info || m_useSeconds || !isNumericTime(time) || time.epoch != 0 || time.timescale <= 0) {
+        writeFields(hours, minutes, seconds, frames, fraction, negative);
+        return;
+    }
+    FrameGeometry scratch;
+    const FrameGeometry& g = frameGeometry(scratch);
+    const double frameTime = frameTimeAtRate(g.rate);
+    const bool plain = !g.duration && isWhole(frameTime) && hours >= 0 && hours < (std::int64_t(1) << 24)
+        && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 && frames >= 0
+        && static_cast<std::uint64_t>(frames) < g.perSecond
+        && !(g.drop && minutes % 10 != 0 && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
+    const auto frameTicks = plain ? checkedInteger<std::int64_t>(frameTime) : 0;
+    const auto past = plain ? checkedInteger<std::int64_t>(frameTime * fraction + 0.5) : 0;
+    // (hours + 1) whole hours bound the frame count.
+    if (!plain || past < 0 || past >= frameTicks
+        || static_cast<hcdetail::Int128>(hours + 1) * static_cast<hcdetail::Int128>(g.perHour) * frameTicks
+            >= (hcdetail::Int128(1) << 52)) {
+        writeFields(hours, minutes, seconds, frames, fraction, negative);
+        return;
+    }
+    const bool zero = hours == 0 && minutes == 0 && seconds == 0 && frames == 0 && past == 0;
+    m_pendingWrite = { hours, minutes, seconds, frames, fraction, negative, negative && !zero };
+    m_memo.fields = { hours, minutes, seconds, frames, fractionOfTicks(past, g.rate, time.timescale) };
+    m_pending = true;
 }
 
 // Each field setter reads the other fields and writes them back with its own: one normalisation
@@ -1033,7 +1098,7 @@ void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours)
         plat::assertionFailureInMethod("privateSetSMPTEHours:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEHours:] - Invalid argument");
     const SMPTEFields x = normalizedFields();
-    writeFields(hours, x.minutes, x.seconds, x.frames, x.fraction, isNegative());
+    writeFieldsSoon(hours, x.minutes, x.seconds, x.frames, x.fraction, isNegative());
 }
 
 void HCVideoTimecode::privateSetSMPTEMinutes(std::int64_t minutes)
@@ -1046,7 +1111,7 @@ void HCVideoTimecode::privateSetSMPTEMinutes(std::int64_t minutes)
         x.hours += 1;
         minutes -= 60;
     }
-    writeFields(x.hours, minutes, x.seconds, x.frames, x.fraction, isNegative());
+    writeFieldsSoon(x.hours, minutes, x.seconds, x.frames, x.fraction, isNegative());
 }
 
 void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
@@ -1063,7 +1128,7 @@ void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
         }
         seconds -= 60;
     }
-    writeFields(x.hours, x.minutes, seconds, x.frames, x.fraction, isNegative());
+    writeFieldsSoon(x.hours, x.minutes, seconds, x.frames, x.fraction, isNegative());
 }
 
 void HCVideoTimecode::privateSetSMPTEFrames(std::int64_t frames)
@@ -1074,7 +1139,7 @@ void HCVideoTimecode::privateSetSMPTEFrames(std::int64_t frames)
     const SMPTEFields x = normalizedFields();
     auto lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
     if (frames <= lastLabel) {
-        writeFields(x.hours, x.minutes, x.seconds, frames, x.fraction, isNegative());
+        writeFieldsSoon(x.hours, x.minutes, x.seconds, frames, x.fraction, isNegative());
         return;
     }
     // The surplus rolls over by frame counting, dropped labels included.

@@ -236,11 +236,11 @@ protected:
     virtual plat::Ref<HCVideoTimecode> _initForCopy() const;
 
     /// Held in seconds, or a numeric media time (a time scale of 0 is not numeric).
-    bool hasNumericValue() const { return m_useSeconds || (m_time.isNumeric() && m_time.timescale != 0); }
+    bool hasNumericValue() const { return m_useSeconds || (m_storedTime.isNumeric() && m_storedTime.timescale != 0); }
     /// The held time's value in the held unit: seconds, or ticks as a double.
     double heldValue() const;
-    const plat::MediaTime& heldTime() const { return m_time; }
-    void setHeldTime(plat::MediaTime time) { m_time = time; }
+    const plat::MediaTime& heldTime() const { return timeStorage(); }
+    void setHeldTime(plat::MediaTime time) { timeStorage() = time; }
     double heldSeconds() const { return m_seconds; }
     /// Sets a magnitude through `setTimecodeNumberValue`, keeping a negative value negative also
     /// when it is held in seconds.
@@ -255,7 +255,7 @@ protected:
             return;
         const std::uint64_t best = _bestTimeScale();
         // Already there (the usual case): converting would give the same time back.
-        if (best != 0 && best == static_cast<std::uint64_t>(m_time.timescale) && m_time.isNumeric())
+        if (best != 0 && best == static_cast<std::uint64_t>(m_storedTime.timescale) && m_storedTime.isNumeric())
             return;
         convertToTimeScale(best);
     }
@@ -290,12 +290,34 @@ private:
         SMPTEFields fields;
         bool holds(const HCVideoTimecode& timecode) const
         {
-            const plat::MediaTime& t = timecode.m_time;
+            const plat::MediaTime& t = timecode.m_storedTime;
             return mode == timecode.m_mode && !timecode.m_useSeconds && value == t.value && timescale == t.timescale
                 && epoch == t.epoch && flags == t.flags;
         }
     };
     void rememberFields(const SMPTEFields& fields) const;
+
+    // Field setters come in runs (a typed text sets hours, minutes, seconds and frames one after
+    // the other), and each write replaces the whole value. A write of plain fields is therefore
+    // kept pending: its fields are remembered and the time is computed when anything else looks
+    // at it. Only the time's value waits; its scale, flags and epoch are always current.
+    struct PendingWrite {
+        std::int64_t hours = 0, minutes = 0, seconds = 0, frames = 0;
+        double fraction = 0.0;
+        bool negative = false; // the sign the write was given
+        bool negativeAfter = false; // what isNegative() answers once it is done
+    };
+    /// The held time, with a pending write done first.
+    plat::MediaTime& timeStorage() const
+    {
+        if (m_pending)
+            finishPendingWrite();
+        return m_storedTime;
+    }
+    void finishPendingWrite() const;
+    /// writeFields, kept pending when the fields are plain and the mode is one of the table's.
+    void writeFieldsSoon(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
+        double fraction, bool negative);
     /// The fields of a time already at its best scale.
     SMPTEFields readFields() const;
     /// The fields, after bringing the time to its best scale.
@@ -313,7 +335,7 @@ private:
     double secondsOfValue() const;
 
     // The time scale is normalised by getters too: frames are counted at the mode's best scale.
-    mutable plat::MediaTime m_time {};
+    mutable plat::MediaTime m_storedTime {};
     double m_seconds {};
     HCSMPTETimecodeMode m_mode {};
     // Copies share the record until one of them is asked for it or changes it.
@@ -322,4 +344,6 @@ private:
     bool m_maintainFrames {};
     std::int64_t m_maintainedFrames {};
     mutable SMPTEMemo m_memo;
+    mutable bool m_pending = false;
+    mutable PendingWrite m_pendingWrite;
 };

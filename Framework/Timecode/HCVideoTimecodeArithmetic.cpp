@@ -107,7 +107,7 @@ void HCVideoTimecode::addTimecodeNumberValue(const plat::Value& number, bool isN
     }
     std::uint64_t rate = timeRate();
     MediaTime delta = _tarnTimeFromOldTimeValue(hcdetail::magnitudeOfNumber(number), rate, isNegativeDelta);
-    m_time = plat::add(m_time, delta);
+    timeStorage() = plat::add(timeStorage(), delta);
 }
 
 void HCVideoTimecode::addSeconds(double amount)
@@ -316,7 +316,7 @@ std::int64_t HCVideoTimecode::compare(const plat::Object* other) const
         return 0;
     }
     if (!m_useSeconds && !timecode->m_useSeconds)
-        return plat::compare(m_time, timecode->m_time);
+        return plat::compare(timeStorage(), timecode->timeStorage());
     if (m_useSeconds && timecode->m_useSeconds) {
         if (m_seconds == timecode->m_seconds)
             return 0;
@@ -351,7 +351,7 @@ std::size_t HCVideoTimecode::hash() const
         plat::log("ERROR: Can't hash non-numeric time. Returning 0");
         return 0;
     }
-    double x = m_useSeconds ? m_seconds : plat::seconds(m_time) * 10000.0 + 0.5;
+    double x = m_useSeconds ? m_seconds : plat::seconds(timeStorage()) * 10000.0 + 0.5;
     if (x >= 9223372036854775808.0)
         return static_cast<std::size_t>(checkedInteger<std::uint64_t>(x));
     return static_cast<std::size_t>(static_cast<std::uint64_t>(checkedInteger<std::int64_t>(x)));
@@ -362,9 +362,9 @@ void HCVideoTimecode::takeConvertedValueFromTimecode(const HCVideoTimecode& othe
     if (m_useSeconds)
         setSeconds(other.seconds());
     else if (other.m_useSeconds)
-        m_time = MediaTime::makeWithSeconds(other.seconds(), m_time.timescale);
+        timeStorage() = MediaTime::makeWithSeconds(other.seconds(), timeStorage().timescale);
     else
-        m_time = plat::convertScale(other.m_time, m_time.timescale, plat::MediaTimeRounding::HalfAwayFromZero);
+        timeStorage() = plat::convertScale(other.timeStorage(), timeStorage().timescale, plat::MediaTimeRounding::HalfAwayFromZero);
 }
 
 // ---- Copying and description ----
@@ -373,7 +373,7 @@ plat::Ref<plat::Object> HCVideoTimecode::copy() const
 {
     plat::Ref<HCVideoTimecode> result = _initForCopy();
     result->m_seconds = m_seconds;
-    result->m_time = m_time;
+    result->timeStorage() = timeStorage();
     result->m_mode = m_mode;
     result->m_useSeconds = m_useSeconds;
     result->m_maintainFrames = m_maintainFrames;
@@ -399,5 +399,5 @@ std::string HCVideoTimecode::description() const
         return plat::format("%@\ntime: %f seconds\ntimecode mode: %@\nframe rate: %f frames per second", Object::description(),
             m_seconds, mode, rate);
     return plat::format("%@\ntime: %@\ntimecode mode: %@\nframe rate: %f frames per second", Object::description(),
-        plat::description(m_time), mode, rate);
+        plat::description(timeStorage()), mode, rate);
 }

@@ -294,6 +294,19 @@ TEST_F(VideoTimecodeFields, FieldSettersKeepTheSign)
     }
 }
 
+// Writing fields of zero into a negative value leaves no sign for the next write to keep.
+TEST_F(VideoTimecodeFields, FieldsOfZeroDropTheSign)
+{
+    auto tc = HCVideoTimecode::createWithTimecodeNumberValue(0, HCTimecodeBestTimeRate, HCSMPTETimecodeMode_25);
+    tc->setSeconds(-0.2);
+    EXPECT_EQ(smpte(*tc), "-00:00:00:05");
+    tc->setSMPTEFrames(0);
+    EXPECT_FALSE(tc->isNegative());
+    tc->setSMPTEFrames(3);
+    EXPECT_EQ(smpte(*tc), "00:00:00:03");
+    EXPECT_EQ(tc->timeValue().value, 240);
+}
+
 TEST_F(VideoTimecodeFields, VideoFramesOfFractionalValues)
 {
     struct Row {
