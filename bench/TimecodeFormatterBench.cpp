@@ -82,6 +82,8 @@ void ParseDropFrame(benchmark::State& state)
     plat::Value out;
     for (auto _ : state) {
         benchmark::DoNotOptimize(formatter->getObjectValue(&out, texts[i++ % SampleCount], nullptr));
+        // The time is what a host wants of the text (the peer answers the frame number).
+        benchmark::DoNotOptimize(static_cast<const HCVideoTimecode*>(out.objectIf())->timeValue());
     }
 }
 BENCHMARK(ParseDropFrame);

@@ -841,7 +841,16 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
             const double frameTime = frameTimeAtRate(g.rate);
             const auto count = checkedInteger<std::uint64_t>(std::fabs(heldValue()) / frameTime);
             fields = fieldsOfFrameCount(count, g);
-            fields.fraction = fractionPastWholeFrames(count, frameTime, g.rate);
+            const MediaTime& time = m_storedTime;
+            const std::uint64_t magnitude = hcdetail::magnitude(time.value);
+            if (!m_useSeconds && magnitude < (std::uint64_t(1) << 52) && isWhole(frameTime) && frameTime >= 1.0) {
+                // The ticks past the whole frames in integers: what fractionPastWholeFrames finds
+                // (below 2^52 every step there is exact), without its conversions.
+                fields.fraction = fractionOfTicks(static_cast<std::int64_t>(magnitude - count * static_cast<std::uint64_t>(frameTime)),
+                    g.rate, time.timescale);
+            } else {
+                fields.fraction = fractionPastWholeFrames(count, frameTime, g.rate);
+            }
             rememberFields(fields);
         } else {
             fields = fieldsOfFrameCount(videoFrames(), g);
@@ -1074,12 +1083,18 @@ void HCVideoTimecode::writeFieldsSoon(std::int64_t hours, std::int64_t minutes, 
         && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 && frames >= 0
         && static_cast<std::uint64_t>(frames) < g.perSecond
         && !(g.drop && minutes % 10 != 0 && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
-    const auto frameTicks = plain ? checkedInteger<std::int64_t>(frameTime) : 0;
-    const auto past = plain ? checkedInteger<std::int64_t>(frameTime * fraction + 0.5) : 0;
+    if (!plain) {
+        writeFields(hours, minutes, seconds, frames, fraction, negative);
+        return;
+    }
+    const auto frameTicks = checkedInteger<std::int64_t>(frameTime);
+    // (A fraction of 0 gives checkedInteger(0.5) = 0.)
+    const auto past = fraction == 0.0 ? 0 : checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
     // (hours + 1) whole hours bound the frame count.
-    if (!plain || past < 0 || past >= frameTicks
-        || static_cast<hcdetail::Int128>(hours + 1) * static_cast<hcdetail::Int128>(g.perHour) * frameTicks
-            >= (hcdetail::Int128(1) << 52)) {
+    std::int64_t bound = 0;
+    if (past < 0 || past >= frameTicks
+        || __builtin_mul_overflow((hours + 1) * static_cast<std::int64_t>(g.perHour), frameTicks, &bound)
+        || bound >= (std::int64_t(1) << 52)) {
         writeFields(hours, minutes, seconds, frames, fraction, negative);
         return;
     }

@@ -251,6 +251,11 @@ TEST_F(VideoTimecodeFields, FieldsAfterManyWritesReadAsAFreshValue)
             fresh->getSMPTEHours(&b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
             ASSERT_TRUE(std::equal(std::begin(a), std::end(a), std::begin(b)))
                 << "step " << step << ": " << smpte(*tc, true) << " against " << smpte(*fresh, true);
+            if (!fresh->isDuration()) { // counting modes read the fraction of the last frame exactly
+                double fraction = -1.0;
+                fresh->privateGetSMPTEHours(nullptr, nullptr, nullptr, nullptr, &fraction);
+                ASSERT_EQ(fraction, fresh->privateVideoFramesFractionalPart()) << "step " << step;
+            }
         }
     }
     EXPECT_TRUE(assertions.failures().empty());
