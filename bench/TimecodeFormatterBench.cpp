@@ -14,7 +14,9 @@ extern "C" {
 #endif
 
 // Drop-frame SMPTE text (29.97 fps) through the timecode formatter, with libavutil's timecode
-// functions on the same frames as the peer to compare with.
+// functions on the same frames as the peer to compare with. The timings move by half between
+// runs on a shared machine; compare within one run, e.g. with
+//   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 namespace {
 

@@ -35,6 +35,24 @@ void exercise(const plat::Value& decoded)
     copy->subtractSMPTEHours(0, 1, 0, 0, 5, 0);
     copy->setSMPTEFrames(40);
     copy->setTimeRate(HCTimecodeBestTimeRate);
+    // A run of field writes (as typing makes) reads the same before and after its time is
+    // worked out.
+    auto typed = std::static_pointer_cast<HCVideoTimecode>(video->copy());
+    typed->setSMPTEHours(1);
+    typed->setSMPTEMinutes(2);
+    typed->setSMPTESeconds(3);
+    typed->setSMPTEFrames(4);
+    std::int64_t pending[6] {}, done[6] {};
+    typed->getSMPTEHours(&pending[0], &pending[1], &pending[2], &pending[3], &pending[4], &pending[5]);
+    const bool negative = typed->isNegative();
+    (void)typed->timeValue();
+    typed->getSMPTEHours(&done[0], &done[1], &done[2], &done[3], &done[4], &done[5]);
+    for (int i = 0; i < 6; ++i) {
+        if (pending[i] != done[i])
+            __builtin_trap();
+    }
+    if (negative != typed->isNegative())
+        __builtin_trap();
     if (auto audio = plat::objectCast<HCTimecode>(decoded.object())) {
         (void)audio->audioFrames();
         audio->getHMSHours(&a, &b, &x);
