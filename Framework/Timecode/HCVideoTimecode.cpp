@@ -889,11 +889,13 @@ void HCVideoTimecode::readSMPTE(std::int64_t* hours, std::int64_t* minutes, std:
 {
     double fraction = 0.0;
     privateGetSMPTEHours(hours, minutes, seconds, frames, &fraction);
-    // The thousandth of a frame keeps a fraction written as k/4 or k/80 from reading back one less.
+    // The thousandth of a frame keeps a fraction written as k/4 or k/80 from reading back one less
+    // (whole frames, the usual case, read 0 either way).
+    const bool whole = fraction == 0.0;
     if (quarterFrames)
-        *quarterFrames = checkedInteger<std::int64_t>(std::min(3.0, (fraction + 0.001) * 4.0));
+        *quarterFrames = whole ? 0 : checkedInteger<std::int64_t>(std::min(3.0, (fraction + 0.001) * 4.0));
     if (subframes)
-        *subframes = checkedInteger<std::int64_t>(std::min(79.0, (fraction + 0.001) * 80.0));
+        *subframes = whole ? 0 : checkedInteger<std::int64_t>(std::min(79.0, (fraction + 0.001) * 80.0));
 }
 
 bool HCVideoTimecode::checkNumericForGetter(const char* field) const

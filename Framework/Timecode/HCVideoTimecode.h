@@ -43,6 +43,9 @@ _HMSFs privateHMSFsFrameAdjustment(std::int64_t frames, std::int64_t framesPerSe
 ///
 /// Subclasses chain `init...` and `initWithCoder` to the base version first, and override
 /// `_initForCopy` and `copy()`.
+///
+/// Reads change hidden state (the time scale is normalised, fields are remembered, a pending
+/// field write is completed), so a value is used from one thread at a time, reads included.
 class HCVideoTimecode : public plat::Object,
                         public HCBasicTimecode,
                         public HCSMPTETimecode,
