@@ -313,14 +313,8 @@ std::int64_t HCSMPTETimecodeFormatDeputy::rolledHours(std::int64_t typed, const 
 {
     if (!m_has24HourRollover)
         return typed;
-    return rolledHours(typed, fieldsOf(*smpte(current)).hours);
-}
-
-std::int64_t HCSMPTETimecodeFormatDeputy::rolledHours(std::int64_t typed, std::int64_t currentHours) const
-{
-    if (!m_has24HourRollover)
-        return typed;
-    return currentHours >= 24 ? typed + (currentHours - currentHours % 24) : typed;
+    const std::int64_t hours = fieldsOf(*smpte(current)).hours;
+    return hours >= 24 ? typed + (hours - hours % 24) : typed;
 }
 
 bool HCSMPTETimecodeFormatDeputy::getObjectValue(
@@ -348,9 +342,7 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
     auto* sign = basic(current);
     if (!timecode || !sign)
         return false;
-    // Clearing the subframes and the sign leaves the hours as they are: read once.
-    const Fields before = fieldsOf(*timecode);
-    if (!hasFrameDivision() && before.subframes != 0)
+    if (!hasFrameDivision() && fieldsOf(*timecode).subframes != 0)
         timecode->setSMPTESubframes(0);
     if (text.empty()) {
         sign->setIsNegative(false);
@@ -400,7 +392,7 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
     } else {
         sign->setIsNegative(false);
         if (typed.hours)
-            timecode->setSMPTEHours(rolledHours(*typed.hours, before.hours));
+            timecode->setSMPTEHours(rolledHours(*typed.hours, current));
         if (typed.minutes)
             timecode->setSMPTEMinutes(*typed.minutes);
         if (typed.seconds)

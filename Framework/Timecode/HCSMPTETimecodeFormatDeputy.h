@@ -102,7 +102,6 @@ private:
     bool hasFrameDivision() const { return m_displaysSubframes || m_displaysQuarterFrames; }
     bool scanFields(std::string_view text, std::int64_t mode, std::array<std::int64_t, 5>& fields, std::int64_t& count) const;
     std::int64_t rolledHours(std::int64_t typed, const plat::Value& current) const;
-    std::int64_t rolledHours(std::int64_t typed, std::int64_t currentHours) const;
 
     bool m_displaysSubframes {};
     bool m_displaysQuarterFrames {};

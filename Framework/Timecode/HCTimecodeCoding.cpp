@@ -79,7 +79,6 @@ void HCVideoTimecode::encodeWithCoder(plat::Coder& coder) const
     if (coder.allowsKeyedCoding()) {
         coder.encodeInteger(HCVideoTimecode::staticClass().version(), VideoKey::Version);
         coder.encodeInteger(m_mode, VideoKey::Mode);
-        ownCustomVideoModeInfo();
         coder.encodeObject(plat::Value(m_customVideoModeInfo), VideoKey::CustomVideoModeInfo);
         coder.encodeBool(m_useSeconds, VideoKey::UseSeconds);
         if (m_useSeconds) {
@@ -98,7 +97,6 @@ void HCVideoTimecode::encodeWithCoder(plat::Coder& coder) const
         coder.encodeValues("di", &m_seconds, &mode32);
     else
         coder.encodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags, &timeStorage().epoch, &mode32);
-    ownCustomVideoModeInfo();
     coder.encodeObject(plat::Value(m_customVideoModeInfo));
 }
 
@@ -114,7 +112,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
             if (auto record = coder.decodeObjectOfClass<_HCCustomVideoModeInfo>(VideoKey::CustomVideoModeInfo))
                 m_customVideoModeInfo = std::move(record);
         } else {
-            ownCustomVideoModeInfo().setFrameRate(coder.decodeDoubleForKey(VideoKey::CustomVideoFrameRate));
+            m_customVideoModeInfo->setFrameRate(coder.decodeDoubleForKey(VideoKey::CustomVideoFrameRate));
         }
         m_useSeconds = coder.decodeBoolForKey(VideoKey::UseSeconds);
         if (m_useSeconds) {
@@ -123,7 +121,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
             if (version < FirstVersionWithTarnTime) {
                 if (coder.decodeBoolForKey(VideoKey::IsNegative))
                     m_seconds = -m_seconds;
-                ownCustomVideoModeInfo().setPreferredTimeScale(static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
+                m_customVideoModeInfo->setPreferredTimeScale(static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
             }
         } else if (version >= FirstVersionWithTarnTime) {
             timeStorage().value = coder.decodeInt64ForKey(VideoKey::TarnTimeValue);
@@ -134,7 +132,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
             auto ticks = static_cast<std::uint64_t>(coder.decodeInt64ForKey(VideoKey::TimeValue));
             auto rate = static_cast<std::uint64_t>(coder.decodeInt64ForKey(VideoKey::TimeRate));
             bool negative = coder.decodeBoolForKey(VideoKey::IsNegative);
-            ownCustomVideoModeInfo().setPreferredTimeScale(oldPreferredTimeScale(m_customVideoModeInfo->frameRate(), rate));
+            m_customVideoModeInfo->setPreferredTimeScale(oldPreferredTimeScale(m_customVideoModeInfo->frameRate(), rate));
             timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative);
         }
         return !coder.failed();

@@ -57,9 +57,35 @@ MediaTime convertHalfAway(MediaTime time, std::uint64_t scale)
 
 // ---- Construction ----
 
-// Bare: every init (and the copy) gives the value its custom record. Provided here rather than
-// defaulted in the class, which spares each copy the zeroing value-initialisation does first.
-HCVideoTimecode::HCVideoTimecode() = default;
+namespace {
+
+// What a bare value (before its init, or a copy before it is filled) shows as its custom record;
+// never changed: a value replaces it with a record of its own before writing one.
+const plat::Ref<_HCCustomVideoModeInfo>& emptyCustomVideoModeInfo()
+{
+    static const auto* s_record = new plat::Ref<_HCCustomVideoModeInfo>(_HCCustomVideoModeInfo::create());
+    // Handed out as a pointer that owns nothing (no count to touch), so making a value costs no
+    // shared counter.
+    static const auto* s_empty = new plat::Ref<_HCCustomVideoModeInfo>(plat::Ref<_HCCustomVideoModeInfo>(), s_record->get());
+    return *s_empty;
+}
+
+} // namespace
+
+// Every init (and the copy) gives the value a record of its own; the shared empty one spares the
+// copy an allocation it would throw away. Provided here rather than defaulted in the class,
+// which spares each copy the zeroing value-initialisation does first.
+HCVideoTimecode::HCVideoTimecode()
+    : m_customVideoModeInfo(emptyCustomVideoModeInfo())
+{
+}
+
+_HCCustomVideoModeInfo& HCVideoTimecode::ownCustomVideoModeInfo()
+{
+    if (m_customVideoModeInfo == emptyCustomVideoModeInfo())
+        m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
+    return *m_customVideoModeInfo;
+}
 
 plat::Ref<HCVideoTimecode> HCVideoTimecode::create()
 {
@@ -339,7 +365,7 @@ struct HCVideoTimecode::FrameGeometry {
     }
 };
 
-const HCVideoTimecode::FrameGeometry& HCVideoTimecode::frameGeometry(FrameGeometry& scratch) const
+const HCVideoTimecode::FrameGeometry& HCVideoTimecode::tableGeometry() const
 {
     static constexpr auto table = [] {
         std::array<FrameGeometry, hcdetail::modeTable.size()> geometries {};
@@ -350,28 +376,36 @@ const HCVideoTimecode::FrameGeometry& HCVideoTimecode::frameGeometry(FrameGeomet
         }
         return geometries;
     }();
-    if (hcdetail::modeInfo(m_mode))
-        return table[static_cast<std::size_t>(m_mode)];
-    scratch = FrameGeometry::of(videoFrameRate(), nominalFrameRate(), isDuration(), isDropFrame());
-    return scratch;
+    return table[static_cast<std::size_t>(m_mode)];
 }
+
+// The modes of the table read their counts from it; any other mode works them out as ever.
 
 std::uint32_t HCVideoTimecode::privateFramesPerMinute() const
 {
-    FrameGeometry scratch;
-    return static_cast<std::uint32_t>(frameGeometry(scratch).perMinute);
+    if (hcdetail::modeInfo(m_mode))
+        return static_cast<std::uint32_t>(tableGeometry().perMinute);
+    double n = nominalFrameRate();
+    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
+    return checkedInteger<std::uint32_t>(60.0 * n - dropped);
 }
 
 std::uint32_t HCVideoTimecode::privateFramesPerTenMinutes() const
 {
-    FrameGeometry scratch;
-    return static_cast<std::uint32_t>(frameGeometry(scratch).perTenMinutes);
+    if (hcdetail::modeInfo(m_mode))
+        return static_cast<std::uint32_t>(tableGeometry().perTenMinutes);
+    double n = nominalFrameRate();
+    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(18.0 * n / 30.0) : 0;
+    return checkedInteger<std::uint32_t>(600.0 * n - dropped);
 }
 
 std::uint32_t HCVideoTimecode::privateFramesPerHour() const
 {
-    FrameGeometry scratch;
-    return static_cast<std::uint32_t>(frameGeometry(scratch).perHour);
+    if (hcdetail::modeInfo(m_mode))
+        return static_cast<std::uint32_t>(tableGeometry().perHour);
+    double n = nominalFrameRate();
+    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(108.0 * n / 30.0) : 0;
+    return checkedInteger<std::uint32_t>(3600.0 * n - dropped);
 }
 
 // ---- Representation ----
@@ -816,6 +850,7 @@ void HCVideoTimecode::rememberFields(const SMPTEFields& fields) const
     m_memo = { m_mode, timeStorage().value, timeStorage().timescale, timeStorage().epoch, timeStorage().flags, fields };
 }
 
+// Fields of a mode of the table, the time at its best scale (or in seconds).
 HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
 {
     if (m_pending)
@@ -823,8 +858,7 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
     if (m_memo.holds(*this))
         return m_memo.fields;
     SMPTEFields fields;
-    FrameGeometry scratch;
-    const FrameGeometry& g = frameGeometry(scratch);
+    const FrameGeometry& g = tableGeometry();
     if (g.duration) {
         double x = std::fabs(secondsOfValue());
         auto whole = checkedInteger<std::int64_t>(x);
@@ -834,44 +868,110 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
         double y = g.nominal * (x - static_cast<double>(whole));
         fields.frames = checkedInteger<std::int64_t>(y);
         fields.fraction = y - static_cast<double>(fields.frames);
-    } else if (g.perSecond > g.dropped && g.perMinute != 0 && g.perTenMinutes != 0 && g.perHour != 0) {
-        // Rates below one frame per second reach here only from damaged archives: no fields.
-        if (hasNumericValue()) {
-            // videoFrames() without its checks and second normalisation.
-            const double frameTime = frameTimeAtRate(g.rate);
-            const auto count = checkedInteger<std::uint64_t>(std::fabs(heldValue()) / frameTime);
-            fields = fieldsOfFrameCount(count, g);
-            const MediaTime& time = m_storedTime;
-            const std::uint64_t magnitude = hcdetail::magnitude(time.value);
-            if (!m_useSeconds && magnitude < (std::uint64_t(1) << 52) && isWhole(frameTime) && frameTime >= 1.0) {
-                // The ticks past the whole frames in integers: what fractionPastWholeFrames finds
-                // (below 2^52 every step there is exact), without its conversions.
-                fields.fraction = fractionOfTicks(static_cast<std::int64_t>(magnitude - count * static_cast<std::uint64_t>(frameTime)),
-                    g.rate, time.timescale);
-            } else {
-                fields.fraction = fractionPastWholeFrames(count, frameTime, g.rate);
-            }
-            rememberFields(fields);
-        } else {
-            fields = fieldsOfFrameCount(videoFrames(), g);
-        }
+        return fields;
     }
+    // videoFrames() without its checks and second normalisation, which find nothing to do here.
+    const double frameTime = frameTimeAtRate(g.rate);
+    const auto count = checkedInteger<std::uint64_t>(std::fabs(heldValue()) / frameTime);
+    fields = fieldsOfFrameCount(count, g);
+    const MediaTime& time = m_storedTime;
+    const std::uint64_t magnitude = hcdetail::magnitude(time.value);
+    if (!m_useSeconds && magnitude < (std::uint64_t(1) << 52) && isWhole(frameTime) && frameTime >= 1.0) {
+        // The ticks past the whole frames in integers: what fractionPastWholeFrames finds (below
+        // 2^52 every step there is exact), without its conversions.
+        fields.fraction = fractionOfTicks(static_cast<std::int64_t>(magnitude - count * static_cast<std::uint64_t>(frameTime)),
+            g.rate, time.timescale);
+    } else {
+        fields.fraction = fractionPastWholeFrames(count, frameTime, g.rate);
+    }
+    rememberFields(fields);
     return fields;
 }
 
-HCVideoTimecode::SMPTEFields HCVideoTimecode::normalizedFields() const
+// The fields as every mode finds them, the time normalised already: the counts through the
+// mode's rates, the frame count through videoFrames().
+HCVideoTimecode::SMPTEFields HCVideoTimecode::generalFields() const
+{
+    double n = nominalFrameRate();
+    SMPTEFields fields;
+    if (isDuration()) {
+        double x = std::fabs(secondsOfValue());
+        auto whole = checkedInteger<std::int64_t>(x);
+        fields.hours = whole / 3600;
+        fields.minutes = (whole % 3600) / 60;
+        fields.seconds = whole % 60;
+        double y = n * (x - static_cast<double>(whole));
+        fields.frames = checkedInteger<std::int64_t>(y);
+        fields.fraction = y - static_cast<double>(fields.frames);
+        return fields;
+    }
+    bool drop = isDropFrame();
+    std::uint64_t perSecond = checkedInteger<std::uint64_t>(n);
+    std::uint64_t dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
+    std::uint64_t perMinute = privateFramesPerMinute();
+    std::uint64_t perTenMinutes = privateFramesPerTenMinutes();
+    std::uint64_t perHour = privateFramesPerHour();
+    // Rates below one frame per second reach here only from damaged archives: no fields.
+    if (perSecond <= dropped || perMinute == 0 || perTenMinutes == 0 || perHour == 0)
+        return fields;
+    std::uint64_t count = videoFrames();
+    std::uint64_t firstMinute = perMinute + dropped;
+    fields.hours = static_cast<std::int64_t>(count / perHour);
+    count %= perHour;
+    std::uint64_t tens = count / perTenMinutes;
+    count %= perTenMinutes;
+    std::uint64_t minute = 0;
+    if (count >= firstMinute) {
+        minute = 1 + (count - firstMinute) / perMinute;
+        count = (count - firstMinute) % perMinute;
+    }
+    std::uint64_t firstSecond = (drop && minute != 0) ? perSecond - dropped : perSecond;
+    std::uint64_t second = 0;
+    if (count >= firstSecond) {
+        second = 1 + (count - firstSecond) / perSecond;
+        count = (count - firstSecond) % perSecond;
+    }
+    if (drop && second == 0 && minute != 0)
+        count += dropped;
+    fields.minutes = static_cast<std::int64_t>(10 * tens + minute);
+    fields.seconds = static_cast<std::int64_t>(second);
+    fields.frames = static_cast<std::int64_t>(count);
+    fields.fraction = privateVideoFramesFractionalPart();
+    return fields;
+}
+
+bool HCVideoTimecode::normalizedForFastFields() const
+{
+    const bool table = hcdetail::modeInfo(m_mode) != nullptr;
+    if (m_useSeconds)
+        return table;
+    const std::uint64_t best = _bestTimeScale();
+    const auto atBest = [&] {
+        return best != 0 && best <= static_cast<std::uint64_t>(MaximumTimeScale) && m_storedTime.isNumeric()
+            && best == static_cast<std::uint64_t>(m_storedTime.timescale);
+    };
+    if (atBest())
+        return table;
+    convertToTimeScale(best);
+    return table && atBest();
+}
+
+HCVideoTimecode::SMPTEFields HCVideoTimecode::normalizedFields(bool* fast) const
 {
     if (m_mode == HCSMPTETimecodeModeInvalid)
         plat::assertionFailureInMethod("privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames:", this, SourceFile,
             __LINE__, "HCVideoTimecode: Can't use SMPTE information in mode HCSMPTETimecodeModeInvalid");
-    _normalizeTimeScaleForFrameRateIfNecessary();
-    return readFields();
+    // The quick reading needs a mode of the table and a time at its best scale; anything else (a
+    // custom or unknown mode, a time that cannot be brought to that scale) is read as ever.
+    *fast = normalizedForFastFields();
+    return *fast ? readFields() : generalFields();
 }
 
 void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
     std::int64_t* frames, double* fractionalFrames) const
 {
-    const SMPTEFields fields = normalizedFields();
+    bool fast = false;
+    const SMPTEFields fields = normalizedFields(&fast);
     if (hours)
         *hours = fields.hours;
     if (minutes)
@@ -999,8 +1099,11 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
 {
     if (m_pending)
         finishPendingWrite();
-    FrameGeometry scratch;
-    const FrameGeometry& g = frameGeometry(scratch);
+    if (!hcdetail::modeInfo(m_mode)) {
+        generalWriteFields(hours, minutes, seconds, frames, fraction, negative);
+        return;
+    }
+    const FrameGeometry& g = tableGeometry();
     double n = g.nominal;
     if (g.duration) {
         double x = static_cast<double>(frames) + fraction;
@@ -1058,6 +1161,64 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
     }
 }
 
+// writeFields for a mode outside the table (custom, unknown, invalid), through the mode's rates.
+void HCVideoTimecode::generalWriteFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+    std::int64_t frames, double fraction, bool negative)
+{
+    MediaTime& time = timeStorage();
+    double n = nominalFrameRate();
+    if (isDuration()) {
+        double x = static_cast<double>(frames) + fraction;
+        double wholeSeconds = static_cast<double>(seconds);
+        if (x >= n) {
+            x -= n;
+            wholeSeconds += 1.0;
+        }
+        // Carrying a second into minutes and hours leaves the total as it is.
+        double total = 3600.0 * static_cast<double>(hours) + 60.0 * static_cast<double>(minutes) + wholeSeconds + x / n;
+        if (m_useSeconds)
+            m_seconds = total;
+        else
+            time.value = checkedInteger<std::int64_t>(total * static_cast<double>(time.timescale) + 0.5);
+    } else {
+        bool drop = isDropFrame();
+        double dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
+        auto perMinute = static_cast<hcdetail::Int128>(privateFramesPerMinute());
+        auto perTenMinutes = static_cast<hcdetail::Int128>(privateFramesPerTenMinutes());
+        auto perHour = static_cast<hcdetail::Int128>(privateFramesPerHour());
+        std::int64_t minuteInBlock = minutes % 10;
+        if (drop && minuteInBlock != 0 && seconds == 0) // a label that does not exist counts as the first that does
+            frames = std::max<std::int64_t>(frames - static_cast<std::int64_t>(dropped), 0);
+        hcdetail::Int128 minuteOffset = minuteInBlock == 0 ? 0 : perMinute + static_cast<hcdetail::Int128>(dropped) + (minuteInBlock - 1) * perMinute;
+        hcdetail::Int128 secondOffset = 0;
+        if (seconds > 0) {
+            double firstSecond = checkedInteger<std::int64_t>((drop && minuteInBlock != 0) ? n - dropped : n);
+            secondOffset = checkedInteger<std::int64_t>(firstSecond + n * static_cast<double>(seconds - 1));
+        }
+        // 128-bit sums: large hour counts neither wrap nor overflow before they saturate.
+        std::int64_t count = hcdetail::saturated(static_cast<hcdetail::Int128>(hours) * perHour
+            + static_cast<hcdetail::Int128>(minutes / 10) * perTenMinutes + minuteOffset + secondOffset + frames);
+        if (m_useSeconds) {
+            m_seconds = (static_cast<double>(count) + fraction) / videoFrameRate();
+        } else {
+            double frameTime = _doubleFrameTime();
+            if (frameTime == std::floor(frameTime)) {
+                hcdetail::Int128 ticks = static_cast<hcdetail::Int128>(count) * checkedInteger<std::int64_t>(frameTime)
+                    + checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
+                time.value = hcdetail::saturated(ticks);
+            } else {
+                time.value = checkedInteger<std::int64_t>((static_cast<double>(count) + fraction) * frameTime);
+            }
+        }
+    }
+    if (negative) {
+        if (m_useSeconds)
+            m_seconds = -m_seconds;
+        else
+            time.value = hcdetail::negated(time.value);
+    }
+}
+
 void HCVideoTimecode::finishPendingWrite() const
 {
     m_pending = false;
@@ -1078,8 +1239,7 @@ void HCVideoTimecode::writeFieldsSoon(std::int64_t hours, std::int64_t minutes, 
         writeFields(hours, minutes, seconds, frames, fraction, negative);
         return;
     }
-    FrameGeometry scratch;
-    const FrameGeometry& g = frameGeometry(scratch);
+    const FrameGeometry& g = tableGeometry();
     const double frameTime = frameTimeAtRate(g.rate);
     const bool plain = !g.duration && isWhole(frameTime) && hours >= 0 && hours < (std::int64_t(1) << 24)
         && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 && frames >= 0
@@ -1106,16 +1266,29 @@ void HCVideoTimecode::writeFieldsSoon(std::int64_t hours, std::int64_t minutes, 
     m_pending = true;
 }
 
-// Each field setter reads the other fields and writes them back with its own: one normalisation
-// serves both.
+// Each field setter reads the other fields and writes them back with its own. Read quickly (a
+// mode of the table, the time at its best scale), the fields go straight back, perhaps pending;
+// otherwise they go through privateSetSMPTEHours:minutes:seconds:frames:fraction:, which
+// normalises again, as the setters always have.
+void HCVideoTimecode::writeBack(bool fast, bool soon, const SMPTEFields& fields)
+{
+    if (!fast)
+        privateSetSMPTEHours(fields.hours, fields.minutes, fields.seconds, fields.frames, fields.fraction);
+    else if (soon)
+        writeFieldsSoon(fields.hours, fields.minutes, fields.seconds, fields.frames, fields.fraction, isNegative());
+    else
+        writeFields(fields.hours, fields.minutes, fields.seconds, fields.frames, fields.fraction, isNegative());
+}
 
 void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours)
 {
     if (hours < 0)
         plat::assertionFailureInMethod("privateSetSMPTEHours:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEHours:] - Invalid argument");
-    const SMPTEFields x = normalizedFields();
-    writeFieldsSoon(hours, x.minutes, x.seconds, x.frames, x.fraction, isNegative());
+    bool fast = false;
+    SMPTEFields x = normalizedFields(&fast);
+    x.hours = hours;
+    writeBack(fast, true, x);
 }
 
 void HCVideoTimecode::privateSetSMPTEMinutes(std::int64_t minutes)
@@ -1123,12 +1296,14 @@ void HCVideoTimecode::privateSetSMPTEMinutes(std::int64_t minutes)
     if (minutes < 0)
         plat::assertionFailureInMethod("privateSetSMPTEMinutes:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEMinutes:] - Invalid argument");
-    SMPTEFields x = normalizedFields();
+    bool fast = false;
+    SMPTEFields x = normalizedFields(&fast);
     if (minutes >= 60) {
         x.hours += 1;
         minutes -= 60;
     }
-    writeFieldsSoon(x.hours, minutes, x.seconds, x.frames, x.fraction, isNegative());
+    x.minutes = minutes;
+    writeBack(fast, true, x);
 }
 
 void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
@@ -1136,7 +1311,8 @@ void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
     if (seconds < 0)
         plat::assertionFailureInMethod("privateSetSMPTESeconds:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTESeconds:] - Invalid argument");
-    SMPTEFields x = normalizedFields();
+    bool fast = false;
+    SMPTEFields x = normalizedFields(&fast);
     if (seconds >= 60) {
         x.minutes += 1;
         if (x.minutes == 60) {
@@ -1145,7 +1321,8 @@ void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
         }
         seconds -= 60;
     }
-    writeFieldsSoon(x.hours, x.minutes, seconds, x.frames, x.fraction, isNegative());
+    x.seconds = seconds;
+    writeBack(fast, true, x);
 }
 
 void HCVideoTimecode::privateSetSMPTEFrames(std::int64_t frames)
@@ -1153,14 +1330,17 @@ void HCVideoTimecode::privateSetSMPTEFrames(std::int64_t frames)
     if (frames < 0)
         plat::assertionFailureInMethod("privateSetSMPTEFrames:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEFrames:] - Invalid argument");
-    const SMPTEFields x = normalizedFields();
+    bool fast = false;
+    SMPTEFields x = normalizedFields(&fast);
     auto lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
     if (frames <= lastLabel) {
-        writeFieldsSoon(x.hours, x.minutes, x.seconds, frames, x.fraction, isNegative());
+        x.frames = frames;
+        writeBack(fast, true, x);
         return;
     }
     // The surplus rolls over by frame counting, dropped labels included.
-    writeFields(x.hours, x.minutes, x.seconds, 0, x.fraction, isNegative());
+    x.frames = 0;
+    writeBack(fast, false, x);
     setVideoFrames(videoFrames() + static_cast<std::uint64_t>(frames));
 }
 
@@ -1169,16 +1349,18 @@ void HCVideoTimecode::privateSetSMPTESubframes(std::int64_t subframes)
     if (subframes < 0)
         plat::assertionFailureInMethod("privateSetSMPTESubframes:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTESubframes:] - Invalid argument");
-    SMPTEFields x = normalizedFields();
+    bool fast = false;
+    SMPTEFields x = normalizedFields(&fast);
     if (subframes >= 80) {
         x.frames += subframes / 80;
         subframes %= 80;
         if (x.frames > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
             privateSetSMPTEFrames(x.frames);
-            x = normalizedFields();
+            x = normalizedFields(&fast);
         }
     }
-    writeFields(x.hours, x.minutes, x.seconds, x.frames, static_cast<double>(subframes) / 80.0, isNegative());
+    x.fraction = static_cast<double>(subframes) / 80.0;
+    writeBack(fast, false, x);
 }
 
 void HCVideoTimecode::privateSetSMPTEQuarterFrames(std::int64_t quarterFrames)
@@ -1186,16 +1368,18 @@ void HCVideoTimecode::privateSetSMPTEQuarterFrames(std::int64_t quarterFrames)
     if (quarterFrames < 0)
         plat::assertionFailureInMethod("privateSetSMPTEQuarterFrames:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEQuarterFrames:] - Invalid argument");
-    SMPTEFields x = normalizedFields();
+    bool fast = false;
+    SMPTEFields x = normalizedFields(&fast);
     if (quarterFrames >= 4) {
         x.frames += quarterFrames / 4;
         quarterFrames %= 4;
         if (x.frames > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
             privateSetSMPTEFrames(x.frames);
-            x = normalizedFields();
+            x = normalizedFields(&fast);
         }
     }
-    writeFields(x.hours, x.minutes, x.seconds, x.frames, static_cast<double>(quarterFrames) * 0.25, isNegative());
+    x.fraction = static_cast<double>(quarterFrames) * 0.25;
+    writeBack(fast, false, x);
 }
 
 #define HC_SMPTE_SETTER(Name, PrivateName, field)                                              \

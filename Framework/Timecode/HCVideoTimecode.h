@@ -8,6 +8,7 @@
 #include "Platform/Media/MediaTime.h"
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -123,7 +124,7 @@ public:
     /// Frame rate of the custom mode; ignored in other modes. Rates below 1, NaN or infinite are
     /// logged and taken as 30.
     virtual void setCustomVideoFrameRate(double framesPerSecond);
-    const _HCCustomVideoModeInfo& customVideoModeInfo() const { return ownCustomVideoModeInfo(); }
+    const _HCCustomVideoModeInfo& customVideoModeInfo() const { return *m_customVideoModeInfo; }
 
     // Sign.
     bool isNegative() const override;
@@ -258,7 +259,8 @@ protected:
             return;
         const std::uint64_t best = _bestTimeScale();
         // Already there (the usual case): converting would give the same time back.
-        if (best != 0 && best == static_cast<std::uint64_t>(m_storedTime.timescale) && m_storedTime.isNumeric())
+        if (best != 0 && best <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+            && best == static_cast<std::uint64_t>(m_storedTime.timescale) && m_storedTime.isNumeric())
             return;
         convertToTimeScale(best);
     }
@@ -268,11 +270,11 @@ protected:
     void privateNormalizeSecondsValue();
 
 private:
-    /// The receiver's own record, copied first if a copy of the receiver still shares it.
-    _HCCustomVideoModeInfo& ownCustomVideoModeInfo() const;
+    /// The record to change: a bare value's shared empty record is replaced by one of its own first.
+    _HCCustomVideoModeInfo& ownCustomVideoModeInfo();
     struct FrameGeometry;
-    /// The table's geometry of a fixed mode, or `scratch` filled for any other.
-    const FrameGeometry& frameGeometry(FrameGeometry& scratch) const;
+    /// The geometry of the receiver's mode, one of the table's.
+    const FrameGeometry& tableGeometry() const;
     /// `_doubleFrameTime` for a frame rate already known.
     double frameTimeAtRate(double rate) const;
     struct SMPTEFields {
@@ -321,12 +323,20 @@ private:
     /// writeFields, kept pending when the fields are plain and the mode is one of the table's.
     void writeFieldsSoon(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
         double fraction, bool negative);
-    /// The fields of a time already at its best scale.
+    /// The fields of a mode of the table, the time at its best scale already.
     SMPTEFields readFields() const;
-    /// The fields, after bringing the time to its best scale.
-    SMPTEFields normalizedFields() const;
+    /// The fields of any mode, the time normalised already.
+    SMPTEFields generalFields() const;
+    /// Normalises the time; true when the quick reading applies.
+    bool normalizedForFastFields() const;
+    /// The fields, after bringing the time to its best scale; `fast` tells how they were read.
+    SMPTEFields normalizedFields(bool* fast) const;
+    /// Writes fields read with normalizedFields back (see the field setters).
+    void writeBack(bool fast, bool soon, const SMPTEFields& fields);
     /// Writes fields (of the magnitude, with the sign given) into a time already at its best scale.
     void writeFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
+        double fraction, bool negative);
+    void generalWriteFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
         double fraction, bool negative);
     /// The fraction of a frame past `wholeFrames` frames of `frameTime` at `rate`.
     double fractionPastWholeFrames(std::uint64_t wholeFrames, double frameTime, double rate) const;
@@ -341,8 +351,7 @@ private:
     mutable plat::MediaTime m_storedTime {};
     double m_seconds {};
     HCSMPTETimecodeMode m_mode {};
-    // Copies share the record until one of them is asked for it or changes it.
-    mutable plat::Ref<_HCCustomVideoModeInfo> m_customVideoModeInfo;
+    plat::Ref<_HCCustomVideoModeInfo> m_customVideoModeInfo;
     bool m_useSeconds {};
     bool m_maintainFrames {};
     std::int64_t m_maintainedFrames {};

@@ -379,15 +379,8 @@ plat::Ref<plat::Object> HCVideoTimecode::copy() const
     result->m_maintainFrames = m_maintainFrames;
     result->m_maintainedFrames = m_maintainedFrames;
     result->m_memo = m_memo;
-    result->m_customVideoModeInfo = m_customVideoModeInfo;
+    result->m_customVideoModeInfo = std::static_pointer_cast<_HCCustomVideoModeInfo>(m_customVideoModeInfo->copy());
     return result;
-}
-
-_HCCustomVideoModeInfo& HCVideoTimecode::ownCustomVideoModeInfo() const
-{
-    if (m_customVideoModeInfo.use_count() > 1)
-        m_customVideoModeInfo = std::static_pointer_cast<_HCCustomVideoModeInfo>(m_customVideoModeInfo->copy());
-    return *m_customVideoModeInfo;
 }
 
 std::string HCVideoTimecode::description() const

@@ -315,6 +315,20 @@ TEST_F(VideoTimecodeArithmetic, CopiesAreIndependentValuesOfTheSameClass)
     EXPECT_EQ(original->timeValue(), before);
 }
 
+// The record a value hands out stays its own: copying the value and changing it later leave the
+// reference as good as before.
+TEST_F(VideoTimecodeArithmetic, TheCustomRecordHandedOutStaysTheValuesOwn)
+{
+    auto value = HCVideoTimecode::createWithTime(MediaTime::make(3, 2), MediaTime::make(1, 23));
+    const _HCCustomVideoModeInfo& record = value->customVideoModeInfo();
+    auto copy = value->copy();
+    value->setCustomVideoFrameRate(50.0);
+    EXPECT_EQ(record.frameRate(), 50.0);
+    copy.reset();
+    EXPECT_EQ(record.frameRate(), 50.0);
+    EXPECT_EQ(&record, &value->customVideoModeInfo());
+}
+
 TEST_F(VideoTimecodeArithmetic, Description)
 {
     auto media = HCVideoTimecode::createWithTime(MediaTime::make(48, 48), HCSMPTETimecodeMode_24);
