@@ -819,21 +819,18 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsOfFrameCount(std::uint64_t c
     count -= hours * g.perHour;
     std::uint64_t tens = g.byTenMinutes.quotient(count);
     count -= tens * g.perTenMinutes;
-    std::uint64_t minute = 0;
-    if (count >= firstMinute) {
-        const std::uint64_t past = count - firstMinute;
-        const std::uint64_t whole = g.byMinute.quotient(past);
-        minute = 1 + whole;
-        count = past - whole * g.perMinute;
-    }
-    std::uint64_t firstSecond = (g.drop && minute != 0) ? g.perSecond - g.dropped : g.perSecond;
-    std::uint64_t second = 0;
-    if (count >= firstSecond) {
-        const std::uint64_t past = count - firstSecond;
-        const std::uint64_t whole = g.bySecond.quotient(past);
-        second = 1 + whole;
-        count = past - whole * g.perSecond;
-    }
+    // The first unit of a block is `first` frames long, the others `per`: the unit that holds
+    // the count, which is left as the frames into it.
+    const auto unitOf = [&count](std::uint64_t first, const Divisor& by, std::uint64_t per) -> std::uint64_t {
+        if (count < first)
+            return 0;
+        const std::uint64_t past = count - first;
+        const std::uint64_t whole = by.quotient(past);
+        count = past - whole * per;
+        return 1 + whole;
+    };
+    const std::uint64_t minute = unitOf(firstMinute, g.byMinute, g.perMinute);
+    const std::uint64_t second = unitOf((g.drop && minute != 0) ? g.perSecond - g.dropped : g.perSecond, g.bySecond, g.perSecond);
     const auto h = static_cast<std::int64_t>(hours);
     if (g.drop && second == 0 && minute != 0)
         count += g.dropped;
@@ -850,6 +847,40 @@ void HCVideoTimecode::rememberFields(const SMPTEFields& fields) const
     m_memo = { m_mode, timeStorage().value, timeStorage().timescale, timeStorage().epoch, timeStorage().flags, fields };
 }
 
+// Fields of a duration mode: clock time, the frames of the last second at the nominal rate.
+HCVideoTimecode::SMPTEFields HCVideoTimecode::clockFields(double nominal) const
+{
+    SMPTEFields fields;
+    double x = std::fabs(secondsOfValue());
+    auto whole = checkedInteger<std::int64_t>(x);
+    fields.hours = whole / 3600;
+    fields.minutes = (whole % 3600) / 60;
+    fields.seconds = whole % 60;
+    double y = nominal * (x - static_cast<double>(whole));
+    fields.frames = checkedInteger<std::int64_t>(y);
+    fields.fraction = y - static_cast<double>(fields.frames);
+    return fields;
+}
+
+void HCVideoTimecode::writeClockFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+    std::int64_t frames, double fraction, double nominal)
+{
+    double x = static_cast<double>(frames) + fraction;
+    double wholeSeconds = static_cast<double>(seconds);
+    if (x >= nominal) {
+        x -= nominal;
+        wholeSeconds += 1.0;
+    }
+    // Carrying a second into minutes and hours leaves the total as it is.
+    double total = 3600.0 * static_cast<double>(hours) + 60.0 * static_cast<double>(minutes) + wholeSeconds + x / nominal;
+    if (m_useSeconds) {
+        m_seconds = total;
+    } else {
+        MediaTime& time = timeStorage();
+        time.value = checkedInteger<std::int64_t>(total * static_cast<double>(time.timescale) + 0.5);
+    }
+}
+
 // Fields of a mode of the table, the time at its best scale (or in seconds).
 HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
 {
@@ -859,17 +890,8 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
         return m_memo.fields;
     SMPTEFields fields;
     const FrameGeometry& g = tableGeometry();
-    if (g.duration) {
-        double x = std::fabs(secondsOfValue());
-        auto whole = checkedInteger<std::int64_t>(x);
-        fields.hours = whole / 3600;
-        fields.minutes = (whole % 3600) / 60;
-        fields.seconds = whole % 60;
-        double y = g.nominal * (x - static_cast<double>(whole));
-        fields.frames = checkedInteger<std::int64_t>(y);
-        fields.fraction = y - static_cast<double>(fields.frames);
-        return fields;
-    }
+    if (g.duration)
+        return clockFields(g.nominal);
     // videoFrames() without its checks and second normalisation, which find nothing to do here.
     const double frameTime = frameTimeAtRate(g.rate);
     const auto count = checkedInteger<std::uint64_t>(std::fabs(heldValue()) / frameTime);
@@ -894,17 +916,8 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::generalFields() const
 {
     double n = nominalFrameRate();
     SMPTEFields fields;
-    if (isDuration()) {
-        double x = std::fabs(secondsOfValue());
-        auto whole = checkedInteger<std::int64_t>(x);
-        fields.hours = whole / 3600;
-        fields.minutes = (whole % 3600) / 60;
-        fields.seconds = whole % 60;
-        double y = n * (x - static_cast<double>(whole));
-        fields.frames = checkedInteger<std::int64_t>(y);
-        fields.fraction = y - static_cast<double>(fields.frames);
-        return fields;
-    }
+    if (isDuration())
+        return clockFields(n);
     bool drop = isDropFrame();
     std::uint64_t perSecond = checkedInteger<std::uint64_t>(n);
     std::uint64_t dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
@@ -1104,20 +1117,8 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
         return;
     }
     const FrameGeometry& g = tableGeometry();
-    double n = g.nominal;
     if (g.duration) {
-        double x = static_cast<double>(frames) + fraction;
-        double wholeSeconds = static_cast<double>(seconds);
-        if (x >= n) {
-            x -= n;
-            wholeSeconds += 1.0;
-        }
-        // Carrying a second into minutes and hours leaves the total as it is.
-        double total = 3600.0 * static_cast<double>(hours) + 60.0 * static_cast<double>(minutes) + wholeSeconds + x / n;
-        if (m_useSeconds)
-            m_seconds = total;
-        else
-            timeStorage().value = checkedInteger<std::int64_t>(total * static_cast<double>(timeStorage().timescale) + 0.5);
+        writeClockFields(hours, minutes, seconds, frames, fraction, g.nominal);
     } else {
         const std::int64_t count = frameCountOfFields(hours, minutes, seconds, frames, g);
         if (m_useSeconds) {
@@ -1168,18 +1169,7 @@ void HCVideoTimecode::generalWriteFields(std::int64_t hours, std::int64_t minute
     MediaTime& time = timeStorage();
     double n = nominalFrameRate();
     if (isDuration()) {
-        double x = static_cast<double>(frames) + fraction;
-        double wholeSeconds = static_cast<double>(seconds);
-        if (x >= n) {
-            x -= n;
-            wholeSeconds += 1.0;
-        }
-        // Carrying a second into minutes and hours leaves the total as it is.
-        double total = 3600.0 * static_cast<double>(hours) + 60.0 * static_cast<double>(minutes) + wholeSeconds + x / n;
-        if (m_useSeconds)
-            m_seconds = total;
-        else
-            time.value = checkedInteger<std::int64_t>(total * static_cast<double>(time.timescale) + 0.5);
+        writeClockFields(hours, minutes, seconds, frames, fraction, n);
     } else {
         bool drop = isDropFrame();
         double dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;

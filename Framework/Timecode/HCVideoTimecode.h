@@ -323,6 +323,9 @@ private:
     /// writeFields, kept pending when the fields are plain and the mode is one of the table's.
     void writeFieldsSoon(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
         double fraction, bool negative);
+    SMPTEFields clockFields(double nominal) const;
+    void writeClockFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
+        double fraction, double nominal);
     /// The fields of a mode of the table, the time at its best scale already.
     SMPTEFields readFields() const;
     /// The fields of any mode, the time normalised already.
