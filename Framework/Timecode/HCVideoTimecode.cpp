@@ -915,42 +915,36 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
 HCVideoTimecode::SMPTEFields HCVideoTimecode::generalFields() const
 {
     double n = nominalFrameRate();
-    SMPTEFields fields;
     if (isDuration())
         return clockFields(n);
-    bool drop = isDropFrame();
-    std::uint64_t perSecond = checkedInteger<std::uint64_t>(n);
-    std::uint64_t dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
-    std::uint64_t perMinute = privateFramesPerMinute();
-    std::uint64_t perTenMinutes = privateFramesPerTenMinutes();
-    std::uint64_t perHour = privateFramesPerHour();
+    const FrameGeometry g = generalCounts(n);
     // Rates below one frame per second reach here only from damaged archives: no fields.
-    if (perSecond <= dropped || perMinute == 0 || perTenMinutes == 0 || perHour == 0)
-        return fields;
-    std::uint64_t count = videoFrames();
-    std::uint64_t firstMinute = perMinute + dropped;
-    fields.hours = static_cast<std::int64_t>(count / perHour);
-    count %= perHour;
-    std::uint64_t tens = count / perTenMinutes;
-    count %= perTenMinutes;
-    std::uint64_t minute = 0;
-    if (count >= firstMinute) {
-        minute = 1 + (count - firstMinute) / perMinute;
-        count = (count - firstMinute) % perMinute;
-    }
-    std::uint64_t firstSecond = (drop && minute != 0) ? perSecond - dropped : perSecond;
-    std::uint64_t second = 0;
-    if (count >= firstSecond) {
-        second = 1 + (count - firstSecond) / perSecond;
-        count = (count - firstSecond) % perSecond;
-    }
-    if (drop && second == 0 && minute != 0)
-        count += dropped;
-    fields.minutes = static_cast<std::int64_t>(10 * tens + minute);
-    fields.seconds = static_cast<std::int64_t>(second);
-    fields.frames = static_cast<std::int64_t>(count);
+    if (g.perSecond <= g.dropped || g.perMinute == 0 || g.perTenMinutes == 0 || g.perHour == 0)
+        return {};
+    SMPTEFields fields = fieldsOfFrameCount(videoFrames(), g);
     fields.fraction = privateVideoFramesFractionalPart();
     return fields;
+}
+
+// The counts of a counting mode asked of the mode itself, in the order the field arithmetic has
+// always asked them (a mode outside the table reports what it lacks on each question).
+HCVideoTimecode::FrameGeometry HCVideoTimecode::generalCounts(double nominal) const
+{
+    FrameGeometry g;
+    g.rate = 0.0; // not used: the callers ask the rate themselves
+    g.nominal = nominal;
+    g.duration = false;
+    g.drop = isDropFrame();
+    g.perSecond = checkedInteger<std::uint64_t>(nominal);
+    g.dropped = g.drop ? checkedInteger<std::uint32_t>(2.0 * nominal / 30.0) : 0;
+    g.perMinute = privateFramesPerMinute();
+    g.perTenMinutes = privateFramesPerTenMinutes();
+    g.perHour = privateFramesPerHour();
+    g.bySecond = Divisor::of(g.perSecond);
+    g.byMinute = Divisor::of(g.perMinute);
+    g.byTenMinutes = Divisor::of(g.perTenMinutes);
+    g.byHour = Divisor::of(g.perHour);
+    return g;
 }
 
 bool HCVideoTimecode::normalizedForFastFields() const
@@ -1171,23 +1165,7 @@ void HCVideoTimecode::generalWriteFields(std::int64_t hours, std::int64_t minute
     if (isDuration()) {
         writeClockFields(hours, minutes, seconds, frames, fraction, n);
     } else {
-        bool drop = isDropFrame();
-        double dropped = drop ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
-        auto perMinute = static_cast<hcdetail::Int128>(privateFramesPerMinute());
-        auto perTenMinutes = static_cast<hcdetail::Int128>(privateFramesPerTenMinutes());
-        auto perHour = static_cast<hcdetail::Int128>(privateFramesPerHour());
-        std::int64_t minuteInBlock = minutes % 10;
-        if (drop && minuteInBlock != 0 && seconds == 0) // a label that does not exist counts as the first that does
-            frames = std::max<std::int64_t>(frames - static_cast<std::int64_t>(dropped), 0);
-        hcdetail::Int128 minuteOffset = minuteInBlock == 0 ? 0 : perMinute + static_cast<hcdetail::Int128>(dropped) + (minuteInBlock - 1) * perMinute;
-        hcdetail::Int128 secondOffset = 0;
-        if (seconds > 0) {
-            double firstSecond = checkedInteger<std::int64_t>((drop && minuteInBlock != 0) ? n - dropped : n);
-            secondOffset = checkedInteger<std::int64_t>(firstSecond + n * static_cast<double>(seconds - 1));
-        }
-        // 128-bit sums: large hour counts neither wrap nor overflow before they saturate.
-        std::int64_t count = hcdetail::saturated(static_cast<hcdetail::Int128>(hours) * perHour
-            + static_cast<hcdetail::Int128>(minutes / 10) * perTenMinutes + minuteOffset + secondOffset + frames);
+        const std::int64_t count = frameCountOfFields(hours, minutes, seconds, frames, generalCounts(n));
         if (m_useSeconds) {
             m_seconds = (static_cast<double>(count) + fraction) / videoFrameRate();
         } else {

@@ -330,6 +330,7 @@ private:
     SMPTEFields readFields() const;
     /// The fields of any mode, the time normalised already.
     SMPTEFields generalFields() const;
+    FrameGeometry generalCounts(double nominal) const;
     /// Normalises the time; true when the quick reading applies.
     bool normalizedForFastFields() const;
     /// The fields, after bringing the time to its best scale; `fast` tells how they were read.
