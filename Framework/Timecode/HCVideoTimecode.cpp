@@ -947,20 +947,24 @@ HCVideoTimecode::FrameGeometry HCVideoTimecode::generalCounts(double nominal) co
     return g;
 }
 
+bool HCVideoTimecode::namesALabel(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+    std::int64_t frames, const FrameGeometry& g)
+{
+    return hours >= 0 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 && frames >= 0
+        && static_cast<std::uint64_t>(frames) < g.perSecond
+        && !(g.drop && minutes % 10 != 0 && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
+}
+
 bool HCVideoTimecode::normalizedForFastFields() const
 {
     const bool table = hcdetail::modeInfo(m_mode) != nullptr;
     if (m_useSeconds)
         return table;
     const std::uint64_t best = _bestTimeScale();
-    const auto atBest = [&] {
-        return best != 0 && best <= static_cast<std::uint64_t>(MaximumTimeScale) && m_storedTime.isNumeric()
-            && best == static_cast<std::uint64_t>(m_storedTime.timescale);
-    };
-    if (atBest())
+    if (heldAtTimeScale(best))
         return table;
     convertToTimeScale(best);
-    return table && atBest();
+    return table && heldAtTimeScale(best);
 }
 
 HCVideoTimecode::SMPTEFields HCVideoTimecode::normalizedFields(bool* fast) const
@@ -1133,12 +1137,9 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
                 // Modes of the table only: their frame counts are never 0 (see rememberFields).
                 if (hcdetail::modeInfo(m_mode) && count >= 0 && past >= 0 && past < frameTicks
                     && ticks < (hcdetail::Int128(1) << 52)) {
-                    // Fields that name an existing label read back as themselves.
-                    const bool canonical = hours >= 0 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60
-                        && frames >= 0 && static_cast<std::uint64_t>(frames) < g.perSecond
-                        && !(g.drop && minutes % 10 != 0 && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
-                    SMPTEFields fields = canonical ? SMPTEFields { hours, minutes, seconds, frames, 0.0 }
-                                                   : fieldsOfFrameCount(static_cast<std::uint64_t>(count), g);
+                    SMPTEFields fields = namesALabel(hours, minutes, seconds, frames, g)
+                        ? SMPTEFields { hours, minutes, seconds, frames, 0.0 }
+                        : fieldsOfFrameCount(static_cast<std::uint64_t>(count), g);
                     fields.fraction = fractionOfTicks(past, g.rate, timeStorage().timescale);
                     rememberFields(fields);
                 }
@@ -1209,10 +1210,8 @@ void HCVideoTimecode::writeFieldsSoon(std::int64_t hours, std::int64_t minutes, 
     }
     const FrameGeometry& g = tableGeometry();
     const double frameTime = frameTimeAtRate(g.rate);
-    const bool plain = !g.duration && isWhole(frameTime) && hours >= 0 && hours < (std::int64_t(1) << 24)
-        && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 && frames >= 0
-        && static_cast<std::uint64_t>(frames) < g.perSecond
-        && !(g.drop && minutes % 10 != 0 && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
+    const bool plain = !g.duration && isWhole(frameTime) && hours < (std::int64_t(1) << 24)
+        && namesALabel(hours, minutes, seconds, frames, g);
     if (!plain) {
         writeFields(hours, minutes, seconds, frames, fraction, negative);
         return;

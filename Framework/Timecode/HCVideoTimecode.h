@@ -259,10 +259,14 @@ protected:
             return;
         const std::uint64_t best = _bestTimeScale();
         // Already there (the usual case): converting would give the same time back.
-        if (best != 0 && best <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-            && best == static_cast<std::uint64_t>(m_storedTime.timescale) && m_storedTime.isNumeric())
-            return;
-        convertToTimeScale(best);
+        if (!heldAtTimeScale(best))
+            convertToTimeScale(best);
+    }
+    /// A numeric held time at `scale`, a usable 32-bit scale.
+    bool heldAtTimeScale(std::uint64_t scale) const
+    {
+        return scale != 0 && scale <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+            && scale == static_cast<std::uint64_t>(m_storedTime.timescale) && m_storedTime.isNumeric();
     }
     void convertToTimeScale(std::uint64_t best) const;
     /// Length of one video frame in the held unit.
@@ -282,6 +286,9 @@ private:
         double fraction = 0.0;
     };
     static SMPTEFields fieldsOfFrameCount(std::uint64_t count, const FrameGeometry& geometry);
+    /// Fields that name an existing label of a counting mode (they read back as themselves).
+    static bool namesALabel(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
+        const FrameGeometry& geometry);
     static std::int64_t frameCountOfFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
         std::int64_t frames, const FrameGeometry& geometry);
     // The fields last read or written, with the time they belong to: a value is read field by
