@@ -541,14 +541,14 @@ bool HCExtendedTimecode::isEqual(const plat::Object& other) const
     return HCTimecode::isEqual(other);
 }
 
-plat::Ref<plat::Object> HCExtendedTimecode::copy() const
+void HCExtendedTimecode::copyStateInto(HCVideoTimecode& copy) const
 {
-    auto result = std::static_pointer_cast<HCExtendedTimecode>(HCTimecode::copy());
-    result->m_tempo = m_tempo;
-    result->m_timeSignatureNumerator = m_timeSignatureNumerator;
-    result->m_timeSignatureDenominator = m_timeSignatureDenominator;
-    result->m_filmType = m_filmType;
-    return result;
+    HCTimecode::copyStateInto(copy);
+    auto& result = static_cast<HCExtendedTimecode&>(copy); // made by _initForCopy
+    result.m_tempo = m_tempo;
+    result.m_timeSignatureNumerator = m_timeSignatureNumerator;
+    result.m_timeSignatureDenominator = m_timeSignatureDenominator;
+    result.m_filmType = m_filmType;
 }
 
 std::string HCExtendedTimecode::description() const

@@ -114,7 +114,6 @@ public:
 
     /// Also the same film type, tempo and time signature.
     bool isEqual(const plat::Object& other) const override;
-    plat::Ref<plat::Object> copy() const override;
     std::string description() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
 
@@ -133,6 +132,7 @@ protected:
         std::uint64_t audioFrameRate);
     bool initWithCoder(plat::Coder& coder);
     plat::Ref<HCVideoTimecode> _initForCopy() const override;
+    void copyStateInto(HCVideoTimecode& copy) const override;
     void privateSetDefaultMeasureInfo();
     void privateSetDefaultFilmInfo();
 

@@ -174,8 +174,27 @@ bool readPlainText(std::string_view text, std::string_view separators, ReadText&
 
 // The fields of a text assigned from the right; absent ones were not typed.
 struct HCSMPTETimecodeFormatDeputy::TypedFields {
-    std::optional<std::int64_t> hours, minutes, seconds, frames, subframes, quarterFrames;
+    HCSMPTEFieldValues time;
+    std::optional<std::int64_t> division; // quarter frames when they are shown, else subframes
 };
+
+HCSMPTETimecodeFormatDeputy::TypedFields HCSMPTETimecodeFormatDeputy::typedFields(
+    const std::array<std::int64_t, 5>& scanned, std::int64_t count, bool divisionIsRightmost) const
+{
+    TypedFields typed;
+    std::int64_t i = count - 1;
+    if (divisionIsRightmost && i >= 0)
+        typed.division = scanned[static_cast<std::size_t>(i--)];
+    if (i >= 0)
+        typed.time.frames = scanned[static_cast<std::size_t>(i--)];
+    if (i >= 0)
+        typed.time.seconds = scanned[static_cast<std::size_t>(i--)];
+    if (i >= 0)
+        typed.time.minutes = scanned[static_cast<std::size_t>(i--)];
+    if (i >= 0 && m_displaysHours)
+        typed.time.hours = scanned[static_cast<std::size_t>(i--)];
+    return typed;
+}
 
 plat::Ref<HCSMPTETimecodeFormatDeputy> HCSMPTETimecodeFormatDeputy::create()
 {
@@ -309,11 +328,12 @@ bool HCSMPTETimecodeFormatDeputy::scanFields(
     return true;
 }
 
-std::int64_t HCSMPTETimecodeFormatDeputy::rolledHours(std::int64_t typed, const plat::Value& current) const
+std::int64_t HCSMPTETimecodeFormatDeputy::rolledHours(std::int64_t typed, const HCSMPTETimecode& current,
+    const std::optional<std::int64_t>& currentHours) const
 {
     if (!m_has24HourRollover)
         return typed;
-    const std::int64_t hours = fieldsOf(*smpte(current)).hours;
+    const std::int64_t hours = currentHours ? *currentHours : fieldsOf(current).hours;
     return hours >= 24 ? typed + (hours - hours % 24) : typed;
 }
 
@@ -342,8 +362,15 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
     auto* sign = basic(current);
     if (!timecode || !sign)
         return false;
-    if (!hasFrameDivision() && fieldsOf(*timecode).subframes != 0)
-        timecode->setSMPTESubframes(0);
+    // W's hours are read with its subframes, and read again only after the subframes are set.
+    std::optional<std::int64_t> hours;
+    if (!hasFrameDivision()) {
+        const Fields fields = fieldsOf(*timecode);
+        if (fields.subframes != 0)
+            timecode->setSMPTESubframes(0);
+        else
+            hours = fields.hours;
+    }
     if (text.empty()) {
         sign->setIsNegative(false);
         if (out)
@@ -368,41 +395,27 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
     const char separator = read.lastSeparator;
     const std::int64_t direction = read.direction;
 
-    TypedFields typed;
-    std::int64_t i = count - 1;
-    if (hasFrameDivision() && (count == privateMaximumCurrentFields() || separator == '/') && i >= 0) {
-        (m_displaysQuarterFrames ? typed.quarterFrames : typed.subframes) = scanned[static_cast<std::size_t>(i--)];
-    }
-    if (i >= 0)
-        typed.frames = scanned[static_cast<std::size_t>(i--)];
-    if (i >= 0)
-        typed.seconds = scanned[static_cast<std::size_t>(i--)];
-    if (i >= 0)
-        typed.minutes = scanned[static_cast<std::size_t>(i--)];
-    if (i >= 0 && m_displaysHours)
-        typed.hours = scanned[static_cast<std::size_t>(i--)];
-
+    TypedFields typed = typedFields(scanned, count,
+        hasFrameDivision() && (count == privateMaximumCurrentFields() || separator == '/'));
     if (direction != 0) {
-        const std::int64_t h = typed.hours.value_or(0), m = typed.minutes.value_or(0), s = typed.seconds.value_or(0),
-                           f = typed.frames.value_or(0), sf = typed.subframes.value_or(0), qf = typed.quarterFrames.value_or(0);
+        const HCSMPTEFieldValues& t = typed.time;
+        const std::int64_t division = typed.division.value_or(0);
+        const std::int64_t sf = m_displaysQuarterFrames ? 0 : division, qf = m_displaysQuarterFrames ? division : 0;
         if (direction > 0)
-            timecode->addSMPTEHours(h, m, s, f, sf, qf);
+            timecode->addSMPTEHours(t.hours.value_or(0), t.minutes.value_or(0), t.seconds.value_or(0), t.frames.value_or(0), sf, qf);
         else
-            timecode->subtractSMPTEHours(h, m, s, f, sf, qf);
+            timecode->subtractSMPTEHours(t.hours.value_or(0), t.minutes.value_or(0), t.seconds.value_or(0), t.frames.value_or(0), sf, qf);
     } else {
         sign->setIsNegative(false);
-        if (typed.hours)
-            timecode->setSMPTEHours(rolledHours(*typed.hours, current));
-        if (typed.minutes)
-            timecode->setSMPTEMinutes(*typed.minutes);
-        if (typed.seconds)
-            timecode->setSMPTESeconds(*typed.seconds);
-        if (typed.frames)
-            timecode->setSMPTEFrames(*typed.frames);
-        if (typed.subframes)
-            timecode->setSMPTESubframes(*typed.subframes);
-        else if (typed.quarterFrames)
-            timecode->setSMPTEQuarterFrames(*typed.quarterFrames);
+        if (typed.time.hours)
+            typed.time.hours = rolledHours(*typed.time.hours, *timecode, hours);
+        timecode->setSMPTEFields(typed.time);
+        if (typed.division) {
+            if (m_displaysQuarterFrames)
+                timecode->setSMPTEQuarterFrames(*typed.division);
+            else
+                timecode->setSMPTESubframes(*typed.division);
+        }
     }
     if (out)
         *out = std::move(current);
@@ -425,28 +438,16 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValueDiscardingUpper(
     }
     const char separator = lastSeparator(text, privateSeparators());
 
-    TypedFields typed;
-    std::int64_t i = count - 1;
-    if (hasFrameDivision() && (separator == 0 || separator == '/' || separator == '.') && i >= 0)
-        (m_displaysQuarterFrames ? typed.quarterFrames : typed.subframes) = scanned[static_cast<std::size_t>(i--)];
-    if (i >= 0)
-        typed.frames = scanned[static_cast<std::size_t>(i--)];
-    if (i >= 0)
-        typed.seconds = scanned[static_cast<std::size_t>(i--)];
-    if (i >= 0)
-        typed.minutes = scanned[static_cast<std::size_t>(i--)];
-    if (i >= 0 && m_displaysHours)
-        typed.hours = scanned[static_cast<std::size_t>(i--)];
-
+    const TypedFields typed = typedFields(scanned, count,
+        hasFrameDivision() && (separator == 0 || separator == '/' || separator == '.'));
+    const HCSMPTEFieldValues& t = typed.time;
     sign->setIsNegative(false);
-    timecode->setSMPTEHours(rolledHours(typed.hours.value_or(0), current));
-    timecode->setSMPTEMinutes(typed.minutes.value_or(0));
-    timecode->setSMPTESeconds(typed.seconds.value_or(0));
-    timecode->setSMPTEFrames(typed.frames.value_or(0));
+    timecode->setSMPTEFields({ rolledHours(t.hours.value_or(0), *timecode, std::nullopt), t.minutes.value_or(0),
+        t.seconds.value_or(0), t.frames.value_or(0) });
     if (m_displaysQuarterFrames)
-        timecode->setSMPTEQuarterFrames(typed.quarterFrames.value_or(0));
+        timecode->setSMPTEQuarterFrames(typed.division.value_or(0));
     else if (m_displaysSubframes)
-        timecode->setSMPTESubframes(typed.subframes.value_or(0));
+        timecode->setSMPTESubframes(typed.division.value_or(0));
     if (out)
         *out = current;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Timecode/HCFormatDeputy.h"
+#include "Framework/Timecode/HCTimecodeProtocols.h"
 
 #include <array>
 #include <cstdint>
@@ -99,9 +100,14 @@ protected:
 
 private:
     struct TypedFields;
+    /// The fields scanned, assigned from the right: the frame division when it is the rightmost,
+    /// then frames, seconds, minutes, and hours when they are shown.
+    TypedFields typedFields(const std::array<std::int64_t, 5>& scanned, std::int64_t count, bool divisionIsRightmost) const;
     bool hasFrameDivision() const { return m_displaysSubframes || m_displaysQuarterFrames; }
     bool scanFields(std::string_view text, std::int64_t mode, std::array<std::int64_t, 5>& fields, std::int64_t& count) const;
-    std::int64_t rolledHours(std::int64_t typed, const plat::Value& current) const;
+    /// Typed hours with the current value's whole days added under the 24-hour rollover; the
+    /// current hours are read unless known.
+    std::int64_t rolledHours(std::int64_t typed, const HCSMPTETimecode& current, const std::optional<std::int64_t>& currentHours) const;
 
     bool m_displaysSubframes {};
     bool m_displaysQuarterFrames {};

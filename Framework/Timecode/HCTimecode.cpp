@@ -439,12 +439,12 @@ bool HCTimecode::isEqual(const plat::Object& other) const
     return HCVideoTimecode::isEqual(other);
 }
 
-plat::Ref<plat::Object> HCTimecode::copy() const
+void HCTimecode::copyStateInto(HCVideoTimecode& copy) const
 {
-    auto result = std::static_pointer_cast<HCTimecode>(HCVideoTimecode::copy());
-    result->m_audioFrameRate = m_audioFrameRate;
-    result->m_sequencePhaseFrame = m_sequencePhaseFrame;
-    return result;
+    HCVideoTimecode::copyStateInto(copy);
+    auto& result = static_cast<HCTimecode&>(copy); // made by _initForCopy
+    result.m_audioFrameRate = m_audioFrameRate;
+    result.m_sequencePhaseFrame = m_sequencePhaseFrame;
 }
 
 std::string HCTimecode::description() const

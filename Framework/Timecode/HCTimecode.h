@@ -63,7 +63,6 @@ public:
 
     /// Also the same audio frame rate and phase frame.
     bool isEqual(const plat::Object& other) const override;
-    plat::Ref<plat::Object> copy() const override;
     std::string description() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
 
@@ -82,6 +81,7 @@ protected:
         std::uint64_t audioFrameRate);
     bool initWithCoder(plat::Coder& coder);
     plat::Ref<HCVideoTimecode> _initForCopy() const override;
+    void copyStateInto(HCVideoTimecode& copy) const override;
 
     /// Length of one audio frame in the held unit.
     double privateAudioFrameTime() const;

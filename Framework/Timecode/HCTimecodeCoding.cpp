@@ -79,6 +79,8 @@ void HCVideoTimecode::encodeWithCoder(plat::Coder& coder) const
     if (coder.allowsKeyedCoding()) {
         coder.encodeInteger(HCVideoTimecode::staticClass().version(), VideoKey::Version);
         coder.encodeInteger(m_mode, VideoKey::Mode);
+        // Archived values each get a record of their own: a shared one would come back shared.
+        ownCustomVideoModeInfo();
         coder.encodeObject(plat::Value(m_customVideoModeInfo), VideoKey::CustomVideoModeInfo);
         coder.encodeBool(m_useSeconds, VideoKey::UseSeconds);
         if (m_useSeconds) {
@@ -97,6 +99,7 @@ void HCVideoTimecode::encodeWithCoder(plat::Coder& coder) const
         coder.encodeValues("di", &m_seconds, &mode32);
     else
         coder.encodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags, &timeStorage().epoch, &mode32);
+    ownCustomVideoModeInfo();
     coder.encodeObject(plat::Value(m_customVideoModeInfo));
 }
 

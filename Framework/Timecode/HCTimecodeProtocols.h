@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // The value interfaces through which formatters and their deputies read and write a timecode,
 // whatever its class; each is found on a value with dynamic_cast. Fields are those of the
@@ -18,6 +19,11 @@ public:
     virtual void clearTimecode() = 0;
 };
 
+/// SMPTE fields set together; absent ones are left as they are.
+struct HCSMPTEFieldValues {
+    std::optional<std::int64_t> hours, minutes, seconds, frames;
+};
+
 /// Hours, minutes, seconds, frames and a fraction of a frame as subframes (1/80) or quarter frames.
 class HCSMPTETimecode {
 public:
@@ -31,6 +37,19 @@ public:
     virtual void setSMPTEFrames(std::int64_t frames) = 0;
     virtual void setSMPTESubframes(std::int64_t subframes) = 0;
     virtual void setSMPTEQuarterFrames(std::int64_t quarterFrames) = 0;
+    /// What the setters of the fields given do one after the other, hours first; a value may
+    /// take the run in one step.
+    virtual void setSMPTEFields(const HCSMPTEFieldValues& fields)
+    {
+        if (fields.hours)
+            setSMPTEHours(*fields.hours);
+        if (fields.minutes)
+            setSMPTEMinutes(*fields.minutes);
+        if (fields.seconds)
+            setSMPTESeconds(*fields.seconds);
+        if (fields.frames)
+            setSMPTEFrames(*fields.frames);
+    }
     virtual void addSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
         std::int64_t subframes, std::int64_t quarterFrames) = 0;
     virtual void subtractSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,

@@ -72,19 +72,26 @@ const plat::Ref<_HCCustomVideoModeInfo>& emptyCustomVideoModeInfo()
 
 } // namespace
 
-// Every init (and the copy) gives the value a record of its own; the shared empty one spares the
-// copy an allocation it would throw away. Provided here rather than defaulted in the class,
-// which spares each copy the zeroing value-initialisation does first.
+// A value gets a custom record of its own only when one is written, handed out or archived:
+// values of the fixed modes never look at theirs, and copying them is frequent. Provided here
+// rather than defaulted in the class, which spares each copy the zeroing value-initialisation
+// does first.
 HCVideoTimecode::HCVideoTimecode()
     : m_customVideoModeInfo(emptyCustomVideoModeInfo())
 {
 }
 
-_HCCustomVideoModeInfo& HCVideoTimecode::ownCustomVideoModeInfo()
+_HCCustomVideoModeInfo& HCVideoTimecode::ownCustomVideoModeInfo() const
 {
     if (m_customVideoModeInfo == emptyCustomVideoModeInfo())
         m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
     return *m_customVideoModeInfo;
+}
+
+const _HCCustomVideoModeInfo& HCVideoTimecode::customVideoModeInfo() const
+{
+    // A reference handed out stays the value's own record.
+    return ownCustomVideoModeInfo();
 }
 
 plat::Ref<HCVideoTimecode> HCVideoTimecode::create()
@@ -125,13 +132,11 @@ void HCVideoTimecode::init()
 {
     timeStorage() = MediaTime::zero();
     m_mode = HCSMPTETimecodeMode_2997Drop;
-    m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
 }
 
 void HCVideoTimecode::initWithTime(MediaTime time, HCSMPTETimecodeMode mode)
 {
     m_mode = mode;
-    m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
     if (isNumericTime(time)) {
         timeStorage() = time;
         return;
@@ -152,7 +157,6 @@ void HCVideoTimecode::initWithTimecodeNumberValue(const plat::Value& number, std
     HCSMPTETimecodeMode mode)
 {
     m_mode = mode;
-    m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
     if (timeRate == HCTimecodeUseSeconds) {
         m_useSeconds = true;
         timeStorage() = MediaTime::invalid();
@@ -526,10 +530,7 @@ plat::Ref<HCVideoTimecode> HCVideoTimecode::timecodePreservingSMPTEWithMode(HCSM
     std::int64_t h = 0, m = 0, s = 0, f = 0, sf = 0;
     getSMPTEHours(&h, &m, &s, &f, &sf, nullptr);
     result->setTimecodeMode(mode);
-    result->setSMPTEHours(h);
-    result->setSMPTEMinutes(m);
-    result->setSMPTESeconds(s);
-    result->setSMPTEFrames(f);
+    result->setSMPTEFields({ h, m, s, f });
     result->setSMPTESubframes(sf);
     return result;
 }
@@ -947,12 +948,15 @@ HCVideoTimecode::FrameGeometry HCVideoTimecode::generalCounts(double nominal) co
     return g;
 }
 
-bool HCVideoTimecode::namesALabel(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+[[gnu::always_inline]] inline bool HCVideoTimecode::namesALabel(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
     std::int64_t frames, const FrameGeometry& g)
 {
+    // The minutes that keep all their labels, 0, 10, ..., 50, as bits: compilers divide by 10
+    // where they guess a branch is cold.
+    constexpr std::uint64_t fullMinutes = 1 | 1ull << 10 | 1ull << 20 | 1ull << 30 | 1ull << 40 | 1ull << 50;
     return hours >= 0 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 && frames >= 0
         && static_cast<std::uint64_t>(frames) < g.perSecond
-        && !(g.drop && minutes % 10 != 0 && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
+        && !(g.drop && !((fullMinutes >> minutes) & 1) && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
 }
 
 bool HCVideoTimecode::normalizedForFastFields() const
@@ -978,11 +982,10 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::normalizedFields(bool* fast) const
     return *fast ? readFields() : generalFields();
 }
 
-void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
-    std::int64_t* frames, double* fractionalFrames) const
+namespace {
+
+void putFields(const auto& fields, std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames)
 {
-    bool fast = false;
-    const SMPTEFields fields = normalizedFields(&fast);
     if (hours)
         *hours = fields.hours;
     if (minutes)
@@ -991,6 +994,16 @@ void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* mi
         *seconds = fields.seconds;
     if (frames)
         *frames = fields.frames;
+}
+
+} // namespace
+
+void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
+    std::int64_t* frames, double* fractionalFrames) const
+{
+    bool fast = false;
+    const SMPTEFields fields = normalizedFields(&fast);
+    putFields(fields, hours, minutes, seconds, frames);
     if (fractionalFrames)
         *fractionalFrames = fields.fraction;
 }
@@ -998,8 +1011,11 @@ void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* mi
 void HCVideoTimecode::readSMPTE(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames,
     std::int64_t* subframes, std::int64_t* quarterFrames) const
 {
-    double fraction = 0.0;
-    privateGetSMPTEHours(hours, minutes, seconds, frames, &fraction);
+    // What privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames: reads.
+    bool fast = false;
+    const SMPTEFields fields = normalizedFields(&fast);
+    putFields(fields, hours, minutes, seconds, frames);
+    const double fraction = fields.fraction;
     // The thousandth of a frame keeps a fraction written as k/4 or k/80 from reading back one less
     // (whole frames, the usual case, read 0 either way).
     const bool whole = fraction == 0.0;
@@ -1192,8 +1208,47 @@ void HCVideoTimecode::finishPendingWrite() const
 {
     m_pending = false;
     const PendingWrite w = m_pendingWrite;
-    // Values are made by makeObject, never const: completing the write on a const path is defined.
-    const_cast<HCVideoTimecode*>(this)->writeFields(w.hours, w.minutes, w.seconds, w.frames, w.fraction, w.negative);
+    // What writeFields stores and remembers for the write: it was kept pending because its fields
+    // name a label of a counting mode of the table, at whole ticks per frame, and its ticks stay
+    // well inside a double's exact range (planPendingWrite); only the time's value has waited.
+    const FrameGeometry& g = tableGeometry();
+    const double frameTime = frameTimeAtRate(g.rate);
+    const std::int64_t past = pendingTicksPast(w.fraction, frameTime);
+    const std::int64_t ticks = frameCountOfFields(w.hours, w.minutes, w.seconds, w.frames, g) * checkedInteger<std::int64_t>(frameTime) + past;
+    MediaTime& time = m_storedTime;
+    time.value = w.negative ? -ticks : ticks;
+    m_memo = { m_mode, time.value, time.timescale, time.epoch, time.flags,
+        { w.hours, w.minutes, w.seconds, w.frames, fractionOfTicks(past, g.rate, time.timescale) } };
+}
+
+inline std::int64_t HCVideoTimecode::pendingTicksPast(double fraction, double frameTime)
+{
+    // (A fraction of 0 gives checkedInteger(0.5) = 0.)
+    return fraction == 0.0 ? 0 : checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
+}
+
+inline bool HCVideoTimecode::pendingWriteFits(std::int64_t hours, std::int64_t past, double frameTime, const FrameGeometry& g)
+{
+    if (g.duration || !isWhole(frameTime) || hours >= (std::int64_t(1) << 24))
+        return false;
+    const auto frameTicks = checkedInteger<std::int64_t>(frameTime);
+    // (hours + 1) whole hours bound the frame count.
+    std::int64_t bound = 0;
+    return past >= 0 && past < frameTicks
+        && !__builtin_mul_overflow((hours + 1) * static_cast<std::int64_t>(g.perHour), frameTicks, &bound)
+        && bound < (std::int64_t(1) << 52);
+}
+
+bool HCVideoTimecode::planPendingWrite(const SMPTEFields& f, bool negative, const FrameGeometry& g, double frameTime,
+    PendingWrite& write, double& fraction) const
+{
+    const std::int64_t past = pendingTicksPast(f.fraction, frameTime);
+    if (!pendingWriteFits(f.hours, past, frameTime, g) || !namesALabel(f.hours, f.minutes, f.seconds, f.frames, g))
+        return false;
+    const bool zero = f.hours == 0 && f.minutes == 0 && f.seconds == 0 && f.frames == 0 && past == 0;
+    write = { f.hours, f.minutes, f.seconds, f.frames, f.fraction, negative, negative && !zero };
+    fraction = fractionOfTicks(past, g.rate, m_storedTime.timescale);
+    return true;
 }
 
 void HCVideoTimecode::writeFieldsSoon(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
@@ -1204,33 +1259,89 @@ void HCVideoTimecode::writeFieldsSoon(std::int64_t hours, std::int64_t minutes, 
     // range (the conditions under which writeFields remembers the fields as they are).
     const MediaTime& time = m_storedTime;
     const auto* info = hcdetail::modeInfo(m_mode);
-    if (!info || m_useSeconds || !isNumericTime(time) || time.epoch != 0 || time.timescale <= 0) {
+    PendingWrite write;
+    double readBack = 0.0;
+    if (!info || m_useSeconds || !isNumericTime(time) || time.epoch != 0 || time.timescale <= 0
+        || !planPendingWrite({ hours, minutes, seconds, frames, fraction }, negative, tableGeometry(),
+            frameTimeAtRate(tableGeometry().rate), write, readBack)) {
         writeFields(hours, minutes, seconds, frames, fraction, negative);
         return;
     }
-    const FrameGeometry& g = tableGeometry();
-    const double frameTime = frameTimeAtRate(g.rate);
-    const bool plain = !g.duration && isWhole(frameTime) && hours < (std::int64_t(1) << 24)
-        && namesALabel(hours, minutes, seconds, frames, g);
-    if (!plain) {
-        writeFields(hours, minutes, seconds, frames, fraction, negative);
-        return;
-    }
-    const auto frameTicks = checkedInteger<std::int64_t>(frameTime);
-    // (A fraction of 0 gives checkedInteger(0.5) = 0.)
-    const auto past = fraction == 0.0 ? 0 : checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
-    // (hours + 1) whole hours bound the frame count.
-    std::int64_t bound = 0;
-    if (past < 0 || past >= frameTicks
-        || __builtin_mul_overflow((hours + 1) * static_cast<std::int64_t>(g.perHour), frameTicks, &bound)
-        || bound >= (std::int64_t(1) << 52)) {
-        writeFields(hours, minutes, seconds, frames, fraction, negative);
-        return;
-    }
-    const bool zero = hours == 0 && minutes == 0 && seconds == 0 && frames == 0 && past == 0;
-    m_pendingWrite = { hours, minutes, seconds, frames, fraction, negative, negative && !zero };
-    m_memo.fields = { hours, minutes, seconds, frames, fractionOfTicks(past, g.rate, time.timescale) };
+    m_pendingWrite = write;
+    m_memo.fields = { hours, minutes, seconds, frames, readBack };
     m_pending = true;
+}
+
+void HCVideoTimecode::setSMPTEFields(const HCSMPTEFieldValues& fields)
+{
+    if (!setSMPTEFieldsAtOnce(fields))
+        HCSMPTETimecode::setSMPTEFields(fields);
+}
+
+// The fields and the sign through the steps of setSMPTEFieldsAtOnce.
+struct HCVideoTimecode::Steps {
+    std::int64_t hours, minutes, seconds, frames;
+    bool negative, negativeBefore;
+
+    /// One setter's step: false when its fields name no label (the setter would not keep them
+    /// pending).
+    [[gnu::always_inline]] bool take(std::int64_t& field, const std::optional<std::int64_t>& value, std::int64_t past,
+        const FrameGeometry& g)
+    {
+        if (!value)
+            return true;
+        field = *value;
+        if (!namesALabel(hours, minutes, seconds, frames, g))
+            return false;
+        negativeBefore = negative;
+        negative = negative && !(hours == 0 && minutes == 0 && seconds == 0 && frames == 0 && past == 0);
+        return true;
+    }
+};
+
+bool HCVideoTimecode::setSMPTEFieldsAtOnce(const HCSMPTEFieldValues& given)
+{
+    // Each setter reads the fields, changes its own and keeps the write pending (planPendingWrite):
+    // here the same steps on fields in hand. Arguments a setter reports, carries or rolls over,
+    // times not at their best scale, and fields a step would not keep pending take the setters
+    // themselves.
+    const MediaTime& time = m_storedTime;
+    if (!hcdetail::modeInfo(m_mode) || m_useSeconds || !isNumericTime(time) || time.epoch != 0 || time.timescale <= 0
+        || !heldAtTimeScale(_bestTimeScale()))
+        return false;
+    const int count = given.hours.has_value() + given.minutes.has_value() + given.seconds.has_value() + given.frames.has_value();
+    if (count == 0)
+        return true;
+    const FrameGeometry& g = tableGeometry();
+    const auto lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
+    const auto within = [](const std::optional<std::int64_t>& v, std::int64_t end) { return !v || (*v >= 0 && *v < end); };
+    if (!within(given.hours, std::int64_t(1) << 24) || !within(given.minutes, 60) || !within(given.seconds, 60)
+        || !within(given.frames, lastLabel + 1))
+        return false;
+    const double frameTime = frameTimeAtRate(g.rate);
+    SMPTEFields x = readFields();
+    // Every step writes these hours (the first step sets them or keeps them) and the ticks past
+    // the frame of the fraction read before it. The first step writes the fraction read now and
+    // reads back that of its ticks, which every later step then writes: when those come to the
+    // same ticks again, every step writes the same ticks and reads back the same fraction.
+    x.hours = given.hours.value_or(x.hours);
+    const std::int64_t past = pendingTicksPast(x.fraction, frameTime);
+    if (!pendingWriteFits(x.hours, past, frameTime, g))
+        return false;
+    const double readBack = fractionOfTicks(past, g.rate, time.timescale);
+    if (count > 1 && pendingTicksPast(readBack, frameTime) != past)
+        return false;
+    // The sign as isNegative() answers between the steps: a write of zero leaves none.
+    Steps steps { x.hours, x.minutes, x.seconds, x.frames, isNegative(), false };
+    if (!steps.take(steps.hours, given.hours, past, g) || !steps.take(steps.minutes, given.minutes, past, g)
+        || !steps.take(steps.seconds, given.seconds, past, g) || !steps.take(steps.frames, given.frames, past, g))
+        return false;
+    m_pendingWrite = { steps.hours, steps.minutes, steps.seconds, steps.frames, count == 1 ? x.fraction : readBack,
+        steps.negativeBefore, steps.negative };
+    m_memo.fields = { steps.hours, steps.minutes, steps.seconds, steps.frames, readBack };
+    m_pending = true;
+    m_maintainFrames = false;
+    return true;
 }
 
 // Each field setter reads the other fields and writes them back with its own. Read quickly (a

@@ -124,7 +124,7 @@ public:
     /// Frame rate of the custom mode; ignored in other modes. Rates below 1, NaN or infinite are
     /// logged and taken as 30.
     virtual void setCustomVideoFrameRate(double framesPerSecond);
-    const _HCCustomVideoModeInfo& customVideoModeInfo() const { return *m_customVideoModeInfo; }
+    const _HCCustomVideoModeInfo& customVideoModeInfo() const;
 
     // Sign.
     bool isNegative() const override;
@@ -171,6 +171,7 @@ public:
     void setSMPTEFrames(std::int64_t frames) override;
     void setSMPTESubframes(std::int64_t subframes) override;
     void setSMPTEQuarterFrames(std::int64_t quarterFrames) override;
+    void setSMPTEFields(const HCSMPTEFieldValues& fields) override;
     void addSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
         std::int64_t subframes, std::int64_t quarterFrames) override;
     void subtractSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
@@ -238,6 +239,10 @@ protected:
     bool initWithCoder(plat::Coder& coder);
     /// A bare object of the receiver's class for `copy()` to fill.
     virtual plat::Ref<HCVideoTimecode> _initForCopy() const;
+    /// Gives a bare object of the receiver's class the receiver's state: what `copy()` copies.
+    /// Subclasses copy their own fields after the base's (the copy is made in one place, not
+    /// handed from class to class).
+    virtual void copyStateInto(HCVideoTimecode& copy) const;
 
     /// Held in seconds, or a numeric media time (a time scale of 0 is not numeric).
     bool hasNumericValue() const { return m_useSeconds || (m_storedTime.isNumeric() && m_storedTime.timescale != 0); }
@@ -274,8 +279,9 @@ protected:
     void privateNormalizeSecondsValue();
 
 private:
-    /// The record to change: a bare value's shared empty record is replaced by one of its own first.
-    _HCCustomVideoModeInfo& ownCustomVideoModeInfo();
+    /// The record to change, hand out or archive: the shared empty record a value starts with is
+    /// replaced by one of its own first.
+    _HCCustomVideoModeInfo& ownCustomVideoModeInfo() const;
     struct FrameGeometry;
     /// The geometry of the receiver's mode, one of the table's.
     const FrameGeometry& tableGeometry() const;
@@ -327,6 +333,18 @@ private:
         return m_storedTime;
     }
     void finishPendingWrite() const;
+    /// The ticks past the frame a pending write of `fraction` keeps.
+    static std::int64_t pendingTicksPast(double fraction, double frameTime);
+    /// Whether a write of fields with these hours and ticks past the frame can stay pending.
+    static bool pendingWriteFits(std::int64_t hours, std::int64_t past, double frameTime, const FrameGeometry& geometry);
+    /// The pending write of plain fields (see writeFieldsSoon) and the fraction they read back
+    /// with; false when the fields are not plain.
+    bool planPendingWrite(const SMPTEFields& fields, bool negative, const FrameGeometry& geometry, double frameTime,
+        PendingWrite& write, double& fraction) const;
+    /// setSMPTEFields as one pending write; false, with nothing changed, when the setters would
+    /// not each have left theirs pending.
+    bool setSMPTEFieldsAtOnce(const HCSMPTEFieldValues& fields);
+    struct Steps;
     /// writeFields, kept pending when the fields are plain and the mode is one of the table's.
     void writeFieldsSoon(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
         double fraction, bool negative);
@@ -362,7 +380,7 @@ private:
     mutable plat::MediaTime m_storedTime {};
     double m_seconds {};
     HCSMPTETimecodeMode m_mode {};
-    plat::Ref<_HCCustomVideoModeInfo> m_customVideoModeInfo;
+    mutable plat::Ref<_HCCustomVideoModeInfo> m_customVideoModeInfo;
     bool m_useSeconds {};
     bool m_maintainFrames {};
     std::int64_t m_maintainedFrames {};

@@ -372,15 +372,22 @@ void HCVideoTimecode::takeConvertedValueFromTimecode(const HCVideoTimecode& othe
 plat::Ref<plat::Object> HCVideoTimecode::copy() const
 {
     plat::Ref<HCVideoTimecode> result = _initForCopy();
-    result->m_seconds = m_seconds;
-    result->timeStorage() = timeStorage();
-    result->m_mode = m_mode;
-    result->m_useSeconds = m_useSeconds;
-    result->m_maintainFrames = m_maintainFrames;
-    result->m_maintainedFrames = m_maintainedFrames;
-    result->m_memo = m_memo;
-    result->m_customVideoModeInfo = std::static_pointer_cast<_HCCustomVideoModeInfo>(m_customVideoModeInfo->copy());
+    copyStateInto(*result);
     return result;
+}
+
+void HCVideoTimecode::copyStateInto(HCVideoTimecode& copy) const
+{
+    copy.m_seconds = m_seconds;
+    copy.timeStorage() = timeStorage();
+    copy.m_mode = m_mode;
+    copy.m_useSeconds = m_useSeconds;
+    copy.m_maintainFrames = m_maintainFrames;
+    copy.m_maintainedFrames = m_maintainedFrames;
+    copy.m_memo = m_memo;
+    // A value without a record of its own (the copy starts with the shared empty one) needs none.
+    if (m_customVideoModeInfo != copy.m_customVideoModeInfo)
+        copy.m_customVideoModeInfo = std::static_pointer_cast<_HCCustomVideoModeInfo>(m_customVideoModeInfo->copy());
 }
 
 std::string HCVideoTimecode::description() const

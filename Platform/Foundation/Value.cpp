@@ -49,12 +49,6 @@ std::int64_t saturatingFromDouble(double d)
 
 } // namespace
 
-Value::Value(Ref<Object> v)
-{
-    if (v)
-        m_storage = std::move(v);
-}
-
 void Value::setUnsigned(unsigned long long v)
 {
     if (v <= static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))

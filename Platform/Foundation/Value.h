@@ -41,6 +41,21 @@ public:
     enum class Type { Null, Bool, Integer, Unsigned, Real, String, Data, Date, Array, Dictionary, Object };
 
     Value() = default;
+    Value(const Value&) = default;
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value&) = default;
+    /// An object moved over an object (results handed back in place of the last) skips the
+    /// general variant assignment; the outcome is the same.
+    Value& operator=(Value&& other) noexcept
+    {
+        auto* theirs = std::get_if<Ref<Object>>(&other.m_storage);
+        auto* mine = std::get_if<Ref<Object>>(&m_storage);
+        if (theirs && mine)
+            *mine = std::move(*theirs);
+        else
+            m_storage = std::move(other.m_storage);
+        return *this;
+    }
     Value(std::nullptr_t) { }
     Value(bool v) : m_storage(v) { }
     Value(int v) : m_storage(std::int64_t(v)) { }
@@ -64,7 +79,12 @@ public:
     Value(plat::Date v) : m_storage(v) { }
     Value(plat::Array v) : m_storage(std::move(v)) { }
     Value(plat::Dictionary v) : m_storage(std::move(v)) { }
-    Value(Ref<Object> v);
+    /// A null reference gives the null value.
+    Value(Ref<Object> v)
+    {
+        if (v)
+            m_storage.emplace<Ref<Object>>(std::move(v));
+    }
     template<class T> requires std::is_base_of_v<Object, T>
     Value(Ref<T> v) : Value(Ref<Object>(std::move(v))) { }
 

@@ -21,7 +21,7 @@ inline bool isNegativeValue(const plat::Value& value)
 /// A copy of an object value (timecodes are mutable and shared); other values as they are.
 inline plat::Value copyOf(const plat::Value& value)
 {
-    if (auto object = value.object())
+    if (auto* object = value.objectIf())
         return plat::Value(object->copy());
     return value;
 }

@@ -199,6 +199,27 @@ TEST_F(TimecodeArchives, RoundTrips)
     EXPECT_EQ(audioBack->audioFrames(), 1234567u);
 }
 
+// Values of the fixed modes share one empty custom record until they need their own; archived
+// side by side they must not come back sharing one.
+TEST_F(TimecodeArchives, ValuesArchivedTogetherKeepRecordsOfTheirOwn)
+{
+    auto a = HCVideoTimecode::createWithTimecodeNumberValue(0, HCTimecodeBestTimeRate, HCSMPTETimecodeMode_25);
+    auto b = std::static_pointer_cast<HCVideoTimecode>(a->copy());
+    for (bool keyedForm : { true, false }) {
+        SCOPED_TRACE(keyedForm ? "keyed" : "sequential");
+        const plat::Value root(plat::Array { plat::Value(a), plat::Value(b) });
+        const plat::Value back = keyedForm ? plat::KeyedUnarchiver::unarchivedObject(keyed(root))
+                                           : plat::Unarchiver::unarchivedObject(sequential(root));
+        ASSERT_TRUE(back.arrayIf() && back.arrayIf()->size() == 2);
+        auto first = plat::objectCast<HCVideoTimecode>((*back.arrayIf())[0].object());
+        auto second = plat::objectCast<HCVideoTimecode>((*back.arrayIf())[1].object());
+        ASSERT_TRUE(first && second);
+        first->setCustomVideoFrameRate(48.0);
+        EXPECT_EQ(second->customVideoModeInfo().frameRate(), 0.0);
+        EXPECT_NE(&first->customVideoModeInfo(), &second->customVideoModeInfo());
+    }
+}
+
 TEST_F(TimecodeArchives, SequentialArchivesKeepThirtyTwoBitFields)
 {
     auto wide = HCExtendedTimecode::createWithTimecodeNumberValue(1.0, 0, HCSMPTETimecodeMode_24, 48000, 120.0,

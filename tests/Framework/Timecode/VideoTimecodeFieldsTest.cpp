@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 
 using plat::MediaTime;
@@ -259,6 +260,74 @@ TEST_F(VideoTimecodeFields, FieldsAfterManyWritesReadAsAFreshValue)
         }
     }
     EXPECT_TRUE(assertions.failures().empty());
+}
+
+// Setting several fields at once is the single setters in turn, whatever the value and the
+// fields: same time, sign, fields and reports, and the same state for the writes that follow.
+TEST_F(VideoTimecodeFields, SettingFieldsAtOnceIsTheSettersInTurn)
+{
+    std::mt19937_64 random(29);
+    const auto pick = [&random](std::initializer_list<std::int64_t> choices) {
+        return *(choices.begin() + static_cast<std::ptrdiff_t>(random() % choices.size()));
+    };
+    const auto field = [&](std::int64_t end) -> std::optional<std::int64_t> {
+        switch (random() % 8) {
+        case 0:
+            return std::nullopt;
+        case 1:
+            return pick({ -1, 0, end - 1, end, end + 7, 100, std::int64_t(1) << 24, std::int64_t(1) << 40 });
+        case 2:
+            return 0; // fields of zero drop the sign
+        default:
+            return static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(end));
+        }
+    };
+    const HCSMPTETimecodeMode modes[] = { HCSMPTETimecodeMode_2997Drop, HCSMPTETimecodeMode_5994Drop,
+        HCSMPTETimecodeMode_2997, HCSMPTETimecodeMode_25, HCSMPTETimecodeMode_23976, HCSMPTETimecodeMode_120,
+        HCSMPTETimecodeMode_2997Duration, HCSMPTETimecodeModeCustom, 99 };
+    log.allowAny(); // unknown modes report on every step; both ways must report the same
+    for (int round = 0; round < 4000; ++round) {
+        const HCSMPTETimecodeMode mode = modes[random() % std::size(modes)];
+        const std::uint64_t rate = pick({ 0, 0, 0, 1, 600 }) == 1 ? HCTimecodeUseSeconds : HCTimecodeBestTimeRate;
+        auto a = HCVideoTimecode::createWithTimecodeNumberValue(0, rate, mode);
+        if (mode == HCSMPTETimecodeModeCustom)
+            a->setCustomVideoFrameRate(pick({ 24, 30, 48 }) + 0.5 * static_cast<double>(random() % 2));
+        a->setVideoFrames(random() % (random() % 3 == 0 ? 40 : 30 * 3600 * 30));
+        if (random() % 3 == 0)
+            a->setSMPTESubframes(static_cast<std::int64_t>(random() % 80));
+        if (random() % 4 == 0)
+            a->setIsNegative(true);
+        if (random() % 4 == 0)
+            a->setSMPTEFrames(static_cast<std::int64_t>(random() % 20)); // a write already pending
+        auto b = std::static_pointer_cast<HCVideoTimecode>(a->copy());
+        const HCSMPTEFieldValues fields { field(30), field(60), field(60), field(30) };
+        const std::size_t reportsBefore = assertions.failures().size(), linesBefore = log.lines().size();
+        a->setSMPTEFields(fields);
+        const std::size_t reportsOfA = assertions.failures().size() - reportsBefore, linesOfA = log.lines().size() - linesBefore;
+        b->HCSMPTETimecode::setSMPTEFields(fields);
+        ASSERT_EQ(assertions.failures().size() - reportsBefore, 2 * reportsOfA) << "round " << round;
+        ASSERT_EQ(log.lines().size() - linesBefore, 2 * linesOfA) << "round " << round;
+        ASSERT_TRUE(std::equal(log.lines().begin() + static_cast<std::ptrdiff_t>(linesBefore),
+            log.lines().begin() + static_cast<std::ptrdiff_t>(linesBefore + linesOfA),
+            log.lines().begin() + static_cast<std::ptrdiff_t>(linesBefore + linesOfA)));
+        for (int check = 0; check < 2; ++check) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " mode " << mode << " check " << check);
+            ASSERT_EQ(a->isNegative(), b->isNegative());
+            ASSERT_EQ(smpte(*a, true), smpte(*b, true));
+            double fa = -1.0, fb = -1.0;
+            a->privateGetSMPTEHours(nullptr, nullptr, nullptr, nullptr, &fa);
+            b->privateGetSMPTEHours(nullptr, nullptr, nullptr, nullptr, &fb);
+            ASSERT_TRUE(fa == fb || (std::isnan(fa) && std::isnan(fb))) << fa << " against " << fb;
+            const MediaTime ta = a->timeValue(), tb = b->timeValue();
+            ASSERT_TRUE(ta.value == tb.value && ta.timescale == tb.timescale && ta.flags == tb.flags && ta.epoch == tb.epoch)
+                << plat::description(ta) << " against " << plat::description(tb);
+            const double sa = a->seconds(), sb = b->seconds();
+            ASSERT_TRUE(sa == sb || (std::isnan(sa) && std::isnan(sb))) << sa << " against " << sb;
+            const auto frames = static_cast<std::int64_t>(random() % 25);
+            a->setSMPTEFrames(frames);
+            b->setSMPTEFrames(frames);
+        }
+    }
 }
 
 TEST_F(VideoTimecodeFields, SubframeSettersReplaceTheFraction)

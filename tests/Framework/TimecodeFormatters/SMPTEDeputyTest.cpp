@@ -305,6 +305,14 @@ TEST_F(SMPTEDeputyTest, TypedHoursKeepWholeDays)
     EXPECT_EQ(parse("3:00:00:00", tc(49, 0, 0, 0)), "51:00:00:00.00/0");
     deputy->setHas24HourRollover(false);
     EXPECT_EQ(parse("3:00:00:00", tc(25, 0, 0, 0)), "3:00:00:00.00/0");
+    // The current hours whether or not subframes are dropped first or shown.
+    deputy->setHas24HourRollover(true);
+    formatter.interpretation = 0;
+    auto withSubframes = tc(25, 0, 0, 0);
+    withSubframes->setSMPTESubframes(40);
+    EXPECT_EQ(parse("3:00:00:00", withSubframes), "27:00:00:00.00/0");
+    deputy->setDisplaysSubframes(true);
+    EXPECT_EQ(parse("3:00:00:00", withSubframes), "27:00:00:00.40/2");
 }
 
 TEST_F(SMPTEDeputyTest, SubframesWithoutADivisionAreDropped)

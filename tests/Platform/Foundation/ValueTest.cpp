@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Value.h"
+#include "Platform/Foundation/Object.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,32 @@ TEST(Value, DeepCopiesAndEquality)
     EXPECT_EQ(plat::Value(std::numeric_limits<std::uint64_t>::max()).type(), plat::Value::Type::Unsigned);
     EXPECT_EQ(plat::Value(5ull).type(), plat::Value::Type::Integer);
     EXPECT_TRUE(plat::Value(static_cast<const char*>(nullptr)).isNull()) << "as from getenv of an unset name";
+}
+
+// Moving keeps plain value semantics whatever the two sides hold: the target takes the
+// source's contents, the object it held is let go, and the source keeps nothing of it.
+TEST(Value, MovesBetweenObjectsAndOtherKinds)
+{
+    auto first = plat::makeObject<plat::Object>();
+    auto second = plat::makeObject<plat::Object>();
+    const std::weak_ptr<plat::Object> watch = first;
+    plat::Value target(first);
+    first.reset();
+    plat::Value source(second);
+    target = std::move(source);
+    EXPECT_EQ(target.objectIf(), second.get());
+    EXPECT_TRUE(watch.expired()) << "the object moved over is released";
+    EXPECT_EQ(second.use_count(), 2);
+    plat::Value text("text");
+    target = std::move(text);
+    EXPECT_EQ(target, plat::Value("text"));
+    EXPECT_EQ(second.use_count(), 1);
+    plat::Value object(second);
+    target = std::move(object);
+    EXPECT_EQ(target.objectIf(), second.get());
+    target = plat::Value();
+    EXPECT_TRUE(target.isNull());
+    EXPECT_TRUE(plat::Value(plat::Ref<plat::Object>()).isNull());
 }
 
 TEST(Value, NeutralReadings)
