@@ -117,14 +117,22 @@ bool onlyFieldCharacters(std::string_view text, std::string_view separators)
     return true;
 }
 
-// A few separators: a loop beats a library search.
-bool isOneOf(char c, std::string_view set)
+// The separator characters, all between ',' and ';', as bits from ','.
+constexpr std::uint32_t separatorBits(std::string_view set)
 {
-    for (char s : set) {
-        if (s == c)
-            return true;
-    }
-    return false;
+    std::uint32_t bits = 0;
+    for (char c : set)
+        bits |= 1u << (c - ',');
+    return bits;
+}
+constexpr std::string_view Separators = ",.;:";
+constexpr std::string_view QuarterFrameSeparators = ",.;:/";
+static_assert(separatorBits(QuarterFrameSeparators) < (1u << 16));
+
+bool isSeparator(char c, std::uint32_t bits)
+{
+    const unsigned offset = static_cast<unsigned char>(c) - static_cast<unsigned>(',');
+    return offset < 16 && ((bits >> offset) & 1) != 0;
 }
 
 // A typed text as the field assignment sees it.
@@ -140,7 +148,7 @@ struct ReadText {
 // characters, scanning the fields and finding the last separator find one after the other; any
 // other text (white space, runs of separators, a single group, long groups, other characters)
 // is left to those steps.
-bool readPlainText(std::string_view text, std::string_view separators, ReadText& read)
+bool readPlainText(std::string_view text, std::uint32_t separators, ReadText& read)
 {
     std::size_t i = 0;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -155,7 +163,7 @@ bool readPlainText(std::string_view text, std::string_view separators, ReadText&
             if (++digits > 18) // could saturate
                 return false;
             value = value * 10 + (c - '0');
-        } else if (digits > 0 && read.count < 4 && isOneOf(c, separators)) {
+        } else if (digits > 0 && read.count < 4 && isSeparator(c, separators)) {
             read.fields[static_cast<std::size_t>(read.count++)] = value;
             read.lastSeparator = c;
             value = 0;
@@ -216,7 +224,7 @@ std::int64_t HCSMPTETimecodeFormatDeputy::privateDigitsForFramesWithTimecodeMode
 
 std::string_view HCSMPTETimecodeFormatDeputy::privateSeparators() const
 {
-    return m_displaysQuarterFrames ? ",.;:/" : ",.;:";
+    return m_displaysQuarterFrames ? QuarterFrameSeparators : Separators;
 }
 
 std::optional<plat::CharacterSet> HCSMPTETimecodeFormatDeputy::legalCharacterSet() const
@@ -225,6 +233,16 @@ std::optional<plat::CharacterSet> HCSMPTETimecodeFormatDeputy::legalCharacterSet
 }
 
 std::optional<std::string> HCSMPTETimecodeFormatDeputy::defaultNilSymbol() const
+{
+    return nilSymbolOfSettings();
+}
+
+bool HCSMPTETimecodeFormatDeputy::isDefaultNilSymbol(std::string_view text) const
+{
+    return text == nilSymbolOfSettings();
+}
+
+const std::string& HCSMPTETimecodeFormatDeputy::nilSymbolOfSettings() const
 {
     // Asked for every typed text; the symbol depends only on three display settings.
     static const auto symbols = [] {
@@ -314,8 +332,8 @@ std::string HCSMPTETimecodeFormatDeputy::privateInsertSeparatorsIntoSMPTENumberS
 bool HCSMPTETimecodeFormatDeputy::scanFields(
     std::string_view text, std::int64_t mode, std::array<std::int64_t, 5>& fields, std::int64_t& count) const
 {
-    static const auto* s_separators = new plat::CharacterSet(plat::CharacterSet::fromString(",.;:"));
-    static const auto* s_quarterFrameSeparators = new plat::CharacterSet(plat::CharacterSet::fromString(",.;:/"));
+    static const auto* s_separators = new plat::CharacterSet(plat::CharacterSet::fromString(Separators));
+    static const auto* s_quarterFrameSeparators = new plat::CharacterSet(plat::CharacterSet::fromString(QuarterFrameSeparators));
     const auto& separators = m_displaysQuarterFrames ? *s_quarterFrameSeparators : *s_separators;
     if (!privateScanStringIntoFieldArray(text, fields, 5, &count, separators))
         return false;
@@ -378,7 +396,7 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
         return true;
     }
     ReadText read;
-    if (readPlainText(text, privateSeparators(), read)) {
+    if (readPlainText(text, m_displaysQuarterFrames ? separatorBits(QuarterFrameSeparators) : separatorBits(Separators), read)) {
         read.count = std::min(read.count, privateMaximumCurrentFields());
     } else {
         read = ReadText();

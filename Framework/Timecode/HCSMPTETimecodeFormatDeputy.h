@@ -56,6 +56,7 @@ public:
     std::optional<plat::CharacterSet> legalCharacterSet() const override;
     /// One em dash per segment joined by ":", the last join "/" or "." with a frame division.
     std::optional<std::string> defaultNilSymbol() const override;
+    bool isDefaultNilSymbol(std::string_view text) const override;
 
     std::int64_t segmentCountInObjectValue(const plat::Value& value) const override;
     /// An index outside the segments is a failed assertion and answers 0.
@@ -100,6 +101,8 @@ protected:
 
 private:
     struct TypedFields;
+    /// The default nil symbol of the display settings.
+    const std::string& nilSymbolOfSettings() const;
     /// The fields scanned, assigned from the right: the frame division when it is the rightmost,
     /// then frames, seconds, minutes, and hours when they are shown.
     TypedFields typedFields(const std::array<std::int64_t, 5>& scanned, std::int64_t count, bool divisionIsRightmost) const;

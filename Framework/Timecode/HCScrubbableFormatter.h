@@ -86,6 +86,13 @@ public:
     virtual std::optional<std::string> scrubbableNilSymbol() const { return std::nullopt; }
     /// The text shown for no value when no nil symbol is set.
     virtual std::optional<std::string> defaultNilSymbol() const { return std::nullopt; }
+    /// Whether a text is the default nil symbol, which is not empty; formatters that keep theirs
+    /// answer without making a copy.
+    virtual bool isDefaultNilSymbol(std::string_view text) const
+    {
+        const auto nil = defaultNilSymbol();
+        return nil && !nil->empty() && text == *nil;
+    }
     /// The value to work on when there is none.
     virtual plat::Value defaultObjectPrototype() const { return {}; }
     /// A range of the text to draw in a second colour; {NotFound, 0} means none.

@@ -225,6 +225,12 @@ std::optional<std::string> HCTimecodeFormatter::defaultNilSymbol() const
     return deputy ? deputy->defaultNilSymbol() : std::nullopt;
 }
 
+bool HCTimecodeFormatter::isDefaultNilSymbol(std::string_view text) const
+{
+    const auto& deputy = currentDeputy();
+    return deputy && deputy->isDefaultNilSymbol(text);
+}
+
 std::string HCTimecodeFormatter::nilSymbolInForce() const
 {
     if (m_nilSymbol)
@@ -333,17 +339,15 @@ std::string HCTimecodeFormatter::stringForObjectValue(const plat::Value& value) 
 
 bool HCTimecodeFormatter::getObjectValue(plat::Value* out, std::string_view text, std::string* errorDescription)
 {
-    const std::string nil = nilSymbolInForce();
-    if (!nil.empty()) {
-        if (text == nil) {
-            if (out)
-                *out = plat::Value();
-            return true;
-        }
-    }
-    if (m_currentTimecode.isNull() || (m_currentTimecode.isString() && *m_currentTimecode.stringIf() == nil))
-        setCurrentTimecode(defaultObjectPrototype());
     const auto& deputy = currentDeputy();
+    // The nil symbol in force (never an empty one) is compared where it is kept: every typed text asks.
+    if (m_nilSymbol ? !m_nilSymbol->empty() && text == *m_nilSymbol : deputy && deputy->isDefaultNilSymbol(text)) {
+        if (out)
+            *out = plat::Value();
+        return true;
+    }
+    if (m_currentTimecode.isNull() || (m_currentTimecode.isString() && *m_currentTimecode.stringIf() == nilSymbolInForce()))
+        setCurrentTimecode(defaultObjectPrototype());
     if (!deputy) {
         setError(errorDescription, "No deputy for current format.");
         return false;
@@ -355,13 +359,14 @@ bool HCTimecodeFormatter::getObjectValue(plat::Value* out, std::string_view text
     plat::Value result;
     if (!deputy->getObjectValue(&result, text, this, errorDescription))
         return false;
-    if (!basic(result)) {
+    auto* parsed = basic(result);
+    if (!parsed) {
         plat::assertionFailureInMethod("getObjectValue:forString:errorDescription:", this, SourceFile, __LINE__,
             "-[HCTimecodeFormatter getObjectValue:forString:errorDescription:] Impossible! deputy returned a non-timecode object");
         return false;
     }
-    if (!m_allowsNegative && isNegativeValue(result))
-        basic(result)->clearTimecode();
+    if (!m_allowsNegative && parsed->isNegative())
+        parsed->clearTimecode();
     // Without bounds (and the two-digit-hour cap) there is nothing to compare; every typed text asks.
     if (hasBounds())
         result = imposeBounds(std::move(result));

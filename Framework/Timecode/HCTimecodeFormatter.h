@@ -123,6 +123,7 @@ public:
     std::optional<std::string> scrubbableNilSymbol() const override { return m_nilSymbol; }
     /// The current deputy's; none without a deputy.
     std::optional<std::string> defaultNilSymbol() const override;
+    bool isDefaultNilSymbol(std::string_view text) const override;
     plat::Value scrubbableMinimum() const override { return minimum(); }
     plat::Value scrubbableMaximum() const override { return maximum(); }
     /// The current deputy's legal characters with "+" and "-"; none without a deputy.

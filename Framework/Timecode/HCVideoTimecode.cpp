@@ -1207,12 +1207,12 @@ void HCVideoTimecode::generalWriteFields(std::int64_t hours, std::int64_t minute
 void HCVideoTimecode::finishPendingWrite() const
 {
     m_pending = false;
-    const PendingWrite w = m_pendingWrite;
+    const PendingWrite& w = m_pendingWrite; // not changed below
     // What writeFields stores and remembers for the write: it was kept pending because its fields
     // name a label of a counting mode of the table, at whole ticks per frame, and its ticks stay
     // well inside a double's exact range (planPendingWrite); only the time's value has waited.
     const FrameGeometry& g = tableGeometry();
-    const double frameTime = frameTimeAtRate(g.rate);
+    const double frameTime = w.frameTime;
     const std::int64_t past = pendingTicksPast(w.fraction, frameTime);
     const std::int64_t ticks = frameCountOfFields(w.hours, w.minutes, w.seconds, w.frames, g) * checkedInteger<std::int64_t>(frameTime) + past;
     MediaTime& time = m_storedTime;
@@ -1246,7 +1246,7 @@ bool HCVideoTimecode::planPendingWrite(const SMPTEFields& f, bool negative, cons
     if (!pendingWriteFits(f.hours, past, frameTime, g) || !namesALabel(f.hours, f.minutes, f.seconds, f.frames, g))
         return false;
     const bool zero = f.hours == 0 && f.minutes == 0 && f.seconds == 0 && f.frames == 0 && past == 0;
-    write = { f.hours, f.minutes, f.seconds, f.frames, f.fraction, negative, negative && !zero };
+    write = { f.hours, f.minutes, f.seconds, f.frames, f.fraction, negative, negative && !zero, frameTime };
     fraction = fractionOfTicks(past, g.rate, m_storedTime.timescale);
     return true;
 }
@@ -1337,7 +1337,7 @@ bool HCVideoTimecode::setSMPTEFieldsAtOnce(const HCSMPTEFieldValues& given)
         || !steps.take(steps.seconds, given.seconds, past, g) || !steps.take(steps.frames, given.frames, past, g))
         return false;
     m_pendingWrite = { steps.hours, steps.minutes, steps.seconds, steps.frames, count == 1 ? x.fraction : readBack,
-        steps.negativeBefore, steps.negative };
+        steps.negativeBefore, steps.negative, frameTime };
     m_memo.fields = { steps.hours, steps.minutes, steps.seconds, steps.frames, readBack };
     m_pending = true;
     m_maintainFrames = false;

@@ -324,6 +324,7 @@ private:
         double fraction = 0.0;
         bool negative = false; // the sign the write was given
         bool negativeAfter = false; // what isNegative() answers once it is done
+        double frameTime = 0.0; // whole ticks per frame: the mode and the time scale wait too
     };
     /// The held time, with a pending write done first.
     plat::MediaTime& timeStorage() const
