@@ -339,15 +339,15 @@ std::string HCTimecodeFormatter::stringForObjectValue(const plat::Value& value) 
 
 bool HCTimecodeFormatter::getObjectValue(plat::Value* out, std::string_view text, std::string* errorDescription)
 {
-    const auto& deputy = currentDeputy();
     // The nil symbol in force (never an empty one) is compared where it is kept: every typed text asks.
-    if (m_nilSymbol ? !m_nilSymbol->empty() && text == *m_nilSymbol : deputy && deputy->isDefaultNilSymbol(text)) {
+    if (m_nilSymbol ? !m_nilSymbol->empty() && text == *m_nilSymbol : isDefaultNilSymbol(text)) {
         if (out)
             *out = plat::Value();
         return true;
     }
     if (m_currentTimecode.isNull() || (m_currentTimecode.isString() && *m_currentTimecode.stringIf() == nilSymbolInForce()))
         setCurrentTimecode(defaultObjectPrototype());
+    const auto& deputy = currentDeputy();
     if (!deputy) {
         setError(errorDescription, "No deputy for current format.");
         return false;
