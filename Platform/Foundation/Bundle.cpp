@@ -34,6 +34,7 @@ constexpr std::string_view infoPlistTable = "InfoPlist";
 struct Registry {
     std::mutex mutex;
     std::map<std::string, Ref<Bundle>> byPath;
+    std::uint64_t made = 0; // bundles made so far
     Ref<Bundle> main;
     Ref<Bundle> framework;
 };
@@ -184,8 +185,10 @@ Ref<Bundle> Bundle::bundleWithPath(const std::string& path)
     auto& shared = registry();
     std::lock_guard lock(shared.mutex);
     auto& bundle = shared.byPath[canonical];
-    if (!bundle)
+    if (!bundle) {
         bundle = makeObject<Bundle>(canonical);
+        bundle->m_madeOrder = ++shared.made;
+    }
     return bundle;
 }
 
@@ -260,7 +263,7 @@ Ref<Bundle> Bundle::bundleWithIdentifier(std::string_view identifier)
     std::lock_guard lock(shared.mutex);
     Ref<Bundle> found;
     for (auto& [path, bundle] : shared.byPath) {
-        if (bundle->bundleIdentifier() == identifier && (!found || bundle->objectID() < found->objectID()))
+        if (bundle->bundleIdentifier() == identifier && (!found || bundle->m_madeOrder < found->m_madeOrder))
             found = bundle;
     }
     return found;

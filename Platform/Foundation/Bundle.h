@@ -120,6 +120,7 @@ private:
     Dictionary m_info;
     std::vector<std::string> m_localizations;
     std::atomic<bool> m_loaded {};
+    std::uint64_t m_madeOrder = 0; // among the bundles made by bundleWithPath
     mutable std::mutex m_tablesMutex;
     mutable std::map<std::pair<std::string, std::string>, std::unique_ptr<const Table>> m_tables;
 };

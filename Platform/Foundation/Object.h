@@ -42,7 +42,8 @@ public:
     /// Identity unless a subclass compares values.
     virtual bool isEqual(const Object& other) const { return this == &other; }
     virtual std::size_t hash() const { return static_cast<std::size_t>(m_objectID); }
-    /// Process-unique, increasing with creation order.
+    /// Unique in the process; increasing in the order a thread makes its objects (threads take
+    /// identifiers in blocks, so objects of different threads are not ordered by it).
     std::uint64_t objectID() const { return m_objectID; }
 
     /// A new object of the receiver's own class; the base raises an internal inconsistency

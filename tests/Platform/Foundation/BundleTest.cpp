@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -471,6 +472,20 @@ TEST_F(BundleTest, MainBundleAndIdentifiers)
 
     plat::Bundle::setMainBundle(nullptr);
     EXPECT_EQ(plat::Bundle::mainBundle()->bundlePath(), executable.parent_path().string());
+}
+
+// Of two bundles with one identifier the first made answers, also when another thread made it
+// (and whatever their paths).
+TEST_F(BundleTest, FirstMadeOfOneIdentifierAnswers)
+{
+    writeInfo(m_dir / "Zeta", { { "CFBundleIdentifier", "org.example.Twin" } }, plat::PropertyList::Format::XML);
+    writeInfo(m_dir / "Alpha", { { "CFBundleIdentifier", "org.example.Twin" } }, plat::PropertyList::Format::XML);
+    auto probe = BundleProbe::create(); // this thread's objects come before the other thread's
+    plat::Ref<plat::Bundle> first;
+    std::thread([&] { first = plat::Bundle::bundleWithPath((m_dir / "Zeta").string()); }).join();
+    auto second = plat::Bundle::bundleWithPath((m_dir / "Alpha").string());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(plat::Bundle::bundleWithIdentifier("org.example.Twin"), first);
 }
 
 TEST_F(BundleTest, FrameworkBundle)
