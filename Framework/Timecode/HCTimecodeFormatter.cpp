@@ -393,7 +393,11 @@ bool HCTimecodeFormatter::isPartialStringValid(std::string_view partial, std::st
 template<class D> D* HCTimecodeFormatter::deputyOf(HCTimecodeFormat format) const
 {
     const auto& deputy = deputyForFormat(format);
-    return deputy && deputy->isKindOf(D::staticClass()) ? static_cast<D*>(deputy.get()) : nullptr;
+    if (!deputy)
+        return nullptr;
+    // Nearly always the deputy of that very class (asked for every typed text through hasBounds).
+    const plat::Class& cls = D::staticClass();
+    return &deputy->objectClass() == &cls || deputy->isKindOf(cls) ? static_cast<D*>(deputy.get()) : nullptr;
 }
 
 #define HC_DEPUTY_PROPERTY(Type, Name, Deputy, Format, Getter, Setter, Default)                       \

@@ -1313,7 +1313,7 @@ bool HCVideoTimecode::setSMPTEFieldsAtOnce(const HCSMPTEFieldValues& given)
     if (count == 0)
         return true;
     const FrameGeometry& g = tableGeometry();
-    const auto lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
+    const auto lastLabel = checkedInteger<std::int64_t>(g.nominal - 0.5); // as privateSetSMPTEFrames finds it
     const auto within = [](const std::optional<std::int64_t>& v, std::int64_t end) { return !v || (*v >= 0 && *v < end); };
     if (!within(given.hours, std::int64_t(1) << 24) || !within(given.minutes, 60) || !within(given.seconds, 60)
         || !within(given.frames, lastLabel + 1))
