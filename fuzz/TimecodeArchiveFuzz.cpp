@@ -53,6 +53,17 @@ void exercise(const plat::Value& decoded)
     }
     if (negative != typed->isNegative())
         __builtin_trap();
+    // Fields set at once are the setters in turn.
+    auto atOnce = std::static_pointer_cast<HCVideoTimecode>(video->copy());
+    auto inTurn = std::static_pointer_cast<HCVideoTimecode>(video->copy());
+    const HCSMPTEFieldValues fields { 25, 0, 59, 1 };
+    atOnce->setSMPTEFields(fields);
+    inTurn->HCSMPTETimecode::setSMPTEFields(fields);
+    const plat::MediaTime t1 = atOnce->timeValue(), t2 = inTurn->timeValue();
+    const double s1 = atOnce->seconds(), s2 = inTurn->seconds();
+    if (t1.value != t2.value || t1.timescale != t2.timescale || t1.flags != t2.flags || t1.epoch != t2.epoch
+        || !(s1 == s2 || (s1 != s1 && s2 != s2)) || atOnce->isNegative() != inTurn->isNegative())
+        __builtin_trap();
     if (auto audio = plat::objectCast<HCTimecode>(decoded.object())) {
         (void)audio->audioFrames();
         audio->getHMSHours(&a, &b, &x);
