@@ -1207,10 +1207,14 @@ void HCVideoTimecode::generalWriteFields(std::int64_t hours, std::int64_t minute
 void HCVideoTimecode::finishPendingWrite() const
 {
     m_pending = false;
-    const PendingWrite& w = m_pendingWrite; // not changed below
-    // What writeFields stores and remembers for the write: it was kept pending because its fields
-    // name a label of a counting mode of the table, at whole ticks per frame, and its ticks stay
-    // well inside a double's exact range (planPendingWrite); only the time's value has waited.
+    storePlannedWrite(m_pendingWrite);
+}
+
+void HCVideoTimecode::storePlannedWrite(const PendingWrite& w) const
+{
+    // What writeFields stores and remembers for the write: planned, its fields name a label of a
+    // counting mode of the table, at whole ticks per frame, and its ticks stay well inside a
+    // double's exact range (planPendingWrite); only the time's value may have waited.
     const FrameGeometry& g = tableGeometry();
     const double frameTime = w.frameTime;
     const std::int64_t past = pendingTicksPast(w.fraction, frameTime);
@@ -1336,10 +1340,11 @@ bool HCVideoTimecode::setSMPTEFieldsAtOnce(const HCSMPTEFieldValues& given)
     if (!steps.take(steps.hours, given.hours, past, g) || !steps.take(steps.minutes, given.minutes, past, g)
         || !steps.take(steps.seconds, given.seconds, past, g) || !steps.take(steps.frames, given.frames, past, g))
         return false;
-    m_pendingWrite = { steps.hours, steps.minutes, steps.seconds, steps.frames, count == 1 ? x.fraction : readBack,
-        steps.negativeBefore, steps.negative, frameTime };
-    m_memo.fields = { steps.hours, steps.minutes, steps.seconds, steps.frames, readBack };
-    m_pending = true;
+    // Done now rather than kept pending: a text's fields are its last write, and what typed them
+    // reads the time next. (A write still pending from before is replaced: its fields were read.)
+    m_pending = false;
+    storePlannedWrite({ steps.hours, steps.minutes, steps.seconds, steps.frames, count == 1 ? x.fraction : readBack,
+        steps.negativeBefore, steps.negative, frameTime });
     m_maintainFrames = false;
     return true;
 }

@@ -334,6 +334,8 @@ private:
         return m_storedTime;
     }
     void finishPendingWrite() const;
+    /// Stores a write planned by planPendingWrite into the time, and remembers its fields.
+    void storePlannedWrite(const PendingWrite& write) const;
     /// The ticks past the frame a pending write of `fraction` keeps.
     static std::int64_t pendingTicksPast(double fraction, double frameTime);
     /// Whether a write of fields with these hours and ticks past the frame can stay pending.
