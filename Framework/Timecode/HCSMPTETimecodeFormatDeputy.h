@@ -56,6 +56,8 @@ public:
     std::optional<plat::CharacterSet> legalCharacterSet() const override;
     /// One em dash per segment joined by ":", the last join "/" or "." with a frame division.
     std::optional<std::string> defaultNilSymbol() const override;
+    /// Compares with the symbol of the display settings; a subclass that changes
+    /// `defaultNilSymbol` changes this too.
     bool isDefaultNilSymbol(std::string_view text) const override;
 
     std::int64_t segmentCountInObjectValue(const plat::Value& value) const override;

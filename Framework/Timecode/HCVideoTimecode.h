@@ -171,6 +171,8 @@ public:
     void setSMPTEFrames(std::int64_t frames) override;
     void setSMPTESubframes(std::int64_t subframes) override;
     void setSMPTEQuarterFrames(std::int64_t quarterFrames) override;
+    /// In one step where the setters would each keep their write pending, else through them; a
+    /// subclass that changes a field setter changes this too.
     void setSMPTEFields(const HCSMPTEFieldValues& fields) override;
     void addSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
         std::int64_t subframes, std::int64_t quarterFrames) override;
@@ -344,8 +346,8 @@ private:
     /// with; false when the fields are not plain.
     bool planPendingWrite(const SMPTEFields& fields, bool negative, const FrameGeometry& geometry, double frameTime,
         PendingWrite& write, double& fraction) const;
-    /// setSMPTEFields as one pending write; false, with nothing changed, when the setters would
-    /// not each have left theirs pending.
+    /// setSMPTEFields as one write; false, with nothing changed, when the setters would not each
+    /// have left theirs pending.
     bool setSMPTEFieldsAtOnce(const HCSMPTEFieldValues& fields);
     struct Steps;
     /// writeFields, kept pending when the fields are plain and the mode is one of the table's.
