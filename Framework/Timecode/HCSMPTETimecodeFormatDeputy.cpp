@@ -150,6 +150,20 @@ struct ReadText {
 // is left to those steps.
 bool readPlainText(std::string_view text, std::uint32_t separators, ReadText& read)
 {
+    // Most often the text is as shown, four groups of two digits: read without the loop.
+    if (text.size() == 11) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        unsigned d[11];
+        for (int k = 0; k < 11; ++k)
+            d[k] = p[k] - unsigned('0');
+        const bool digits = d[0] < 10 && d[1] < 10 && d[3] < 10 && d[4] < 10 && d[6] < 10 && d[7] < 10 && d[9] < 10 && d[10] < 10;
+        if (digits && isSeparator(text[2], separators) && isSeparator(text[5], separators) && isSeparator(text[8], separators)) {
+            read.fields = { d[0] * 10 + d[1], d[3] * 10 + d[4], d[6] * 10 + d[7], d[9] * 10 + d[10], 0 };
+            read.count = 4;
+            read.lastSeparator = text[8];
+            return true;
+        }
+    }
     std::size_t i = 0;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         read.direction = text[0] == '+' ? 1 : -1;

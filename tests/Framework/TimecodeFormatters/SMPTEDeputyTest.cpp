@@ -292,6 +292,14 @@ TEST_F(SMPTEDeputyTest, PlainTextReadsLikeTheGeneralSteps)
             }
             if (i % 7 == 0)
                 text = "12345678901234567890:1"; // a group too long to read in one pass
+            if (i % 5 == 1) { // shown as "HH:MM:SS;FF", with now and then another character anywhere
+                text.clear();
+                for (std::size_t k = 0; k < 11; ++k) {
+                    const bool odd = random() % 8 == 0;
+                    text += k % 3 == 2 ? alphabet[odd ? random() % alphabet.size() : 10 + random() % 5]
+                                       : alphabet[odd ? random() % alphabet.size() : random() % 10];
+                }
+            }
             SCOPED_TRACE(text);
             ASSERT_EQ(parse(text, current), parse(text + " ", current)) << "settings " << settings;
         }
