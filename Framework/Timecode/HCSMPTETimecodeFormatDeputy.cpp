@@ -395,13 +395,13 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
     if (!timecode || !sign)
         return false;
     // W's hours are read with its subframes, and read again only after the subframes are set.
-    std::optional<std::int64_t> hours;
+    std::optional<std::int64_t> currentHours;
     if (!hasFrameDivision()) {
         const Fields fields = fieldsOf(*timecode);
         if (fields.subframes != 0)
             timecode->setSMPTESubframes(0);
         else
-            hours = fields.hours;
+            currentHours = fields.hours;
     }
     if (text.empty()) {
         sign->setIsNegative(false);
@@ -440,7 +440,7 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
     } else {
         sign->setIsNegative(false);
         if (typed.time.hours)
-            typed.time.hours = rolledHours(*typed.time.hours, *timecode, hours);
+            typed.time.hours = rolledHours(*typed.time.hours, *timecode, currentHours);
         timecode->setSMPTEFields(typed.time);
         if (typed.division) {
             if (m_displaysQuarterFrames)

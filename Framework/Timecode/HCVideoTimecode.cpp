@@ -59,8 +59,8 @@ MediaTime convertHalfAway(MediaTime time, std::uint64_t scale)
 
 namespace {
 
-// What a bare value (before its init, or a copy before it is filled) shows as its custom record;
-// never changed: a value replaces it with a record of its own before writing one.
+// The custom record of every value that has no record of its own (see ownCustomVideoModeInfo);
+// never changed.
 const plat::Ref<_HCCustomVideoModeInfo>& emptyCustomVideoModeInfo()
 {
     static const auto* s_record = new plat::Ref<_HCCustomVideoModeInfo>(_HCCustomVideoModeInfo::create());
@@ -389,27 +389,24 @@ std::uint32_t HCVideoTimecode::privateFramesPerMinute() const
 {
     if (hcdetail::modeInfo(m_mode))
         return static_cast<std::uint32_t>(tableGeometry().perMinute);
-    double n = nominalFrameRate();
-    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(2.0 * n / 30.0) : 0;
-    return checkedInteger<std::uint32_t>(60.0 * n - dropped);
+    const double n = nominalFrameRate(); // asked before isDropFrame, as ever
+    return framesPer(n, isDropFrame(), 60.0, 2.0);
 }
 
 std::uint32_t HCVideoTimecode::privateFramesPerTenMinutes() const
 {
     if (hcdetail::modeInfo(m_mode))
         return static_cast<std::uint32_t>(tableGeometry().perTenMinutes);
-    double n = nominalFrameRate();
-    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(18.0 * n / 30.0) : 0;
-    return checkedInteger<std::uint32_t>(600.0 * n - dropped);
+    const double n = nominalFrameRate(); // asked before isDropFrame, as ever
+    return framesPer(n, isDropFrame(), 600.0, 18.0);
 }
 
 std::uint32_t HCVideoTimecode::privateFramesPerHour() const
 {
     if (hcdetail::modeInfo(m_mode))
         return static_cast<std::uint32_t>(tableGeometry().perHour);
-    double n = nominalFrameRate();
-    double dropped = isDropFrame() ? checkedInteger<std::uint32_t>(108.0 * n / 30.0) : 0;
-    return checkedInteger<std::uint32_t>(3600.0 * n - dropped);
+    const double n = nominalFrameRate(); // asked before isDropFrame, as ever
+    return framesPer(n, isDropFrame(), 3600.0, 108.0);
 }
 
 // ---- Representation ----
@@ -1150,8 +1147,7 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
                 // to this very count, so they are known now and the next read is free.
                 // (The fraction is what fractionPastWholeFrames finds: the ticks past the whole
                 // frames are `past`, whatever the sign.)
-                // Modes of the table only: their frame counts are never 0 (see rememberFields).
-                if (hcdetail::modeInfo(m_mode) && count >= 0 && past >= 0 && past < frameTicks
+                if (count >= 0 && past >= 0 && past < frameTicks
                     && ticks < (hcdetail::Int128(1) << 52)) {
                     SMPTEFields fields = namesALabel(hours, minutes, seconds, frames, g)
                         ? SMPTEFields { hours, minutes, seconds, frames, 0.0 }
