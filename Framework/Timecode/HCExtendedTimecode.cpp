@@ -313,20 +313,23 @@ void HCExtendedTimecode::getBars(std::int64_t* bars, std::int64_t* beats, std::i
         return;
     }
     privateGetZeroBaseBars(&b, &beat, &division, &tick, nullptr);
+    // The counts are small for any real tempo; damaged archives can saturate them, so the sums
+    // below saturate too.
+    using hcdetail::Int128;
     if (isNegative()) {
         // Counted back from zero: the position in the bar before it.
-        if (beat + division + tick > 0)
-            b += 1;
-        beat = privateCountingAdjustment(beat, m_timeSignatureNumerator, division + tick);
+        if (Int128(beat) + division + tick > 0)
+            b = hcdetail::saturated(Int128(b) + 1);
+        beat = privateCountingAdjustment(beat, m_timeSignatureNumerator, hcdetail::saturated(Int128(division) + tick));
         division = privateCountingAdjustment(division, checkedInteger<std::int64_t>(privateDivisionsPerBeat() + 0.5), tick);
-        tick = tick <= 0 ? tick : ticksPerDivision() - tick;
+        tick = tick <= 0 ? tick : hcdetail::saturated(Int128(ticksPerDivision()) - tick);
     }
     if (bars)
         *bars = b;
     if (beats)
-        *beats = beat + 1;
+        *beats = hcdetail::saturated(Int128(beat) + 1);
     if (divisions)
-        *divisions = division + 1;
+        *divisions = hcdetail::saturated(Int128(division) + 1);
     if (ticks)
         *ticks = tick;
 }
@@ -344,10 +347,10 @@ void HCExtendedTimecode::getBars(std::int64_t* bars, double* beats) const
     double beat = 0;
     privateGetZeroBaseBars(&b, &beat);
     if (isNegative() && beat > 0) {
-        b += 1;
+        b = hcdetail::saturated(hcdetail::Int128(b) + 1); // saturated like the other reading's counts
         auto whole = checkedInteger<std::int64_t>(beat);
         double fraction = beat - static_cast<double>(whole);
-        whole = whole <= 0 ? whole : m_timeSignatureNumerator - whole;
+        whole = whole <= 0 ? whole : hcdetail::saturated(hcdetail::Int128(m_timeSignatureNumerator) - whole);
         if (fraction > 0) {
             fraction = 1.0 - fraction;
             whole = (whole > 0 ? whole : m_timeSignatureNumerator) - 1;

@@ -129,6 +129,25 @@ TEST_F(ExtendedTimecode, ReadingBarsAndBeats)
     }
 }
 
+// A tempo no music has (as damaged archives bring) gives counts beyond 64 bits: they saturate,
+// also where a negative value is counted back from zero.
+TEST_F(ExtendedTimecode, CountsOfAbsurdTemposSaturate)
+{
+    for (double seconds : { 10.0, -10.0 }) {
+        SCOPED_TRACE(seconds);
+        auto tc = atSeconds(0.0, true);
+        tc->setTempo(1e300);
+        tc->setSeconds(seconds);
+        std::int64_t bars = 0, beats = 0, divisions = 0, ticks = 0;
+        tc->getBars(&bars, &beats, &divisions, &ticks);
+        EXPECT_EQ(bars, std::numeric_limits<std::int64_t>::max());
+        std::int64_t wholeBars = 0;
+        double fractionalBeats = 0;
+        tc->getBars(&wholeBars, &fractionalBeats);
+        EXPECT_EQ(wholeBars, std::numeric_limits<std::int64_t>::max());
+    }
+}
+
 TEST_F(ExtendedTimecode, CompoundTimeStretchesTheBarOnly)
 {
     auto tc = HCExtendedTimecode::createWithTempo(120.0, 6, 8);
