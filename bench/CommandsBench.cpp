@@ -41,8 +41,8 @@ void BM_CommandSetLookup(benchmark::State& state)
     for (int i = 0; i < 1000; ++i) {
         char16_t character = static_cast<char16_t>(u'a' + i % 26);
         plat::ModifierFlags mask = plat::ModifierFlags(i / 26 % 16) << 17;
-        root["Command" + std::to_string(i)] = plat::Dictionary { { "character", std::string(1, char(character)) },
-            { "modifierMask", mask } };
+        root["Command" + std::to_string(i)]
+            = plat::Dictionary { { "character", std::string(1, char(character)) }, { "modifierMask", mask } };
     }
     std::string path = (std::filesystem::temp_directory_path() / "halcyon-bench.commandset").string();
     if (!plat::PropertyList::writeFile(path, plat::Value(root), plat::PropertyList::Format::Binary)) {

@@ -18,10 +18,13 @@ namespace {
 
 class BenchModule : public HCDockedModule {
 public:
-    explicit BenchModule(std::string id) : m_id(std::move(id)) { }
+    explicit BenchModule(std::string id)
+        : m_id(std::move(id))
+    {
+    }
     plat::Value identifier() const override { return m_id; }
     std::string label() const override { return m_id; }
-    plat::Size viewMinSize() const override { return {20, 20}; }
+    plat::Size viewMinSize() const override { return { 20, 20 }; }
 
 private:
     std::string m_id;
@@ -43,7 +46,10 @@ public:
     void setSuperContainer(const plat::Ref<HCContainerHost>& c) override { container = c; }
     bool isInViewHierarchy() const override { return true; }
     plat::Rect frameInContainer() const override { return frame; }
-    void applyFrame(const plat::Rect& r, const std::optional<plat::Rect>&, HCContainerFrameUpdate) override { frame = r; }
+    void applyFrame(const plat::Rect& r, const std::optional<plat::Rect>&, HCContainerFrameUpdate) override
+    {
+        frame = r;
+    }
     plat::Ref<HCContainerNode> node() const override { return m_node; }
     void setNode(const plat::Ref<HCContainerNode>& n) override
     {
@@ -105,7 +111,7 @@ struct Tree {
         engine->_initalizeProportions(root);
         // Room for every pane's 20-point minimum along either axis.
         double side = double(count) * 22 + 100;
-        engine->setFrameSize({side, side});
+        engine->setFrameSize({ side, side });
     }
 };
 
@@ -138,23 +144,35 @@ void seamDragStep(benchmark::State& state, bool balanced)
         return;
     }
     plat::Rect grab = top->seamRect;
-    plat::Point start {plat::midX(grab), plat::midY(grab)};
+    plat::Point start { plat::midX(grab), plat::midY(grab) };
     tree.engine->setSeamDraggingInfos(*top);
     tree.engine->beginSeamDrag(start);
     bool out = false;
     for (auto _ : state) {
         out = !out;
         double d = out ? 15 : 5;
-        tree.engine->continueSeamDrag({start.x + d, start.y + d});
+        tree.engine->continueSeamDrag({ start.x + d, start.y + d });
     }
     tree.engine->endSeamDrag();
     state.SetComplexityN(state.range(0));
 }
 
-void BM_LayoutPassBalanced(benchmark::State& state) { layoutPass(state, true); }
-void BM_LayoutPassDegenerate(benchmark::State& state) { layoutPass(state, false); }
-void BM_SeamDragStepBalanced(benchmark::State& state) { seamDragStep(state, true); }
-void BM_SeamDragStepDegenerate(benchmark::State& state) { seamDragStep(state, false); }
+void BM_LayoutPassBalanced(benchmark::State& state)
+{
+    layoutPass(state, true);
+}
+void BM_LayoutPassDegenerate(benchmark::State& state)
+{
+    layoutPass(state, false);
+}
+void BM_SeamDragStepBalanced(benchmark::State& state)
+{
+    seamDragStep(state, true);
+}
+void BM_SeamDragStepDegenerate(benchmark::State& state)
+{
+    seamDragStep(state, false);
+}
 
 BENCHMARK(BM_LayoutPassBalanced)->RangeMultiplier(2)->Range(125, 1000)->Complexity(benchmark::oN);
 BENCHMARK(BM_LayoutPassDegenerate)->RangeMultiplier(2)->Range(125, 1000)->Complexity(benchmark::oN);

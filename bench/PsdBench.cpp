@@ -108,7 +108,8 @@ struct Document {
 Document writeDocument(bool zip)
 {
     Document doc;
-    doc.path = std::string("/tmp/halcyon-psd-bench-") + (zip ? "zip" : "rle") + "-" + std::to_string(::getpid()) + ".psd";
+    doc.path
+        = std::string("/tmp/halcyon-psd-bench-") + (zip ? "zip" : "rle") + "-" + std::to_string(::getpid()) + ".psd";
     std::string out = "8BPS";
     put16(out, 1);
     out += std::string(6, '\0');

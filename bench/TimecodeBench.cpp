@@ -29,7 +29,8 @@ void readFields(const HCVideoTimecode& timecode)
 
 plat::Ref<HCVideoTimecode> makeTimecode(HCSMPTETimecodeMode mode, bool inSeconds)
 {
-    return HCVideoTimecode::createWithTimecodeNumberValue(0, inSeconds ? HCTimecodeUseSeconds : HCTimecodeBestTimeRate, mode);
+    return HCVideoTimecode::createWithTimecodeNumberValue(
+        0, inSeconds ? HCTimecodeUseSeconds : HCTimecodeBestTimeRate, mode);
 }
 
 // Setting a frame count and reading the SMPTE fields back; argument 0 holds a media time, 1 seconds.
@@ -70,7 +71,10 @@ void BM_DropFrameSetMediaTimeReadFields(benchmark::State& state)
         i = (i + 1) % SampleCount;
     }
 }
-BENCHMARK(BM_DropFrameSetMediaTimeReadFields)->ArgName("mode")->Arg(HCSMPTETimecodeMode_2997Drop)->Arg(HCSMPTETimecodeMode_5994Drop);
+BENCHMARK(BM_DropFrameSetMediaTimeReadFields)
+    ->ArgName("mode")
+    ->Arg(HCSMPTETimecodeMode_2997Drop)
+    ->Arg(HCSMPTETimecodeMode_5994Drop);
 
 // The same positions given as seconds, to a value held as a media time (0) or in seconds (1).
 void BM_DropFrameSetSecondsReadFields(benchmark::State& state)

@@ -36,7 +36,8 @@ std::vector<plat::Value> sampleValues()
 {
     std::vector<plat::Value> values;
     for (std::uint64_t frame : sampleFrames()) {
-        auto tc = HCExtendedTimecode::createWithTimecodeNumberValue(plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
+        auto tc = HCExtendedTimecode::createWithTimecodeNumberValue(
+            plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
         tc->setVideoFrames(frame);
         values.emplace_back(tc);
     }
@@ -59,7 +60,8 @@ BENCHMARK(FormatDropFrame);
 void FormatDropFrameNewTime(benchmark::State& state)
 {
     auto formatter = HCTimecodeFormatter::create();
-    auto value = HCExtendedTimecode::createWithTimecodeNumberValue(plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
+    auto value = HCExtendedTimecode::createWithTimecodeNumberValue(
+        plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
     std::vector<plat::Value> ticks;
     for (std::uint64_t frame : sampleFrames())
         ticks.emplace_back(frame * 80080); // 29.97 fps frames at the best time scale, 2400000
@@ -133,7 +135,8 @@ void PeerParseDropFrame(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state) {
         AVTimecode parsed {};
-        benchmark::DoNotOptimize(av_timecode_init_from_string(&parsed, AVRational { 30000, 1001 }, texts[i++ % SampleCount].c_str(), nullptr));
+        benchmark::DoNotOptimize(av_timecode_init_from_string(
+            &parsed, AVRational { 30000, 1001 }, texts[i++ % SampleCount].c_str(), nullptr));
     }
 }
 BENCHMARK(PeerParseDropFrame);

@@ -1,4 +1,7 @@
 // The demo host: a small application that shows what the framework does so far.
+#include "Framework/Core/HCCoreClasses.h"
+#include "Framework/Timecode/HCTimecodeClasses.h"
+#include "Framework/Timecode/HCVideoTimecode.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
@@ -8,11 +11,8 @@
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Media/MediaTime.h"
-#include "Framework/Core/HCCoreClasses.h"
-#include "Framework/Timecode/HCTimecodeClasses.h"
-#include "swatches/Swatches.h"
-#include "Framework/Timecode/HCVideoTimecode.h"
 #include "Platform/UI/Window.h"
+#include "swatches/Swatches.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +40,11 @@ public:
     }
 
 protected:
-    SwatchView(const plat::Rect& frame, plat::Ref<plat::Color> color) : View(frame), m_color(std::move(color)) { }
+    SwatchView(const plat::Rect& frame, plat::Ref<plat::Color> color)
+        : View(frame)
+        , m_color(std::move(color))
+    {
+    }
 
 private:
     plat::Ref<plat::Color> m_color;
@@ -80,8 +84,9 @@ int main(int argc, char** argv)
     plat::Value layout(plat::Dictionary {
         { "Name", "Editing" },
         { "Version", 3 },
-        { "Panes", plat::Array { plat::Dictionary { { "identifier", "viewer" }, { "proportion", 0.6 } },
-                       plat::Dictionary { { "identifier", "timeline" }, { "proportion", 0.4 } } } },
+        { "Panes",
+            plat::Array { plat::Dictionary { { "identifier", "viewer" }, { "proportion", 0.6 } },
+                plat::Dictionary { { "identifier", "timeline" }, { "proportion", 0.4 } } } },
     });
     plat::Error error;
     if (!plat::PropertyList::writeFile(path, layout, plat::PropertyList::Format::Binary, &error)) {
@@ -103,7 +108,9 @@ int main(int argc, char** argv)
     auto quarter = plat::MediaTime::make(1, 4);
     auto converted = plat::convertScale(quarter, 48);
     print(plat::format(host->localizedStringForKey("timecode", "", "").c_str(), plat::description(converted)));
-    print(plat::format("48/48 %@ 1920/1920", plat::compare(plat::MediaTime::make(48, 48), plat::MediaTime::make(1920, 1920)) == 0 ? "equals" : "differs from"));
+    print(plat::format("48/48 %@ 1920/1920",
+        plat::compare(plat::MediaTime::make(48, 48), plat::MediaTime::make(1920, 1920)) == 0 ? "equals"
+                                                                                             : "differs from"));
 
     print("\n== Timecode (29.97 drop frame: labels 00 and 01 are skipped at each minute but every tenth)");
     registerTimecodeClasses();
@@ -113,7 +120,8 @@ int main(int argc, char** argv)
         std::int64_t h = 0, m = 0, sec = 0, f = 0;
         timecode->getSMPTEHours(&h, &m, &sec, &f, nullptr, nullptr);
         print(plat::format("frame %6llu  %02lld:%02lld:%02lld;%02lld", static_cast<unsigned long long>(frames),
-            static_cast<long long>(h), static_cast<long long>(m), static_cast<long long>(sec), static_cast<long long>(f)));
+            static_cast<long long>(h), static_cast<long long>(m), static_cast<long long>(sec),
+            static_cast<long long>(f)));
     }
 
     print("\n== Colour catalogues and cursors (swatch sheets a person can look at)");
@@ -128,8 +136,10 @@ int main(int argc, char** argv)
     print("\n== Windows (headless display)");
     auto window = plat::Window::create(plat::makeRect(200, 200, 320, 180), plat::WindowStyleMask::Titled);
     window->setTitle("Viewer");
-    window->contentView()->addSubview(SwatchView::create(plat::makeRect(20, 20, 180, 100), plat::Color::sRGB(0.85, 0.2, 0.2)));
-    window->contentView()->addSubview(SwatchView::create(plat::makeRect(120, 60, 180, 100), plat::Color::sRGB(0.2, 0.45, 0.85)));
+    window->contentView()->addSubview(
+        SwatchView::create(plat::makeRect(20, 20, 180, 100), plat::Color::sRGB(0.85, 0.2, 0.2)));
+    window->contentView()->addSubview(
+        SwatchView::create(plat::makeRect(120, 60, 180, 100), plat::Color::sRGB(0.2, 0.45, 0.85)));
     window->orderFront(nullptr);
     auto snapshot = (folder / "window.png").string();
     if (window->snapshot(snapshot, &error))

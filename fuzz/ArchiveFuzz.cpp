@@ -49,7 +49,9 @@ PLAT_DEFINE_CLASS(Sample)
 // Failed checks return, as in a release build, so the code after them is fuzzed too.
 class Quiet : public plat::AssertionHandler {
 public:
-    void handleFailureInMethod(std::string_view, const plat::Object*, std::string_view, int, std::string_view) override { }
+    void handleFailureInMethod(std::string_view, const plat::Object*, std::string_view, int, std::string_view) override
+    {
+    }
     void handleFailureInFunction(std::string_view, std::string_view, int, std::string_view) override { }
 };
 
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plat::ClassRegistry::registerAlias("OldSample", Sample::staticClass());
         Sample::staticClass().setSupportsSecureCoding(true);
         plat::AssertionHandler::setCurrent(std::make_shared<Quiet>());
-        plat::setLogSink([](std::string_view) { });
+        plat::setLogSink([](std::string_view) {});
         return true;
     }();
     (void)ready;

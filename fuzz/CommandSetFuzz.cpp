@@ -15,7 +15,7 @@ namespace {
 const std::string& scratchPath()
 {
     static const std::string s_path = [] {
-        plat::setLogSink([](std::string_view) { });
+        plat::setLogSink([](std::string_view) {});
         char pattern[] = "/tmp/halcyon-commandset-fuzz-XXXXXX";
         int fd = mkstemp(pattern);
         if (fd >= 0)
@@ -51,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    (void)set->copy();
+    (void)set->clone();
     return 0;
 }

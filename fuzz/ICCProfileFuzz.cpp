@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    plat::Ref<plat::ColorSpace> space = plat::ColorSpace::createWithICCProfile({data, size});
+    plat::Ref<plat::ColorSpace> space = plat::ColorSpace::createWithICCProfile({ data, size });
     if (space) {
         std::vector<std::uint8_t> pixels(space->numberOfComponents() * 4, 0x80);
         std::uint8_t rgb[12];

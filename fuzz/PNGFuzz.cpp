@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (be32(16) * be32(20) > (std::uint64_t(1) << 22))
             return 0;
     }
-    plat::Ref<plat::BitmapImage> image = plat::BitmapImage::createWithPNGData({data, size});
+    plat::Ref<plat::BitmapImage> image = plat::BitmapImage::createWithPNGData({ data, size });
     if (image) {
         (void)image->colorAtX(image->width() - 1, image->height() - 1);
         (void)image->cairoSurface();

@@ -11,13 +11,13 @@
 // back writes the same dictionary.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static bool quiet = (plat::setLogSink([](std::string_view) { }), true);
+    static bool quiet = (plat::setLogSink([](std::string_view) {}), true);
     (void)quiet;
     plat::Data bytes(data, data + size);
     auto value = plat::PropertyList::read(bytes);
     if (!value)
         return 0;
-    (void)paneLayoutReport(*value, *value, {640, 480});
+    (void)paneLayoutReport(*value, *value, { 640, 480 });
     if (auto* dictionary = value->dictionaryIf()) {
         if (auto tree = HCContainerNode::createWithDictionary(*dictionary)) {
             plat::Dictionary written = tree->dictionary();

@@ -29,8 +29,8 @@ void decodeLayers(CPSDFile& reader)
             if (rowBytes == 0 || rowBytes > 1u << 16 || rowBytes * channel.mRows > (8u << 20))
                 continue;
             std::vector<unsigned char> out(rowBytes * channel.mRows);
-            (void)channel.UnpackImage(out.data(), reader.mHeader.mDepth, static_cast<unsigned int>(rowBytes),
-                channel.mRows, 0, 0);
+            (void)channel.UnpackImage(
+                out.data(), reader.mHeader.mDepth, static_cast<unsigned int>(rowBytes), channel.mRows, 0, 0);
             unsigned int half = static_cast<unsigned int>(rowBytes / 2);
             (void)channel.UnpackImageInPosition(out.data(), reader.mHeader.mDepth, static_cast<unsigned int>(rowBytes),
                 channel.mRows, half, channel.mRows / 2, half + 1, channel.mRows, 1, 1);
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static FILE* sink = std::fopen("/dev/null", "w");
     // The document object logs the files it refuses; fuzzing does not need the lines.
     static const bool quiet = [] {
-        plat::setLogSink([](std::string_view) { });
+        plat::setLogSink([](std::string_view) {});
         return true;
     }();
     (void)quiet;

@@ -14,7 +14,9 @@ namespace {
 // Failed checks return, as in a release build, so the code after them is fuzzed too.
 class Quiet : public plat::AssertionHandler {
 public:
-    void handleFailureInMethod(std::string_view, const plat::Object*, std::string_view, int, std::string_view) override { }
+    void handleFailureInMethod(std::string_view, const plat::Object*, std::string_view, int, std::string_view) override
+    {
+    }
     void handleFailureInFunction(std::string_view, std::string_view, int, std::string_view) override { }
 };
 
@@ -29,7 +31,7 @@ void exercise(const plat::Value& decoded)
     (void)video->signedVideoFrames();
     (void)video->description();
     (void)video->hash();
-    auto copy = std::static_pointer_cast<HCVideoTimecode>(video->copy());
+    auto copy = std::static_pointer_cast<HCVideoTimecode>(video->clone());
     (void)copy->isEqual(*video);
     copy->addSMPTEHours(0, 0, 1, 1, 0, 0);
     copy->subtractSMPTEHours(0, 1, 0, 0, 5, 0);
@@ -37,7 +39,7 @@ void exercise(const plat::Value& decoded)
     copy->setTimeRate(HCTimecodeBestTimeRate);
     // A run of field writes (as typing makes) reads the same before and after its time is
     // worked out.
-    auto typed = std::static_pointer_cast<HCVideoTimecode>(video->copy());
+    auto typed = std::static_pointer_cast<HCVideoTimecode>(video->clone());
     typed->setSMPTEHours(1);
     typed->setSMPTEMinutes(2);
     typed->setSMPTESeconds(3);
@@ -54,8 +56,8 @@ void exercise(const plat::Value& decoded)
     if (negative != typed->isNegative())
         __builtin_trap();
     // Fields set at once are the setters in turn.
-    auto atOnce = std::static_pointer_cast<HCVideoTimecode>(video->copy());
-    auto inTurn = std::static_pointer_cast<HCVideoTimecode>(video->copy());
+    auto atOnce = std::static_pointer_cast<HCVideoTimecode>(video->clone());
+    auto inTurn = std::static_pointer_cast<HCVideoTimecode>(video->clone());
     const HCSMPTEFieldValues fields { 25, 0, 59, 1 };
     atOnce->setSMPTEFields(fields);
     inTurn->HCSMPTETimecode::setSMPTEFields(fields);
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static bool ready = [] {
         registerTimecodeClasses();
         plat::AssertionHandler::setCurrent(std::make_shared<Quiet>());
-        plat::setLogSink([](std::string_view) { });
+        plat::setLogSink([](std::string_view) {});
         return true;
     }();
     (void)ready;

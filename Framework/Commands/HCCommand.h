@@ -10,14 +10,20 @@
 class HCCommand : public plat::Object {
     PLAT_OBJECT(HCCommand, plat::Object)
 public:
-    static plat::Ref<HCCommand> create(std::string identifier) { return plat::makeObject<HCCommand>(std::move(identifier)); }
+    static plat::Ref<HCCommand> create(std::string identifier)
+    {
+        return plat::makeObject<HCCommand>(std::move(identifier));
+    }
 
     const std::string& identifier() const { return m_identifier; }
 
     std::string description() const override;
 
 protected:
-    explicit HCCommand(std::string identifier) : m_identifier(std::move(identifier)) { }
+    explicit HCCommand(std::string identifier)
+        : m_identifier(std::move(identifier))
+    {
+    }
 
 private:
     std::string m_identifier;

@@ -1,8 +1,8 @@
 #include "Framework/Commands/HCCommandLanguages.h"
 
 const std::array<std::string_view, 7> __CommonLanguageAbbreviationsArray = { "en", "fr", "de", "it", "nl", "es", "ja" };
-const std::array<std::string_view, 7> __CommonLanguageNamesArray = { "English", "French", "German", "Italian", "Dutch",
-    "Spanish", "Japanese" };
+const std::array<std::string_view, 7> __CommonLanguageNamesArray
+    = { "English", "French", "German", "Italian", "Dutch", "Spanish", "Japanese" };
 
 std::optional<std::string> _languageForAbbreviation(std::string_view abbreviation)
 {

@@ -193,11 +193,12 @@ bool HCCommandSet::_loadCommandSetIfNecessary()
     auto root = plat::PropertyList::read(*bytes, nullptr, &error);
     if (root && !root->isDictionary()) {
         root.reset();
-        error = plat::Error::make(std::string(plat::ErrorDomain::PropertyList), 0,
-            "The command set is not a dictionary of commands.");
+        error = plat::Error::make(
+            std::string(plat::ErrorDomain::PropertyList), 0, "The command set is not a dictionary of commands.");
     }
     if (!root) {
-        plat::log(plat::format("Could not load command set at path: %@\nerror: %@", m_path, error.localizedDescription()));
+        plat::log(
+            plat::format("Could not load command set at path: %@\nerror: %@", m_path, error.localizedDescription()));
         return false;
     }
     m_mappings = std::move(*root->dictionaryIf());
@@ -260,12 +261,12 @@ void HCCommandSet::_cacheCommandIdentifier(const std::string& identifier, plat::
     bool editable = true;
     if (auto found = mapping.find(EditableKey); found != mapping.end())
         editable = *booleanLike(found->second);
-    _cacheCommandIdentifier(identifier, plat::characterAt(*mapping.find(CharacterKey)->second.stringIf(), 0), mask,
-        editable);
+    _cacheCommandIdentifier(
+        identifier, plat::characterAt(*mapping.find(CharacterKey)->second.stringIf(), 0), mask, editable);
 }
 
-void HCCommandSet::_cacheCommandIdentifier(const std::string& identifier, char16_t character,
-    plat::ModifierFlags modifierMask, bool editable)
+void HCCommandSet::_cacheCommandIdentifier(
+    const std::string& identifier, char16_t character, plat::ModifierFlags modifierMask, bool editable)
 {
     if (!m_characterCache) {
         m_characterCache.emplace();
@@ -291,8 +292,8 @@ plat::Ref<HCCommand> HCCommandSet::commandWithCharacter(char16_t character, plat
     return registry ? registry->commandWithIdentifier(entry->second.identifier) : nullptr;
 }
 
-std::optional<std::vector<std::string>> HCCommandSet::_commandIdentifiersWithCharacter(char16_t character,
-    plat::ModifierFlags modifierMask)
+std::optional<std::vector<std::string>> HCCommandSet::_commandIdentifiersWithCharacter(
+    char16_t character, plat::ModifierFlags modifierMask)
 {
     if (!m_characterCache)
         return std::nullopt;
@@ -391,7 +392,8 @@ std::vector<std::string> HCCommandSet::keyEquivalentsForCommandIdentifier(std::s
     return texts;
 }
 
-void HCCommandSet::_addCommand(const plat::Ref<HCCommand>& command, char16_t character, plat::ModifierFlags modifierMask)
+void HCCommandSet::_addCommand(
+    const plat::Ref<HCCommand>& command, char16_t character, plat::ModifierFlags modifierMask)
 {
     if (!command || character == 0)
         return;
@@ -422,8 +424,8 @@ void HCCommandSet::_addCommand(const plat::Ref<HCCommand>& command, char16_t cha
     plat::NotificationCenter::defaultCenter()->post(HCCommandSetDidChangeNotification, self());
 }
 
-void HCCommandSet::_removeCommand(const plat::Ref<HCCommand>& command, char16_t character,
-    plat::ModifierFlags modifierMask)
+void HCCommandSet::_removeCommand(
+    const plat::Ref<HCCommand>& command, char16_t character, plat::ModifierFlags modifierMask)
 {
     if (!command)
         return;
@@ -500,8 +502,9 @@ bool HCCommandSet::isInHostBundle(const std::string& path) const
 bool HCCommandSet::writeToFile(const std::string& path, plat::Error* error)
 {
     if (isInHostBundle(path)) {
-        plat::setError(error, plat::Error::make(std::string(plat::ErrorDomain::File), EACCES,
-            plat::format(_HalcyonString("Commands", "CommandSetInApplicationError"), m_name)));
+        plat::setError(error,
+            plat::Error::make(std::string(plat::ErrorDomain::File), EACCES,
+                plat::format(_HalcyonString("Commands", "CommandSetInApplicationError"), m_name)));
         return false;
     }
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -515,8 +518,9 @@ bool HCCommandSet::writeToFile(const std::string& path, plat::Error* error)
     }
     const plat::Dictionary* mappings = _mappingDictionary();
     if (!mappings) {
-        plat::setError(error, plat::Error::make(std::string(plat::ErrorDomain::File), EIO,
-            plat::format(_HalcyonString("Commands", "CommandSetNotReadError"), m_name)));
+        plat::setError(error,
+            plat::Error::make(std::string(plat::ErrorDomain::File), EIO,
+                plat::format(_HalcyonString("Commands", "CommandSetNotReadError"), m_name)));
         return false;
     }
     if (!plat::PropertyList::writeFile(path, plat::Value(*mappings), plat::PropertyList::Format::Binary, error))
@@ -579,7 +583,7 @@ std::string HCCommandSet::_stringFromModifierMask(plat::ModifierFlags mask)
     return text;
 }
 
-plat::Ref<plat::Object> HCCommandSet::copy() const
+plat::Ref<plat::Object> HCCommandSet::clone() const
 {
     // Reading the file fills the set's caches; the set as the user sees it does not change.
     auto* source = const_cast<HCCommandSet*>(this);
@@ -604,7 +608,8 @@ plat::ComparisonResult compareModifierMask(plat::ModifierFlags a, plat::Modifier
         return plat::ComparisonResult::Same;
     constexpr plat::ModifierFlags order[] = { Flag::Command, Flag::Shift, Flag::Option, Flag::Control };
     auto count = [&](plat::ModifierFlags mask) {
-        return std::count_if(std::begin(order), std::end(order), [&](plat::ModifierFlags bit) { return (mask & bit) != 0; });
+        return std::count_if(
+            std::begin(order), std::end(order), [&](plat::ModifierFlags bit) { return (mask & bit) != 0; });
     };
     auto countA = count(a);
     auto countB = count(b);

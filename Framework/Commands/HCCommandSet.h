@@ -74,8 +74,8 @@ public:
     /// The identifiers of the commands on a key: all of the character's when the normalised mask
     /// is 0 or only the function bit, else those whose mask shares a bit with it. None before
     /// anything has loaded the set and when the character has nothing; empty when loading fails.
-    std::optional<std::vector<std::string>> _commandIdentifiersWithCharacter(char16_t character,
-        plat::ModifierFlags modifierMask);
+    std::optional<std::vector<std::string>> _commandIdentifiersWithCharacter(
+        char16_t character, plat::ModifierFlags modifierMask);
     /// False only for a stored shortcut marked not editable; reads nothing.
     bool isEditableForCharacter(char16_t character, plat::ModifierFlags modifierMask) const;
 
@@ -123,7 +123,7 @@ public:
 
     /// A new editable set with the same path and name, its own copy of the mappings (read first
     /// when necessary) and its own cache, without unsaved changes.
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     std::string description() const override;
 
 protected:
@@ -143,8 +143,8 @@ private:
 
     void _cacheMappingDict();
     void _cacheCommandIdentifier(const std::string& identifier, plat::Dictionary& mapping);
-    void _cacheCommandIdentifier(const std::string& identifier, char16_t character, plat::ModifierFlags modifierMask,
-        bool editable);
+    void _cacheCommandIdentifier(
+        const std::string& identifier, char16_t character, plat::ModifierFlags modifierMask, bool editable);
     std::optional<plat::Dictionary> firstMapping(std::string_view identifier);
     bool isInHostBundle(const std::string& path) const;
 

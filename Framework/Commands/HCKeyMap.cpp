@@ -173,21 +173,20 @@ struct Span {
 };
 
 // Keys that keep their code while the numeric-pad modifier is held, on either table.
-constexpr Span sameOnEveryType[] = { { 0, 21 }, { 23, 24 }, { 30, 30 }, { 33, 33 }, { 39, 39 }, { 42, 43 },
-    { 45, 45 }, { 48, 50 }, { 52, 53 }, { 55, 60 }, { 63, 63 }, { 68, 68 }, { 76, 76 }, { 96, 101 },
-    { 103, 103 }, { 105, 105 }, { 107, 107 }, { 109, 109 }, { 111, 111 }, { 113, 113 }, { 118, 118 },
-    { 120, 120 }, { 122, 122 } };
-constexpr Span sameWithoutEmbeddedKeypad[] = { { 0, 35 }, { 37, 50 }, { 53, 53 }, { 55, 60 }, { 63, 63 },
-    { 68, 68 }, { 76, 76 }, { 96, 101 }, { 103, 103 }, { 105, 105 }, { 107, 107 }, { 109, 109 }, { 111, 111 },
-    { 113, 113 }, { 118, 118 }, { 120, 120 }, { 122, 122 } };
-constexpr std::pair<std::uint8_t, std::uint8_t> embeddedKeypadMoves[] = { { 22, 71 }, { 25, 92 }, { 26, 89 },
-    { 27, 81 }, { 28, 91 }, { 29, 75 }, { 31, 88 }, { 32, 86 }, { 34, 87 }, { 35, 67 }, { 36, 76 }, { 37, 85 },
-    { 38, 83 }, { 40, 84 }, { 41, 78 }, { 44, 69 }, { 46, 82 }, { 47, 65 }, { 51, 117 }, { 123, 115 },
-    { 124, 119 }, { 125, 121 }, { 126, 116 } };
-constexpr std::pair<std::uint8_t, std::uint8_t> plainMoves[] = { { 36, 76 }, { 51, 117 }, { 52, 110 },
-    { 123, 115 }, { 124, 119 }, { 125, 121 }, { 126, 116 } };
+constexpr Span sameOnEveryType[] = { { 0, 21 }, { 23, 24 }, { 30, 30 }, { 33, 33 }, { 39, 39 }, { 42, 43 }, { 45, 45 },
+    { 48, 50 }, { 52, 53 }, { 55, 60 }, { 63, 63 }, { 68, 68 }, { 76, 76 }, { 96, 101 }, { 103, 103 }, { 105, 105 },
+    { 107, 107 }, { 109, 109 }, { 111, 111 }, { 113, 113 }, { 118, 118 }, { 120, 120 }, { 122, 122 } };
+constexpr Span sameWithoutEmbeddedKeypad[] = { { 0, 35 }, { 37, 50 }, { 53, 53 }, { 55, 60 }, { 63, 63 }, { 68, 68 },
+    { 76, 76 }, { 96, 101 }, { 103, 103 }, { 105, 105 }, { 107, 107 }, { 109, 109 }, { 111, 111 }, { 113, 113 },
+    { 118, 118 }, { 120, 120 }, { 122, 122 } };
+constexpr std::pair<std::uint8_t, std::uint8_t> embeddedKeypadMoves[]
+    = { { 22, 71 }, { 25, 92 }, { 26, 89 }, { 27, 81 }, { 28, 91 }, { 29, 75 }, { 31, 88 }, { 32, 86 }, { 34, 87 },
+          { 35, 67 }, { 36, 76 }, { 37, 85 }, { 38, 83 }, { 40, 84 }, { 41, 78 }, { 44, 69 }, { 46, 82 }, { 47, 65 },
+          { 51, 117 }, { 123, 115 }, { 124, 119 }, { 125, 121 }, { 126, 116 } };
+constexpr std::pair<std::uint8_t, std::uint8_t> plainMoves[]
+    = { { 36, 76 }, { 51, 117 }, { 52, 110 }, { 123, 115 }, { 124, 119 }, { 125, 121 }, { 126, 116 } };
 
-template<std::size_t S, std::size_t M>
+template <std::size_t S, std::size_t M>
 constexpr KeypadTable makeKeypadTable(const Span (&same)[S], const std::pair<std::uint8_t, std::uint8_t> (&moves)[M])
 {
     KeypadTable table {};
@@ -331,23 +330,24 @@ std::optional<std::string> _keyEquivalentForKeyCode(std::uint16_t keyCode, plat:
     return _keyEquivalentForKeyCodeUsingKeyboardID(keyCode, mask, 0, textOnly, false);
 }
 
-std::optional<std::string> _keyEquivalentForKeyCodeUsingKeyboardID(std::uint16_t keyCode, plat::ModifierFlags mask,
-    std::int32_t keyboardID, bool textOnly, bool keepCase)
+std::optional<std::string> _keyEquivalentForKeyCodeUsingKeyboardID(
+    std::uint16_t keyCode, plat::ModifierFlags mask, std::int32_t keyboardID, bool textOnly, bool keepCase)
 {
     std::string text = _keyEquivalentForModifierMask(mask, textOnly);
     bool isArrow = keyCode >= 123 && keyCode <= 126;
     if ((mask & Flag::NumericPad) && !isArrow)
         appendKeypadPrefix(text);
 
-    auto part = std::find_if(std::begin(keyParts), std::end(keyParts),
-        [&](const KeyPart& entry) { return entry.keyCode == keyCode; });
+    auto part = std::find_if(
+        std::begin(keyParts), std::end(keyParts), [&](const KeyPart& entry) { return entry.keyCode == keyCode; });
     if (part != std::end(keyParts)) {
         text += (textOnly || !part->glyph) ? _HalcyonString("Commands", part->name) : units(part->glyph);
     } else if (keyCode == 102) {
         text += units(u"\u82F1\u6570");
     } else if (keyCode == 104) {
         text += units(u"\u304B\u306A");
-    } else if (char16_t c = hasMappedCharacter(keyCode) ? mappedCharacter(keyCode) : 0; c && isFunctionKeyCharacter(c)) {
+    } else if (char16_t c = hasMappedCharacter(keyCode) ? mappedCharacter(keyCode) : 0;
+               c && isFunctionKeyCharacter(c)) {
         text += functionKeyName(c);
     } else {
         if (keyCode == 110 && keyboardID == plat::KeyboardType::JIS)
@@ -365,8 +365,8 @@ std::optional<std::string> _keyEquivalentForKeyCodeUsingKeyboardID(std::uint16_t
 
 std::optional<std::string> _abbreviatedKeyEquivalentForKeyCode(std::uint16_t keyCode)
 {
-    static constexpr const char* names[] = { "Abbr_CommandKey", "Abbr_ShiftKey", "Abbr_CapsLockKey",
-        "Abbr_OptionKey", "Abbr_ControlKey" };
+    static constexpr const char* names[]
+        = { "Abbr_CommandKey", "Abbr_ShiftKey", "Abbr_CapsLockKey", "Abbr_OptionKey", "Abbr_ControlKey" };
     if (keyCode < 55 || keyCode > 59)
         return std::nullopt;
     std::string text = _HalcyonString("Commands", names[keyCode - 55]);
@@ -403,8 +403,8 @@ plat::ModifierFlags _updateModifiersForKeyCode(std::uint16_t keyCode, plat::Modi
     if (keyCode < 64 || keyCode > 126)
         return result;
     bool functionKey = keyCode == 64 || keyCode == 71 || keyCode == 79 || keyCode == 80
-        || (keyCode >= 96 && keyCode <= 101) || keyCode == 103 || (keyCode >= 105 && keyCode <= 107)
-        || keyCode == 109 || keyCode == 111 || keyCode == 113 || (keyCode >= 115 && keyCode <= 122);
+        || (keyCode >= 96 && keyCode <= 101) || keyCode == 103 || (keyCode >= 105 && keyCode <= 107) || keyCode == 109
+        || keyCode == 111 || keyCode == 113 || (keyCode >= 115 && keyCode <= 122);
     if (functionKey)
         result = (result & ~Flag::NumericPad) | Flag::Function;
     else if (keyCode >= 123)
@@ -425,8 +425,8 @@ plat::ModifierFlags _updateModifiersForCharacter(char16_t character, plat::Modif
     return mask & ~Flag::Function;
 }
 
-std::uint16_t _keyCodeModifiedForEmbeddedKeyPadIfNecessary(std::uint16_t keyCode, plat::ModifierFlags mask,
-    std::int32_t keyboardType)
+std::uint16_t _keyCodeModifiedForEmbeddedKeyPadIfNecessary(
+    std::uint16_t keyCode, plat::ModifierFlags mask, std::int32_t keyboardType)
 {
     if (!(mask & Flag::NumericPad))
         return keyCode;

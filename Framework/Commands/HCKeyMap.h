@@ -49,8 +49,8 @@ std::optional<std::string> _keyEquivalentForKeyCode(std::uint16_t keyCode, plat:
 /// The modifiers, the localised keypad prefix, then the key's glyph or name; a layout key is
 /// upper-cased unless `keepCase` (ß stays as it is). None when the whole text is empty, and for
 /// the JIS keyboard's key 110.
-std::optional<std::string> _keyEquivalentForKeyCodeUsingKeyboardID(std::uint16_t keyCode, plat::ModifierFlags mask,
-    std::int32_t keyboardID, bool textOnly, bool keepCase);
+std::optional<std::string> _keyEquivalentForKeyCodeUsingKeyboardID(
+    std::uint16_t keyCode, plat::ModifierFlags mask, std::int32_t keyboardID, bool textOnly, bool keepCase);
 /// The localised short name of command, shift, caps lock, option and control (55-59); none
 /// otherwise and when the text is empty.
 std::optional<std::string> _abbreviatedKeyEquivalentForKeyCode(std::uint16_t keyCode);
@@ -67,8 +67,8 @@ plat::ModifierFlags _updateModifiersForKeyCode(std::uint16_t keyCode, plat::Modi
 plat::ModifierFlags _updateModifiersForCharacter(char16_t character, plat::ModifierFlags mask);
 /// With the numeric-pad bit, the key the code stands for on that keyboard type's embedded
 /// keypad (255 when it has none there); without it, the key code itself.
-std::uint16_t _keyCodeModifiedForEmbeddedKeyPadIfNecessary(std::uint16_t keyCode, plat::ModifierFlags mask,
-    std::int32_t keyboardType);
+std::uint16_t _keyCodeModifiedForEmbeddedKeyPadIfNecessary(
+    std::uint16_t keyCode, plat::ModifierFlags mask, std::int32_t keyboardType);
 /// False for a modifier key, with its device-dependent flag in `flag`; true for every other key,
 /// with the numeric-pad flag for keypad keys and arrows, help's flag for help, else 0. `flag`
 /// may be null.

@@ -32,7 +32,10 @@ public:
     const std::map<std::string, std::string, std::less<>>& _localizationPaths() const { return m_localizationPaths; }
 
 protected:
-    explicit HCLocalizedCommandSet(std::string path) : HCCommandSet(std::move(path)) { }
+    explicit HCLocalizedCommandSet(std::string path)
+        : HCCommandSet(std::move(path))
+    {
+    }
 
 private:
     void findLocalizations();

@@ -35,7 +35,7 @@ Ref<plat::Image> markedPlaceholder(const plat::Bundle* bundle, plat::Point hotSp
     Ref<plat::Image> placeholder
         = bundle ? plat::Image::imageForResource(*bundle, HCCursor::PlaceholderImageName) : nullptr;
     Ref<plat::Image> image
-        = placeholder ? std::static_pointer_cast<plat::Image>(placeholder->copy()) : plat::Image::create({ 16, 16 });
+        = placeholder ? std::static_pointer_cast<plat::Image>(placeholder->clone()) : plat::Image::create({ 16, 16 });
     double height = image->size().height;
     image->lockFocus();
     if (Ref<plat::GraphicsContext> context = plat::GraphicsContext::current()) {

@@ -30,12 +30,12 @@ Size HCViewConvertSizeFromBacking(const Ref<View>& view, Size size)
 
 double HCViewConvertDistanceToBacking(const Ref<View>& view, double distance)
 {
-    return view ? view->convertSizeToBacking({distance, distance}).width : 0;
+    return view ? view->convertSizeToBacking({ distance, distance }).width : 0;
 }
 
 double HCViewConvertDistanceFromBacking(const Ref<View>& view, double distance)
 {
-    return view ? view->convertSizeFromBacking({distance, distance}).width : 0;
+    return view ? view->convertSizeFromBacking({ distance, distance }).width : 0;
 }
 
 Rect HCViewConvertRectToBacking(const Ref<View>& view, const Rect& rect)
@@ -105,12 +105,12 @@ Rect HCWindowConvertRectFromBacking(const Ref<Window>& window, const Rect& rect)
 
 Point HCWindowConvertPointToScreen(const Ref<Window>& window, Point point)
 {
-    return window ? window->convertRectToScreen({point, {}}).origin : Point {};
+    return window ? window->convertRectToScreen({ point, {} }).origin : Point {};
 }
 
 Point HCWindowConvertPointFromScreen(const Ref<Window>& window, Point point)
 {
-    return window ? window->convertRectFromScreen({point, {}}).origin : Point {};
+    return window ? window->convertRectFromScreen({ point, {} }).origin : Point {};
 }
 
 Rect HCWindowBackingAlignedRect(const Ref<Window>& window, const Rect& rect, AlignmentOptions options)
@@ -123,8 +123,8 @@ double HCWindowBackingScaleFactor(const Ref<Window>& window)
     return window ? window->backingScaleFactor() : 0;
 }
 
-bool HCAddWindowDidChangeBackingPropertiesObserver(const Ref<Window>& window, const Ref<Object>& observer,
-    Selector selector)
+bool HCAddWindowDidChangeBackingPropertiesObserver(
+    const Ref<Window>& window, const Ref<Object>& observer, Selector selector)
 {
     if (observer && selector) {
         // The centre keeps the registration until the observer is removed or goes away.
@@ -138,7 +138,8 @@ bool HCAddWindowDidChangeBackingPropertiesObserver(const Ref<Window>& window, co
 void HCRemoveWindowDidChangeBackingPropertiesObserver(const Ref<Window>& window, const Ref<Object>& observer)
 {
     if (observer)
-        NotificationCenter::defaultCenter()->removeObserver(*observer, WindowDidChangeBackingPropertiesNotification, window);
+        NotificationCenter::defaultCenter()->removeObserver(
+            *observer, WindowDidChangeBackingPropertiesNotification, window);
 }
 
 Rect HCScreenConvertRectToBacking(const Ref<Screen>& screen, const Rect& rect)
@@ -236,7 +237,7 @@ Point HCViewConvertPointToOpenGL(const Ref<View>& view, Point point)
         return {};
     const Point converted = view->convertPointToBacking(point);
     const Point origin = view->convertPointToBacking(view->bounds().origin);
-    return {converted.x - origin.x, converted.y - origin.y};
+    return { converted.x - origin.x, converted.y - origin.y };
 }
 
 Point HCViewConvertPointFromOpenGL(const Ref<View>& view, Point point)
@@ -244,7 +245,7 @@ Point HCViewConvertPointFromOpenGL(const Ref<View>& view, Point point)
     if (!view)
         return {};
     const Point origin = view->convertPointToBacking(view->bounds().origin);
-    return view->convertPointFromBacking({point.x + origin.x, point.y + origin.y});
+    return view->convertPointFromBacking({ point.x + origin.x, point.y + origin.y });
 }
 
 Ref<Image> HCBundleImageForResource(const Ref<Bundle>& bundle, std::string_view name)
@@ -254,7 +255,7 @@ Ref<Image> HCBundleImageForResource(const Ref<Bundle>& bundle, std::string_view 
 
 const Dictionary& HCImageSelectionPixelRectHints()
 {
-    static const Dictionary s_hints {{"NSImageHintCTM", Value(Ref<Object>(HCAffineTransformValue::create({})))}};
+    static const Dictionary s_hints { { "NSImageHintCTM", Value(Ref<Object>(HCAffineTransformValue::create({}))) } };
     return s_hints;
 }
 

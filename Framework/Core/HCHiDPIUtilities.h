@@ -26,8 +26,8 @@ plat::Size HCViewConvertSizeToLayer(const plat::Ref<plat::View>& view, plat::Siz
 plat::Size HCViewConvertSizeFromLayer(const plat::Ref<plat::View>& view, plat::Size size);
 plat::Rect HCViewConvertRectToLayer(const plat::Ref<plat::View>& view, const plat::Rect& rect);
 plat::Rect HCViewConvertRectFromLayer(const plat::Ref<plat::View>& view, const plat::Rect& rect);
-plat::Rect HCViewBackingAlignedRect(const plat::Ref<plat::View>& view, const plat::Rect& rect,
-    plat::AlignmentOptions options);
+plat::Rect HCViewBackingAlignedRect(
+    const plat::Ref<plat::View>& view, const plat::Rect& rect, plat::AlignmentOptions options);
 
 plat::Rect HCWindowConvertRectToScreen(const plat::Ref<plat::Window>& window, const plat::Rect& rect);
 plat::Rect HCWindowConvertRectFromScreen(const plat::Ref<plat::Window>& window, const plat::Rect& rect);
@@ -36,21 +36,21 @@ plat::Rect HCWindowConvertRectFromBacking(const plat::Ref<plat::Window>& window,
 /// Through the zero-size rectangle at the point.
 plat::Point HCWindowConvertPointToScreen(const plat::Ref<plat::Window>& window, plat::Point point);
 plat::Point HCWindowConvertPointFromScreen(const plat::Ref<plat::Window>& window, plat::Point point);
-plat::Rect HCWindowBackingAlignedRect(const plat::Ref<plat::Window>& window, const plat::Rect& rect,
-    plat::AlignmentOptions options);
+plat::Rect HCWindowBackingAlignedRect(
+    const plat::Ref<plat::Window>& window, const plat::Rect& rect, plat::AlignmentOptions options);
 double HCWindowBackingScaleFactor(const plat::Ref<plat::Window>& window);
 /// Sends `selector` to `observer` on the window's backing-properties notice (every window's, for a
 /// null window); answers YES.
-bool HCAddWindowDidChangeBackingPropertiesObserver(const plat::Ref<plat::Window>& window,
-    const plat::Ref<plat::Object>& observer, plat::Selector selector);
+bool HCAddWindowDidChangeBackingPropertiesObserver(
+    const plat::Ref<plat::Window>& window, const plat::Ref<plat::Object>& observer, plat::Selector selector);
 /// Removes that registration; with a null window, the observer's registrations for every window.
-void HCRemoveWindowDidChangeBackingPropertiesObserver(const plat::Ref<plat::Window>& window,
-    const plat::Ref<plat::Object>& observer);
+void HCRemoveWindowDidChangeBackingPropertiesObserver(
+    const plat::Ref<plat::Window>& window, const plat::Ref<plat::Object>& observer);
 
 plat::Rect HCScreenConvertRectToBacking(const plat::Ref<plat::Screen>& screen, const plat::Rect& rect);
 plat::Rect HCScreenConvertRectFromBacking(const plat::Ref<plat::Screen>& screen, const plat::Rect& rect);
-plat::Rect HCScreenBackingAlignedRect(const plat::Ref<plat::Screen>& screen, const plat::Rect& rect,
-    plat::AlignmentOptions options);
+plat::Rect HCScreenBackingAlignedRect(
+    const plat::Ref<plat::Screen>& screen, const plat::Rect& rect, plat::AlignmentOptions options);
 double HCScreenBackingScaleFactor(const plat::Ref<plat::Screen>& screen);
 
 double HCLayerContentsScale(const plat::Ref<plat::Layer>& layer);
@@ -60,10 +60,10 @@ void HCLayerSetRasterizationScale(const plat::Ref<plat::Layer>& layer, double sc
 /// Sets the contents and rasterisation scales (with the sublayers, depth first, when recursive)
 /// inside one transaction whose actions are disabled.
 void HCLayerSyncWithScaleFactor(const plat::Ref<plat::Layer>& layer, double factor, bool recursive);
-void HCLayerSyncWithWindowBackingScaleFactor(const plat::Ref<plat::Layer>& layer, const plat::Ref<plat::Window>& window,
-    bool recursive);
-void HCLayerSyncWithLayerContentsScaleFactor(const plat::Ref<plat::Layer>& layer, const plat::Ref<plat::Layer>& source,
-    bool recursive);
+void HCLayerSyncWithWindowBackingScaleFactor(
+    const plat::Ref<plat::Layer>& layer, const plat::Ref<plat::Window>& window, bool recursive);
+void HCLayerSyncWithLayerContentsScaleFactor(
+    const plat::Ref<plat::Layer>& layer, const plat::Ref<plat::Layer>& source, bool recursive);
 
 bool HCViewWantsBestResolutionOpenGLSurface(const plat::Ref<plat::View>& view);
 void HCViewSetWantsBestResolutionOpenGLSurface(const plat::Ref<plat::View>& view, bool wants);
@@ -87,7 +87,10 @@ public:
     const plat::AffineTransform& transform() const { return m_transform; }
 
 protected:
-    explicit HCAffineTransformValue(const plat::AffineTransform& transform) : m_transform(transform) { }
+    explicit HCAffineTransformValue(const plat::AffineTransform& transform)
+        : m_transform(transform)
+    {
+    }
 
 private:
     plat::AffineTransform m_transform;

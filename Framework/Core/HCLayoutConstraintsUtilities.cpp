@@ -41,8 +41,8 @@ void addConstraintToItem(double constant, LayoutAttribute attribute, LayoutRelat
         plat::assertionFailureInFunction("_AddConstraintToItem", SourcePath, __LINE__, "invalid value for item!");
         return;
     }
-    Ref<LayoutConstraint> constraint =
-        LayoutConstraint::create(item, attribute, relation, secondItem, secondAttribute, multiplier, constant);
+    Ref<LayoutConstraint> constraint
+        = LayoutConstraint::create(item, attribute, relation, secondItem, secondAttribute, multiplier, constant);
     if (!constraint)
         return;
     if (s_coalescing != 0)
@@ -66,15 +66,15 @@ void toSuperview(double constant, LayoutAttribute attribute, LayoutRelation rela
         plat::assertionFailureInFunction("_AddConstraintToItem", SourcePath, __LINE__, "invalid value for superview!");
         return;
     }
-    addConstraintToItem(constant, attribute, relation, multiplier, item, superview, attribute, {superview, item, {}},
-        callback);
+    addConstraintToItem(
+        constant, attribute, relation, multiplier, item, superview, attribute, { superview, item, {} }, callback);
 }
 
 void size(double constant, LayoutAttribute attribute, LayoutRelation relation, double multiplier, const Ref<View>& item,
     const HCConstraintCallback& callback)
 {
     addConstraintToItem(constant, attribute, relation, multiplier, item, nullptr, LayoutAttribute::NotAnAttribute,
-        {item, {}, {}}, callback);
+        { item, {}, {} }, callback);
 }
 
 void pair(double constant, LayoutAttribute attribute, LayoutRelation relation, double multiplier, const Ref<View>& item,
@@ -82,7 +82,7 @@ void pair(double constant, LayoutAttribute attribute, LayoutRelation relation, d
 {
     Ref<View> superview = item ? item->superview() : nullptr;
     addConstraintToItem(constant, attribute, relation, multiplier, item, secondItem, secondAttribute,
-        {superview, secondItem, item}, callback);
+        { superview, secondItem, item }, callback);
 }
 
 } // namespace
@@ -162,75 +162,82 @@ void HCAddBottomConstraintToItemToTopOfItem(double constant, LayoutRelation rela
 void HCAddCenterXConstraintToItemToCenterOfItem(double constant, LayoutRelation relation, double multiplier,
     const Ref<View>& item, const Ref<View>& secondItem, const HCConstraintCallback& callback)
 {
-    pair(constant, LayoutAttribute::CenterX, relation, multiplier, item, secondItem, LayoutAttribute::CenterX, callback);
+    pair(
+        constant, LayoutAttribute::CenterX, relation, multiplier, item, secondItem, LayoutAttribute::CenterX, callback);
 }
 
 void HCAddCenterYConstraintToItemToCenterOfItem(double constant, LayoutRelation relation, double multiplier,
     const Ref<View>& item, const Ref<View>& secondItem, const HCConstraintCallback& callback)
 {
-    pair(constant, LayoutAttribute::CenterY, relation, multiplier, item, secondItem, LayoutAttribute::CenterY, callback);
+    pair(
+        constant, LayoutAttribute::CenterY, relation, multiplier, item, secondItem, LayoutAttribute::CenterY, callback);
 }
 
 void HCAddBaselineConstraintToItemToBaselineOfItem(double constant, LayoutRelation relation, double multiplier,
     const Ref<View>& item, const Ref<View>& secondItem, const HCConstraintCallback& callback)
 {
-    pair(constant, LayoutAttribute::Baseline, relation, multiplier, item, secondItem, LayoutAttribute::Baseline, callback);
+    pair(constant, LayoutAttribute::Baseline, relation, multiplier, item, secondItem, LayoutAttribute::Baseline,
+        callback);
 }
 
 void HCAddWidthConstraintToItemToWidthOfItem(double constant, LayoutRelation relation, double multiplier,
     const Ref<View>& item, const Ref<View>& secondItem, const HCConstraintCallback& callback)
 {
-    addConstraintToItem(constant, LayoutAttribute::Width, relation, multiplier, item, secondItem, LayoutAttribute::Width,
-        {item, {}, {}}, callback);
+    addConstraintToItem(constant, LayoutAttribute::Width, relation, multiplier, item, secondItem,
+        LayoutAttribute::Width, { item, {}, {} }, callback);
 }
 
 void HCAddHeightConstraintToItemToHeightOfItem(double constant, LayoutRelation relation, double multiplier,
     const Ref<View>& item, const Ref<View>& secondItem, const HCConstraintCallback& callback)
 {
     addConstraintToItem(constant, LayoutAttribute::Height, relation, multiplier, item, secondItem,
-        LayoutAttribute::Height, {item, {}, {}}, callback);
+        LayoutAttribute::Height, { item, {}, {} }, callback);
 }
 
 void HCAddWidthConstraintToItemToHeightOfItem(double constant, LayoutRelation relation, double multiplier,
     const Ref<View>& item, const Ref<View>& secondItem, const HCConstraintCallback& callback)
 {
     addConstraintToItem(constant, LayoutAttribute::Width, relation, multiplier, item, secondItem,
-        LayoutAttribute::Height, {secondItem, item, {}}, callback);
+        LayoutAttribute::Height, { secondItem, item, {} }, callback);
 }
 
 void HCAddHeightConstraintToItemToWidthOfItem(double constant, LayoutRelation relation, double multiplier,
     const Ref<View>& item, const Ref<View>& secondItem, const HCConstraintCallback& callback)
 {
     addConstraintToItem(constant, LayoutAttribute::Height, relation, multiplier, item, secondItem,
-        LayoutAttribute::Width, {secondItem, item, {}}, callback);
+        LayoutAttribute::Width, { secondItem, item, {} }, callback);
 }
 
 void HCAddLeftConstraintToItemToLeftOfItem(double constant, LayoutRelation relation, double multiplier,
-    const Ref<View>& item, const Ref<View>& secondItem, const Ref<View>& container, const HCConstraintCallback& callback)
+    const Ref<View>& item, const Ref<View>& secondItem, const Ref<View>& container,
+    const HCConstraintCallback& callback)
 {
     addConstraintToItem(constant, LayoutAttribute::Left, relation, multiplier, item, secondItem, LayoutAttribute::Left,
-        {container, secondItem, item}, callback);
+        { container, secondItem, item }, callback);
 }
 
 void HCAddRightConstraintToItemToRightOfItem(double constant, LayoutRelation relation, double multiplier,
-    const Ref<View>& item, const Ref<View>& secondItem, const Ref<View>& container, const HCConstraintCallback& callback)
+    const Ref<View>& item, const Ref<View>& secondItem, const Ref<View>& container,
+    const HCConstraintCallback& callback)
 {
-    addConstraintToItem(constant, LayoutAttribute::Right, relation, multiplier, item, secondItem, LayoutAttribute::Right,
-        {container, secondItem, item}, callback);
+    addConstraintToItem(constant, LayoutAttribute::Right, relation, multiplier, item, secondItem,
+        LayoutAttribute::Right, { container, secondItem, item }, callback);
 }
 
 void HCAddTopConstraintToItemToTopOfItem(double constant, LayoutRelation relation, double multiplier,
-    const Ref<View>& item, const Ref<View>& secondItem, const Ref<View>& container, const HCConstraintCallback& callback)
+    const Ref<View>& item, const Ref<View>& secondItem, const Ref<View>& container,
+    const HCConstraintCallback& callback)
 {
     addConstraintToItem(constant, LayoutAttribute::Top, relation, multiplier, item, secondItem, LayoutAttribute::Top,
-        {container, secondItem, item}, callback);
+        { container, secondItem, item }, callback);
 }
 
 void HCAddBottomConstraintToItemToBottomOfItem(double constant, LayoutRelation relation, double multiplier,
-    const Ref<View>& item, const Ref<View>& secondItem, const Ref<View>& container, const HCConstraintCallback& callback)
+    const Ref<View>& item, const Ref<View>& secondItem, const Ref<View>& container,
+    const HCConstraintCallback& callback)
 {
     addConstraintToItem(constant, LayoutAttribute::Bottom, relation, multiplier, item, secondItem,
-        LayoutAttribute::Bottom, {container, secondItem, item}, callback);
+        LayoutAttribute::Bottom, { container, secondItem, item }, callback);
 }
 
 void HCCoalesceConstraintsCreation(const std::function<void()>& callback)
@@ -275,18 +282,19 @@ void HCEnumerateConstraintsOfItem(const Ref<View>& item, const Ref<View>& view, 
     }
 }
 
-std::uint64_t HCIndexOfConstraintsPassingTestOfItem(const Ref<View>& item, const Ref<View>& view,
-    const HCConstraintTest& test)
+std::uint64_t HCIndexOfConstraintsPassingTestOfItem(
+    const Ref<View>& item, const Ref<View>& view, const HCConstraintTest& test)
 {
     std::uint64_t found = plat::NotFound;
     if (!test)
         return found;
-    HCEnumerateConstraintsOfItem(item, view, [&](const Ref<LayoutConstraint>& constraint, std::uint64_t index, bool* stop) {
-        if (test(constraint, index, stop)) {
-            found = index;
-            *stop = true;
-        }
-    });
+    HCEnumerateConstraintsOfItem(
+        item, view, [&](const Ref<LayoutConstraint>& constraint, std::uint64_t index, bool* stop) {
+            if (test(constraint, index, stop)) {
+                found = index;
+                *stop = true;
+            }
+        });
     return found;
 }
 

@@ -15,7 +15,8 @@
 // when the item has none, and makes nothing.
 
 using HCConstraintCallback = std::function<void(const plat::Ref<plat::LayoutConstraint>&)>;
-using HCConstraintEnumerator = std::function<void(const plat::Ref<plat::LayoutConstraint>&, std::uint64_t index, bool* stop)>;
+using HCConstraintEnumerator
+    = std::function<void(const plat::Ref<plat::LayoutConstraint>&, std::uint64_t index, bool* stop)>;
 using HCConstraintTest = std::function<bool(const plat::Ref<plat::LayoutConstraint>&, std::uint64_t index, bool* stop)>;
 
 // The item and its superview, same attribute; held by the superview.
@@ -40,30 +41,41 @@ void HCAddHeightConstraintToItem(double constant, plat::LayoutRelation relation,
 
 // The item and a second view; held by the item's superview, else the second item, else the item.
 void HCAddLeftConstraintToItemToRightOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 void HCAddRightConstraintToItemToLeftOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 void HCAddTopConstraintToItemToBottomOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 void HCAddBottomConstraintToItemToTopOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 void HCAddCenterXConstraintToItemToCenterOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 void HCAddCenterYConstraintToItemToCenterOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 void HCAddBaselineConstraintToItemToBaselineOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 
 // Sizes of two views; held by the item.
 void HCAddWidthConstraintToItemToWidthOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 void HCAddHeightConstraintToItemToHeightOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 // Crossed sizes (aspect ratios); held by the second item, else the item.
 void HCAddWidthConstraintToItemToHeightOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 void HCAddHeightConstraintToItemToWidthOfItem(double constant, plat::LayoutRelation relation, double multiplier,
-    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem, const HCConstraintCallback& callback = {});
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& secondItem,
+    const HCConstraintCallback& callback = {});
 
 // The same edge of two views; held by the container, else the second item, else the item.
 void HCAddLeftConstraintToItemToLeftOfItem(double constant, plat::LayoutRelation relation, double multiplier,
@@ -88,11 +100,11 @@ void HCCoalesceConstraintsCreation(const std::function<void()>& callback);
 
 /// Walks `view`'s own constraints (null: the item's superview) that mention the item, with their
 /// indexes in that view's whole list; setting `*stop` ends the walk.
-void HCEnumerateConstraintsOfItem(const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& view,
-    const HCConstraintEnumerator& callback);
+void HCEnumerateConstraintsOfItem(
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& view, const HCConstraintEnumerator& callback);
 /// The index of the first such constraint passing the test; `plat::NotFound` when none does or
 /// without a test.
-std::uint64_t HCIndexOfConstraintsPassingTestOfItem(const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& view,
-    const HCConstraintTest& test);
+std::uint64_t HCIndexOfConstraintsPassingTestOfItem(
+    const plat::Ref<plat::View>& item, const plat::Ref<plat::View>& view, const HCConstraintTest& test);
 /// Removes from the item's superview, at once, every constraint of it that mentions the item.
 void HCRemoveSuperviewConstraintsOfItem(const plat::Ref<plat::View>& item);

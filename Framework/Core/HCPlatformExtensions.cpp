@@ -29,14 +29,14 @@ Ref<BezierPath> squircleBezierPathInRect(const Rect& rect, double cornerRadius)
     const double half = std::min(w, h) / 2;
     const double r = cornerRadius <= half ? cornerRadius : half;
     Ref<BezierPath> path = BezierPath::create();
-    path->moveTo({x, y + r});
-    path->curveTo({x + r, y}, {x, y}, {x, y});
-    path->lineTo({x + w - r, y});
-    path->curveTo({x + w, y + r}, {x + w, y}, {x + w, y});
-    path->lineTo({x + w, y + h - r});
-    path->curveTo({x + w - r, y + h}, {x + w, y + h}, {x + w, y + h});
-    path->lineTo({x + r, y + h});
-    path->curveTo({x, y + h - r}, {x, y + h}, {x, y + h});
+    path->moveTo({ x, y + r });
+    path->curveTo({ x + r, y }, { x, y }, { x, y });
+    path->lineTo({ x + w - r, y });
+    path->curveTo({ x + w, y + r }, { x + w, y }, { x + w, y });
+    path->lineTo({ x + w, y + h - r });
+    path->curveTo({ x + w - r, y + h }, { x + w, y + h }, { x + w, y + h });
+    path->lineTo({ x + r, y + h });
+    path->curveTo({ x, y + h - r }, { x, y + h }, { x, y + h });
     path->closePath();
     return path;
 }
@@ -53,12 +53,13 @@ Ref<BezierPath> bezierPathWithRoundedRect(const Rect& rect, double xRadius, doub
     const double y = minY(rect);
     const double X = maxX(rect);
     const double Y = maxY(rect);
-    const bool anyCorner = roundedTopLeftCorner || roundedTopRightCorner || roundedBottomLeftCorner || roundedBottomRightCorner;
+    const bool anyCorner
+        = roundedTopLeftCorner || roundedTopRightCorner || roundedBottomLeftCorner || roundedBottomRightCorner;
     if (!(xRadius > 0) || !(yRadius > 0) || !anyCorner) {
-        path->moveTo({x, y});
-        path->lineTo({X, y});
-        path->lineTo({X, Y});
-        path->lineTo({x, Y});
+        path->moveTo({ x, y });
+        path->lineTo({ X, y });
+        path->lineTo({ X, Y });
+        path->lineTo({ x, Y });
         path->closePath();
         return path;
     }
@@ -67,28 +68,28 @@ Ref<BezierPath> bezierPathWithRoundedRect(const Rect& rect, double xRadius, doub
     const double kx = 0.55228 * rx;
     const double ky = 0.55228 * ry;
     if (roundedBottomLeftCorner) {
-        path->moveTo({x + rx, Y});
-        path->curveTo({x, Y - ry}, {x + rx - kx, Y}, {x, Y - ry + ky});
+        path->moveTo({ x + rx, Y });
+        path->curveTo({ x, Y - ry }, { x + rx - kx, Y }, { x, Y - ry + ky });
     } else {
-        path->moveTo({x, Y});
+        path->moveTo({ x, Y });
     }
     if (roundedTopLeftCorner) {
-        path->lineTo({x, y + ry});
-        path->curveTo({x + rx, y}, {x, y + ry - ky}, {x + rx - kx, y});
+        path->lineTo({ x, y + ry });
+        path->curveTo({ x + rx, y }, { x, y + ry - ky }, { x + rx - kx, y });
     } else {
-        path->lineTo({x, y});
+        path->lineTo({ x, y });
     }
     if (roundedTopRightCorner) {
-        path->lineTo({X - rx, y});
-        path->curveTo({X, y + ry}, {X - rx + kx, y}, {X, y + ry - ky});
+        path->lineTo({ X - rx, y });
+        path->curveTo({ X, y + ry }, { X - rx + kx, y }, { X, y + ry - ky });
     } else {
-        path->lineTo({X, y});
+        path->lineTo({ X, y });
     }
     if (roundedBottomRightCorner) {
-        path->lineTo({X, Y - ry});
-        path->curveTo({X - rx, Y}, {X, Y - ry + ky}, {X - rx + kx, Y});
+        path->lineTo({ X, Y - ry });
+        path->curveTo({ X - rx, Y }, { X, Y - ry + ky }, { X - rx + kx, Y });
     } else {
-        path->lineTo({X, Y});
+        path->lineTo({ X, Y });
     }
     path->closePath();
     return path;
@@ -119,12 +120,12 @@ std::optional<GraphicsPath> quartzPath(const BezierPath& path)
         }
     }
     if (!closed)
-        elements.push_back({PathElementType::ClosePath, {}});
+        elements.push_back({ PathElementType::ClosePath, {} });
     return GraphicsPath(std::move(elements));
 }
 
-std::vector<Ref<Object>> arrayByExcludingIdenticalObjectsInArray(const std::vector<Ref<Object>>& array,
-    const std::vector<Ref<Object>>* other)
+std::vector<Ref<Object>> arrayByExcludingIdenticalObjectsInArray(
+    const std::vector<Ref<Object>>& array, const std::vector<Ref<Object>>* other)
 {
     if (!other || other->empty())
         return array;
@@ -139,11 +140,13 @@ std::vector<Ref<Object>> arrayByExcludingIdenticalObjectsInArray(const std::vect
     return kept;
 }
 
-std::vector<std::uint64_t> indexesOfObjects(const std::vector<Ref<Object>>& array, const std::vector<Ref<Object>>& objects)
+std::vector<std::uint64_t> indexesOfObjects(
+    const std::vector<Ref<Object>>& array, const std::vector<Ref<Object>>& objects)
 {
     std::vector<std::uint64_t> indexes;
     for (const Ref<Object>& object : objects) {
-        auto it = std::find_if(array.begin(), array.end(), [&](const Ref<Object>& o) { return o.get() == object.get(); });
+        auto it
+            = std::find_if(array.begin(), array.end(), [&](const Ref<Object>& o) { return o.get() == object.get(); });
         if (it != array.end())
             indexes.push_back(static_cast<std::uint64_t>(it - array.begin()));
     }
@@ -182,7 +185,8 @@ bool boolForKey(const Dictionary& dictionary, std::string_view key)
     const Value& value = it->second;
     if (const std::string* text = value.stringIf()) {
         std::string lower = *text;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(
+            lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         if (lower == "yes" || lower == "y")
             return true;
         return integerValueOfString(*text) != 0;

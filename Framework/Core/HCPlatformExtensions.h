@@ -41,14 +41,14 @@ void syncFontToControlSize(plat::Control& control);
 std::vector<plat::Ref<plat::Object>> arrayByExcludingIdenticalObjectsInArray(
     const std::vector<plat::Ref<plat::Object>>& array, const std::vector<plat::Ref<plat::Object>>* other);
 /// The indexes (ascending, unique) of the first object identical to each of `objects`.
-std::vector<std::uint64_t> indexesOfObjects(const std::vector<plat::Ref<plat::Object>>& array,
-    const std::vector<plat::Ref<plat::Object>>& objects);
+std::vector<std::uint64_t> indexesOfObjects(
+    const std::vector<plat::Ref<plat::Object>>& array, const std::vector<plat::Ref<plat::Object>>& objects);
 /// The question an invocation asks of each object in turn: YES keeps the object.
 using HCObjectPredicate = std::function<bool(const plat::Ref<plat::Object>&)>;
 /// The array's objects (in order) for which the predicate answers YES. An empty predicate raises
 /// invalid-argument "objectsForInvocation:".
-std::vector<plat::Ref<plat::Object>> objectsForInvocation(const std::vector<plat::Ref<plat::Object>>& array,
-    const HCObjectPredicate& predicate);
+std::vector<plat::Ref<plat::Object>> objectsForInvocation(
+    const std::vector<plat::Ref<plat::Object>>& array, const HCObjectPredicate& predicate);
 bool objectExistsAtIndex(const std::vector<plat::Ref<plat::Object>>& array, std::uint64_t index);
 /// Null past the end.
 plat::Ref<plat::Object> safeObjectAtIndex(const std::vector<plat::Ref<plat::Object>>& array, std::uint64_t index);

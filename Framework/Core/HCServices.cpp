@@ -18,7 +18,7 @@ Registered& registered()
     return services;
 }
 
-template<class T> T* adopter(const Ref<Object>& object)
+template <class T> T* adopter(const Ref<Object>& object)
 {
     return dynamic_cast<T*>(object.get());
 }

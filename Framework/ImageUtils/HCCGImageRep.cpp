@@ -19,7 +19,7 @@ plat::Ref<HCCGImageRep> HCCGImageRep::createWithImageRef(plat::Ref<plat::BitmapI
     return plat::makeObject<HCCGImageRep>(std::move(image));
 }
 
-plat::Ref<plat::Object> HCCGImageRep::copy() const
+plat::Ref<plat::Object> HCCGImageRep::clone() const
 {
     plat::Ref<HCCGImageRep> rep = createWithImageRef(m_image);
     rep->setSize(size());

@@ -53,7 +53,7 @@ public:
         return stretchToRect(rect, plat::CompositingOperation::SourceOver, 1.0, false);
     }
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
 
 protected:
     explicit HCCGImageRep(plat::Ref<plat::BitmapImage> image);

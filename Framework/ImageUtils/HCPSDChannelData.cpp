@@ -24,7 +24,10 @@ constexpr std::uint64_t kUndecodedAllowance = 1u << 20;
 // What a layer channel without stored rows may still claim.
 constexpr std::uint64_t kUnfilledAllowance = 64u << 10;
 
-std::uint16_t loadBE16(const unsigned char* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint16_t loadBE16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
 
 std::uint32_t loadBE32(const unsigned char* p)
 {
@@ -100,8 +103,8 @@ private:
 
 // Decodes PackBits from `src` (exactly `srcLength` bytes) into `dest` of `capacity` bytes;
 // answers the decoded length, or throws the read error when the row would exceed `capacity`.
-std::uint64_t decodePackBitsRow(const unsigned char* src, std::uint64_t srcLength, unsigned char* dest,
-    std::uint64_t capacity)
+std::uint64_t decodePackBitsRow(
+    const unsigned char* src, std::uint64_t srcLength, unsigned char* dest, std::uint64_t capacity)
 {
     std::uint64_t in = 0;
     std::uint64_t out = 0;
@@ -151,9 +154,15 @@ CPSDChannelData::~CPSDChannelData()
     std::free(mData);
 }
 
-bool CPSDChannelData::Load(int) { return false; }
+bool CPSDChannelData::Load(int)
+{
+    return false;
+}
 
-void CPSDChannelData::Dump(FILE* out) { std::fprintf(out, "[%d] bytes;", mLength); }
+void CPSDChannelData::Dump(FILE* out)
+{
+    std::fprintf(out, "[%d] bytes;", mLength);
+}
 
 bool CPSDChannelData::Load(int file, unsigned int length, unsigned int rows, unsigned int columns)
 {
@@ -258,7 +267,9 @@ bool CPSDChannelData::UnpackImageInPosition(unsigned char* dest, unsigned short 
         return true;
     if (mCompression == 0) {
         std::uint64_t srcRowBytes = mDataSize / mRows;
-        unsigned int count = srcX >= srcRowBytes ? 0 : static_cast<unsigned int>(std::min<std::uint64_t>(copyBytes, srcRowBytes - srcX));
+        unsigned int count = srcX >= srcRowBytes
+            ? 0
+            : static_cast<unsigned int>(std::min<std::uint64_t>(copyBytes, srcRowBytes - srcX));
         for (std::uint32_t r = 0; r < copyRows; ++r) {
             const unsigned char* src = mData + (std::uint64_t(srcY) + r) * srcRowBytes;
             UnpackRowBits(src, static_cast<unsigned short>(std::min<std::uint64_t>(srcRowBytes, 0xFFFF)),
@@ -278,8 +289,8 @@ bool CPSDChannelData::UnpackImageInPosition(unsigned char* dest, unsigned short 
     return true;
 }
 
-bool CPSDChannelData::UnpackRowBits(const unsigned char* src, unsigned short srcLength, unsigned char* dest,
-    unsigned int count, unsigned int skip)
+bool CPSDChannelData::UnpackRowBits(
+    const unsigned char* src, unsigned short srcLength, unsigned char* dest, unsigned int count, unsigned int skip)
 {
     if (mCompression == 0) {
         mEmpty = 0;
@@ -336,8 +347,8 @@ bool CPSDChannelData::UnpackRowBits(const unsigned char* src, unsigned short src
 
 // The common case of a window that starts at the row's start: every run is written until
 // `count` bytes are, with no window arithmetic per run.
-bool CPSDChannelData::unpackRowFromStart(const unsigned char* src, unsigned int srcLength, unsigned char* dest,
-    unsigned int count)
+bool CPSDChannelData::unpackRowFromStart(
+    const unsigned char* src, unsigned int srcLength, unsigned char* dest, unsigned int count)
 {
     const unsigned char* in = src;
     const unsigned char* const inEnd = src + srcLength;
@@ -485,9 +496,15 @@ unsigned long ZipByteSource::readBytes(void* dest, unsigned long count)
     return delivered;
 }
 
-unsigned long ZipByteSource::skipBytes(unsigned long count) { return readBytes(nullptr, count); }
+unsigned long ZipByteSource::skipBytes(unsigned long count)
+{
+    return readBytes(nullptr, count);
+}
 
-bool ZipByteSource::isAllDataDecoded() { return mPosition == mEnd && !fill(); }
+bool ZipByteSource::isAllDataDecoded()
+{
+    return mPosition == mEnd && !fill();
+}
 
 // ---- Planar loader -----------------------------------------------------------------------------
 
@@ -519,9 +536,15 @@ bool CPSDImageLoad::Initialize(unsigned int width, unsigned int height, unsigned
     return true;
 }
 
-std::uint64_t CPSDImageLoad::ChannelRowBytes() const { return (std::uint64_t(mWidth) * mDepth + 7) / 8; }
+std::uint64_t CPSDImageLoad::ChannelRowBytes() const
+{
+    return (std::uint64_t(mWidth) * mDepth + 7) / 8;
+}
 
-std::uint64_t CPSDImageLoad::PlanarRowBytes() const { return (ChannelRowBytes() + 3) & ~std::uint64_t(3); }
+std::uint64_t CPSDImageLoad::PlanarRowBytes() const
+{
+    return (ChannelRowBytes() + 3) & ~std::uint64_t(3);
+}
 
 void CPSDImageLoad::releaseLoadedImage()
 {
@@ -547,8 +570,8 @@ unsigned char** CPSDImageLoad::DetachImageData()
     return planes;
 }
 
-bool CPSDImageLoad::LoadImageData(int file, unsigned char layerMode, unsigned int, unsigned int, unsigned int,
-    unsigned int)
+bool CPSDImageLoad::LoadImageData(
+    int file, unsigned char layerMode, unsigned int, unsigned int, unsigned int, unsigned int)
 {
     if (!mInitialized)
         return false;
@@ -635,8 +658,8 @@ unsigned short CPSDImageLoad::UncompressChannelScanLine(unsigned char* buffer, u
     return static_cast<unsigned short>(decoded);
 }
 
-unsigned int CPSDImageLoad::UncompressChannelImageData(unsigned short* byteCounts, unsigned char* buffer,
-    unsigned int rowBytes)
+unsigned int CPSDImageLoad::UncompressChannelImageData(
+    unsigned short* byteCounts, unsigned char* buffer, unsigned int rowBytes)
 {
     std::unique_ptr<unsigned short[]> counts(byteCounts);
     if (!byteCounts) {
@@ -663,8 +686,8 @@ unsigned int CPSDImageLoad::UncompressChannelImageData(unsigned short* byteCount
     return static_cast<unsigned int>(total);
 }
 
-unsigned int CPSDImageLoad::unzipInto(unsigned char* buffer, unsigned int compressedSize, unsigned int rowBytes,
-    bool predict)
+unsigned int CPSDImageLoad::unzipInto(
+    unsigned char* buffer, unsigned int compressedSize, unsigned int rowBytes, bool predict)
 {
     const char* function = predict ? "unsigned int CPSDImageLoad::UnzipWithPredictionChannelImageData(unsigned char "
                                      "*, unsigned int, unsigned int)"
@@ -693,20 +716,20 @@ unsigned int CPSDImageLoad::unzipInto(unsigned char* buffer, unsigned int compre
     return static_cast<unsigned int>(total);
 }
 
-unsigned int CPSDImageLoad::UnzipChannelImageData(unsigned char* buffer, unsigned int compressedSize,
-    unsigned int rowBytes)
+unsigned int CPSDImageLoad::UnzipChannelImageData(
+    unsigned char* buffer, unsigned int compressedSize, unsigned int rowBytes)
 {
     return unzipInto(buffer, compressedSize, rowBytes, false);
 }
 
-unsigned int CPSDImageLoad::UnzipWithPredictionChannelImageData(unsigned char* buffer, unsigned int compressedSize,
-    unsigned int rowBytes)
+unsigned int CPSDImageLoad::UnzipWithPredictionChannelImageData(
+    unsigned char* buffer, unsigned int compressedSize, unsigned int rowBytes)
 {
     return unzipInto(buffer, compressedSize, rowBytes, true);
 }
 
-void CPSDImageLoad::decodeCompositeChannel(unsigned int channel, unsigned int rowBytes, std::uint16_t compression,
-    std::uint64_t compressedSize)
+void CPSDImageLoad::decodeCompositeChannel(
+    unsigned int channel, unsigned int rowBytes, std::uint16_t compression, std::uint64_t compressedSize)
 {
     unsigned char* buffer = mChannelBuffers[channel];
     const std::uint64_t bytes = std::uint64_t(mHeight) * rowBytes;

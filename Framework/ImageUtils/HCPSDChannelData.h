@@ -39,8 +39,8 @@ public:
     bool UnpackImage(unsigned char* dest, unsigned short depth, unsigned int rowBytes, unsigned int rows,
         unsigned int srcX, unsigned int srcY);
     /// Decodes one raw or run-length row: `count` bytes of it from decoded position `skip`.
-    bool UnpackRowBits(const unsigned char* src, unsigned short srcLength, unsigned char* dest, unsigned int count,
-        unsigned int skip);
+    bool UnpackRowBits(
+        const unsigned char* src, unsigned short srcLength, unsigned char* dest, unsigned int count, unsigned int skip);
 
     /// The bytes of one decoded row of this channel at `depth`.
     std::uint64_t RowBytes(unsigned short depth) const;
@@ -116,8 +116,8 @@ public:
     void Dump(FILE* out) override;
     virtual bool Initialize(unsigned int width, unsigned int height, unsigned short channels, unsigned short depth,
         unsigned short mode, unsigned char* palette);
-    virtual bool LoadImageData(int file, unsigned char layerMode, unsigned int, unsigned int, unsigned int,
-        unsigned int);
+    virtual bool LoadImageData(
+        int file, unsigned char layerMode, unsigned int, unsigned int, unsigned int, unsigned int);
 
     /// The planes (one malloc'd pointer per channel) for the caller to own; null when none.
     unsigned char** DetachImageData();
@@ -133,8 +133,8 @@ public:
     /// size is the read error before anything past it is written.
     unsigned short UncompressChannelScanLine(unsigned char* buffer, unsigned short count);
     unsigned int UnzipChannelImageData(unsigned char* buffer, unsigned int compressedSize, unsigned int rowBytes);
-    unsigned int UnzipWithPredictionChannelImageData(unsigned char* buffer, unsigned int compressedSize,
-        unsigned int rowBytes);
+    unsigned int UnzipWithPredictionChannelImageData(
+        unsigned char* buffer, unsigned int compressedSize, unsigned int rowBytes);
     void CreatePlanarBitmap();
     bool CreateBitmap(unsigned int x, unsigned int y, unsigned int width, unsigned int height);
 
@@ -169,8 +169,8 @@ private:
     void releaseCache();
     std::uint64_t cacheLeft() const { return mCachePosition <= mCacheSize ? mCacheSize - mCachePosition : 0; }
     unsigned int unzipInto(unsigned char* buffer, unsigned int compressedSize, unsigned int rowBytes, bool predict);
-    void decodeCompositeChannel(unsigned int channel, unsigned int rowBytes, std::uint16_t compression,
-        std::uint64_t compressedSize);
+    void decodeCompositeChannel(
+        unsigned int channel, unsigned int rowBytes, std::uint16_t compression, std::uint64_t compressedSize);
 };
 
 /// Undoes the prediction of one row in place (8, 16 and 32 bits; other depths are left alone).

@@ -21,7 +21,10 @@ std::uint32_t codeNumber(const unsigned char (&code)[4])
     return (std::uint32_t(code[0]) << 24) | (std::uint32_t(code[1]) << 16) | (std::uint32_t(code[2]) << 8) | code[3];
 }
 
-std::string tabs(unsigned int indent) { return std::string(std::min(indent, 64u), '\t'); }
+std::string tabs(unsigned int indent)
+{
+    return std::string(std::min(indent, 64u), '\t');
+}
 
 std::uint64_t remainingBytes(int file, const PSDDescriptorContext& context)
 {
@@ -104,14 +107,12 @@ void charge(PSDDescriptorContext& context, std::uint64_t count, std::uint64_t si
     context.allocationBudget -= bytes;
 }
 
-template<typename T>
-T* typed(CPSDActionBaseComponent* value)
+template <typename T> T* typed(CPSDActionBaseComponent* value)
 {
     return dynamic_cast<T*>(value);
 }
 
-template<typename T>
-T* lookup(CPSDActionDescriptor* descriptor, const char (&key)[5])
+template <typename T> T* lookup(CPSDActionDescriptor* descriptor, const char (&key)[5])
 {
     return descriptor ? typed<T>(descriptor->GetItemForKey(PSDFourCC(key))) : nullptr;
 }
@@ -120,11 +121,20 @@ T* lookup(CPSDActionDescriptor* descriptor, const char (&key)[5])
 
 // ---- Base --------------------------------------------------------------------------------------
 
-bool CPSDActionBaseComponent::Load(int) { return true; }
+bool CPSDActionBaseComponent::Load(int)
+{
+    return true;
+}
 
-void CPSDActionBaseComponent::Dump(FILE* out) { Dump(out, 0); }
+void CPSDActionBaseComponent::Dump(FILE* out)
+{
+    Dump(out, 0);
+}
 
-void CPSDActionBaseComponent::Dump(FILE* out, unsigned int) { std::fprintf(out, "Dump: ActionBaseComponent\n"); }
+void CPSDActionBaseComponent::Dump(FILE* out, unsigned int)
+{
+    std::fprintf(out, "Dump: ActionBaseComponent\n");
+}
 
 // ---- Descriptor --------------------------------------------------------------------------------
 
@@ -137,7 +147,10 @@ CPSDActionDescriptor::~CPSDActionDescriptor()
     delete[] mItems;
 }
 
-bool CPSDActionDescriptor::Load(int file) { return loadDescriptor(file); }
+bool CPSDActionDescriptor::Load(int file)
+{
+    return loadDescriptor(file);
+}
 
 bool CPSDActionDescriptor::loadDescriptor(int file)
 {
@@ -214,7 +227,10 @@ CPSDActionKeyedItem::~CPSDActionKeyedItem()
     delete mValue;
 }
 
-std::uint32_t CPSDActionKeyedItem::KeyCode() const { return mKeyString ? 0 : codeNumber(mKey); }
+std::uint32_t CPSDActionKeyedItem::KeyCode() const
+{
+    return mKeyString ? 0 : codeNumber(mKey);
+}
 
 bool CPSDActionKeyedItem::Load(int file)
 {
@@ -259,7 +275,10 @@ bool CPSDOSTypeInteger::Load(int file)
     return true;
 }
 
-void CPSDOSTypeInteger::Dump(FILE* out, unsigned int) { std::fprintf(out, "Integer { %d }\n", mValue); }
+void CPSDOSTypeInteger::Dump(FILE* out, unsigned int)
+{
+    std::fprintf(out, "Integer { %d }\n", mValue);
+}
 
 bool CPSDOSTypeDouble::Load(int file)
 {
@@ -267,7 +286,10 @@ bool CPSDOSTypeDouble::Load(int file)
     return true;
 }
 
-void CPSDOSTypeDouble::Dump(FILE* out, unsigned int) { std::fprintf(out, "Double { %f }\n", mValue); }
+void CPSDOSTypeDouble::Dump(FILE* out, unsigned int)
+{
+    std::fprintf(out, "Double { %f }\n", mValue);
+}
 
 bool CPSDOSTypeBoolean::Load(int file)
 {
@@ -275,7 +297,10 @@ bool CPSDOSTypeBoolean::Load(int file)
     return true;
 }
 
-void CPSDOSTypeBoolean::Dump(FILE* out, unsigned int) { std::fprintf(out, "Boolean { %d }\n", mValue); }
+void CPSDOSTypeBoolean::Dump(FILE* out, unsigned int)
+{
+    std::fprintf(out, "Boolean { %d }\n", mValue);
+}
 
 bool CPSDOSTypeUnitFloat::Load(int file)
 {
@@ -289,7 +314,10 @@ void CPSDOSTypeUnitFloat::Dump(FILE* out, unsigned int)
     std::fprintf(out, "Unit Float { Units = '%s', Double value = %f }\n", codeText(mUnits).c_str(), mValue);
 }
 
-CPSDOSTypeText::~CPSDOSTypeText() { delete mText; }
+CPSDOSTypeText::~CPSDOSTypeText()
+{
+    delete mText;
+}
 
 bool CPSDOSTypeText::Load(int file)
 {
@@ -301,7 +329,10 @@ bool CPSDOSTypeText::Load(int file)
     return true;
 }
 
-void CPSDOSTypeText::Dump(FILE* out, unsigned int) { std::fprintf(out, "Text { %s }\n", textOf(mText).c_str()); }
+void CPSDOSTypeText::Dump(FILE* out, unsigned int)
+{
+    std::fprintf(out, "Text { %s }\n", textOf(mText).c_str());
+}
 
 CPSDOSTypeEnumerated::~CPSDOSTypeEnumerated()
 {
@@ -309,7 +340,10 @@ CPSDOSTypeEnumerated::~CPSDOSTypeEnumerated()
     delete[] mEnumString;
 }
 
-std::uint32_t CPSDOSTypeEnumerated::EnumCode() const { return mEnumString ? 0 : codeNumber(mEnum); }
+std::uint32_t CPSDOSTypeEnumerated::EnumCode() const
+{
+    return mEnumString ? 0 : codeNumber(mEnum);
+}
 
 bool CPSDOSTypeEnumerated::Load(int file)
 {
@@ -353,7 +387,7 @@ bool CPSDOSTypeList::Load(int file)
     if (count > remainingBytes(file, *context) / kMinEntryBytes)
         throwReadError();
     charge(*context, count, sizeof(CPSDActionBaseComponent*));
-    mItems = new CPSDActionBaseComponent*[count ? count : 1] {};
+    mItems = new CPSDActionBaseComponent* [count ? count : 1] {};
     mCount = 0;
     for (std::uint32_t i = 0; i < count && !context->stopped; ++i) {
         mCount = i + 1;
@@ -447,8 +481,8 @@ bool CPSDGradientDescriptor::GetColorStopAtIndex(unsigned short i, double* color
     return true;
 }
 
-bool CPSDGradientDescriptor::GetOpacityStopAtIndex(unsigned short i, double* opacity, double* location,
-    double* midpoint)
+bool CPSDGradientDescriptor::GetOpacityStopAtIndex(
+    unsigned short i, double* opacity, double* location, double* midpoint)
 {
     if (!opacity || !location || !midpoint)
         return false;
@@ -549,7 +583,8 @@ void CPSDGradientDescriptor::Dump(FILE* out, unsigned int indent)
     std::fprintf(out, "%s\tOffset: (%f,%f)\n", s, h, v);
     std::fprintf(out, "%s\tAngle: %f\n", s, GetAngle());
     std::fprintf(out, "%s\tScale: %.0f%%\n", s, GetScale() * 100.0);
-    std::fprintf(out, "%s\tReverse: %s, Dither: %s\n", s, GetIsReversed() ? "YES" : "NO", GetIsDithered() ? "YES" : "NO");
+    std::fprintf(
+        out, "%s\tReverse: %s, Dither: %s\n", s, GetIsReversed() ? "YES" : "NO", GetIsDithered() ? "YES" : "NO");
     std::fprintf(out, "%s\tType: ", s);
     unsigned int form = GetType();
     if (form == 0)
@@ -570,8 +605,8 @@ void CPSDGradientDescriptor::Dump(FILE* out, unsigned int indent)
     for (std::uint32_t i = 0; i < mNumberOfOpacityStops && i <= 0xFFFF; ++i) {
         double opacity = 0, location = 0, midpoint = 0;
         GetOpacityStopAtIndex(static_cast<unsigned short>(i), &opacity, &location, &midpoint);
-        std::fprintf(out, "%s\t\t[%d]: Opacity: %.0f%%, Location: %f, Midpoint: %f\n", s, i, opacity, location,
-            midpoint);
+        std::fprintf(
+            out, "%s\t\t[%d]: Opacity: %.0f%%, Location: %f, Midpoint: %f\n", s, i, opacity, location, midpoint);
     }
     std::fprintf(out, "%s} // End Gradient\n", s);
 }
@@ -598,7 +633,10 @@ bool CPSDObjectEffectsLayerInfo::Load(int file)
     return loadDescriptor(file);
 }
 
-CPSDActionBaseComponent* CPSDObjectEffectsLayerInfo::GetEffect(_CPSDActionKey key) { return GetItemForKey(key); }
+CPSDActionBaseComponent* CPSDObjectEffectsLayerInfo::GetEffect(_CPSDActionKey key)
+{
+    return GetItemForKey(key);
+}
 
 double CPSDObjectEffectsLayerInfo::GetMasterScale()
 {
@@ -608,7 +646,8 @@ double CPSDObjectEffectsLayerInfo::GetMasterScale()
 
 bool CPSDObjectEffectsLayerInfo::GetMasterEffectsSwitch()
 {
-    auto* value = typed<CPSDOSTypeBoolean>(GetItemForKeyString(reinterpret_cast<const unsigned char*>("masterFXSwitch")));
+    auto* value
+        = typed<CPSDOSTypeBoolean>(GetItemForKeyString(reinterpret_cast<const unsigned char*>("masterFXSwitch")));
     return value && value->mValue;
 }
 
@@ -651,8 +690,8 @@ void CPSDObjectEffectsLayerInfo::Dump(FILE* out)
             static_cast<char>((mode >> 16) & 0xFF), static_cast<char>(mode >> 24), 0 };
         std::fprintf(out, "\t\tGradient Overlay");
         std::fprintf(out, " <isEnabled: %s>\n", GetIsEnabledForEffect(PSDFourCC("GrFl")) ? "YES" : "NO");
-        std::fprintf(out, "\t\t\tBlend Mode: '%.4s'\n\t\t\tOpacity: %.0f%%\n", modeText,
-            GetOpacityForEffect(PSDFourCC("GrFl")));
+        std::fprintf(
+            out, "\t\t\tBlend Mode: '%.4s'\n\t\t\tOpacity: %.0f%%\n", modeText, GetOpacityForEffect(PSDFourCC("GrFl")));
         overlay->Dump(out, 3);
     }
     std::fprintf(out, "} // End ObjectEffectsLayerInfo\n");

@@ -12,8 +12,7 @@ using namespace psd;
 namespace {
 
 // Every allocation failure inside the reader, containers included, is its out-of-memory error.
-template<typename F>
-auto guarded(F&& f)
+template <typename F> auto guarded(F&& f)
 {
     try {
         return f();
@@ -67,7 +66,10 @@ void CPSDHeader::Dump(FILE* out)
     std::fprintf(out, "Header: { %dx%d %d bps, %d channels, mode = %d }\n", mHeight, mWidth, mDepth, mChannels, mMode);
 }
 
-CPSDColorModeData::~CPSDColorModeData() { std::free(mData); }
+CPSDColorModeData::~CPSDColorModeData()
+{
+    std::free(mData);
+}
 
 bool CPSDColorModeData::Load(int file)
 {
@@ -211,7 +213,10 @@ bool CPSDFile::ValidateFormat(int file)
     return guarded([&] { return mHeader.Load(file); });
 }
 
-bool CPSDFile::ValidateIsDrawable() { return mHeader.mMode == 3 && mHeader.mDepth == 8; }
+bool CPSDFile::ValidateIsDrawable()
+{
+    return mHeader.mMode == 3 && mHeader.mDepth == 8;
+}
 
 bool CPSDFile::GetImageInfo(int file, unsigned int* height, unsigned int* width, unsigned short* depth,
     unsigned short* mode, unsigned short* channels)
@@ -240,9 +245,15 @@ bool CPSDFile::GetImageInfo(int file, unsigned int* height, unsigned int* width,
     });
 }
 
-bool CPSDFile::HasCompositeImage() { return mInitialized && mLoadedImage; }
+bool CPSDFile::HasCompositeImage()
+{
+    return mInitialized && mLoadedImage;
+}
 
-bool CPSDFile::GetQuickMask() { return mImageResources.ContainsResourceWithResID(1022); }
+bool CPSDFile::GetQuickMask()
+{
+    return mImageResources.ContainsResourceWithResID(1022);
+}
 
 bool CPSDFile::IsTaggedWithICCProfile()
 {
@@ -278,8 +289,7 @@ CPSDSliceResource* CPSDFile::LookupSliceWithNumber(unsigned int number)
     auto* slices = dynamic_cast<CPSDSlicesResourceItem*>(
         mImageResources.LookupResourceWithResID(CPSDSlicesResourceItem::kResourceID));
     if (!slices || slices->GetSliceCount() == 0 || !slices->mSlices) {
-        std::fprintf(stderr,
-            "CPSDImageResources::LookupResourceWithResID() failed to locate resource with resID=%d\n",
+        std::fprintf(stderr, "CPSDImageResources::LookupResourceWithResID() failed to locate resource with resID=%d\n",
             CPSDSlicesResourceItem::kResourceID);
         throwReadError();
     }
@@ -288,8 +298,8 @@ CPSDSliceResource* CPSDFile::LookupSliceWithNumber(unsigned int number)
 
 bool CPSDFile::GetXMPMetadataString(char** text, unsigned int* length)
 {
-    auto* xmp = dynamic_cast<CPSDXMPResourceItem*>(
-        mImageResources.LookupResourceWithResID(CPSDXMPResourceItem::kResourceID));
+    auto* xmp
+        = dynamic_cast<CPSDXMPResourceItem*>(mImageResources.LookupResourceWithResID(CPSDXMPResourceItem::kResourceID));
     return xmp ? xmp->GetXMPString(text, length) : false;
 }
 
@@ -388,70 +398,70 @@ CPSDGradientDescriptor* CPSDFile::gradientOverlay(unsigned int index)
     return record->mObjectEffects->GetGradientOverlay();
 }
 
-#define PSD_GRADIENT_GETTERS(Prefix, find)                                                                          \
-    bool CPSDFile::Prefix##Style(unsigned int index, unsigned int& style)                                          \
-    {                                                                                                              \
-        CPSDGradientDescriptor* g = find(index);                                                                   \
-        if (!g)                                                                                                    \
-            return false;                                                                                          \
-        style = g->GetStyle();                                                                                     \
-        return true;                                                                                               \
-    }                                                                                                              \
-    bool CPSDFile::Prefix##Angle(unsigned int index, double& angle)                                                \
-    {                                                                                                              \
-        CPSDGradientDescriptor* g = find(index);                                                                   \
-        if (!g)                                                                                                    \
-            return false;                                                                                          \
-        angle = g->GetAngle();                                                                                     \
-        return true;                                                                                               \
-    }                                                                                                              \
-    bool CPSDFile::Prefix##Smoothing(unsigned int index, double& smoothing)                                        \
-    {                                                                                                              \
-        CPSDGradientDescriptor* g = find(index);                                                                   \
-        if (!g)                                                                                                    \
-            return false;                                                                                          \
-        smoothing = g->GetSmoothness();                                                                            \
-        return true;                                                                                               \
-    }                                                                                                              \
-    bool CPSDFile::Prefix##ColorStopCount(unsigned int index, unsigned int& count)                                 \
-    {                                                                                                              \
-        CPSDGradientDescriptor* g = find(index);                                                                   \
-        if (!g)                                                                                                    \
-            return false;                                                                                          \
-        count = g->GetNumberOfColorStops();                                                                        \
-        return true;                                                                                               \
-    }                                                                                                              \
-    bool CPSDFile::Prefix##ColorStopAtIndex(unsigned int index, unsigned int stop, double* color, double& location, \
-        double& midpoint)                                                                                          \
-    {                                                                                                              \
-        CPSDGradientDescriptor* g = find(index);                                                                   \
-        if (!g)                                                                                                    \
-            return false;                                                                                          \
-        return g->GetColorStopAtIndex(static_cast<unsigned short>(stop), color, &location, &midpoint);             \
-    }                                                                                                              \
-    bool CPSDFile::Prefix##OpacityStopCount(unsigned int index, unsigned int& count)                               \
-    {                                                                                                              \
-        CPSDGradientDescriptor* g = find(index);                                                                   \
-        if (!g)                                                                                                    \
-            return false;                                                                                          \
-        count = g->GetNumberOfOpacityStops();                                                                      \
-        return true;                                                                                               \
-    }                                                                                                              \
-    bool CPSDFile::Prefix##OpacityStopAtIndex(unsigned int index, unsigned int stop, double& opacity,              \
-        double& location, double& midpoint)                                                                        \
-    {                                                                                                              \
-        CPSDGradientDescriptor* g = find(index);                                                                   \
-        if (!g)                                                                                                    \
-            return false;                                                                                          \
-        return g->GetOpacityStopAtIndex(static_cast<unsigned short>(stop), &opacity, &location, &midpoint);        \
-    }                                                                                                              \
-    bool CPSDFile::Prefix##IsReversed(unsigned int index, unsigned char& reversed)                                 \
-    {                                                                                                              \
-        CPSDGradientDescriptor* g = find(index);                                                                   \
-        if (!g)                                                                                                    \
-            return false;                                                                                          \
-        reversed = g->GetIsReversed();                                                                             \
-        return true;                                                                                               \
+#define PSD_GRADIENT_GETTERS(Prefix, find)                                                                             \
+    bool CPSDFile::Prefix##Style(unsigned int index, unsigned int& style)                                              \
+    {                                                                                                                  \
+        CPSDGradientDescriptor* g = find(index);                                                                       \
+        if (!g)                                                                                                        \
+            return false;                                                                                              \
+        style = g->GetStyle();                                                                                         \
+        return true;                                                                                                   \
+    }                                                                                                                  \
+    bool CPSDFile::Prefix##Angle(unsigned int index, double& angle)                                                    \
+    {                                                                                                                  \
+        CPSDGradientDescriptor* g = find(index);                                                                       \
+        if (!g)                                                                                                        \
+            return false;                                                                                              \
+        angle = g->GetAngle();                                                                                         \
+        return true;                                                                                                   \
+    }                                                                                                                  \
+    bool CPSDFile::Prefix##Smoothing(unsigned int index, double& smoothing)                                            \
+    {                                                                                                                  \
+        CPSDGradientDescriptor* g = find(index);                                                                       \
+        if (!g)                                                                                                        \
+            return false;                                                                                              \
+        smoothing = g->GetSmoothness();                                                                                \
+        return true;                                                                                                   \
+    }                                                                                                                  \
+    bool CPSDFile::Prefix##ColorStopCount(unsigned int index, unsigned int& count)                                     \
+    {                                                                                                                  \
+        CPSDGradientDescriptor* g = find(index);                                                                       \
+        if (!g)                                                                                                        \
+            return false;                                                                                              \
+        count = g->GetNumberOfColorStops();                                                                            \
+        return true;                                                                                                   \
+    }                                                                                                                  \
+    bool CPSDFile::Prefix##ColorStopAtIndex(                                                                           \
+        unsigned int index, unsigned int stop, double* color, double& location, double& midpoint)                      \
+    {                                                                                                                  \
+        CPSDGradientDescriptor* g = find(index);                                                                       \
+        if (!g)                                                                                                        \
+            return false;                                                                                              \
+        return g->GetColorStopAtIndex(static_cast<unsigned short>(stop), color, &location, &midpoint);                 \
+    }                                                                                                                  \
+    bool CPSDFile::Prefix##OpacityStopCount(unsigned int index, unsigned int& count)                                   \
+    {                                                                                                                  \
+        CPSDGradientDescriptor* g = find(index);                                                                       \
+        if (!g)                                                                                                        \
+            return false;                                                                                              \
+        count = g->GetNumberOfOpacityStops();                                                                          \
+        return true;                                                                                                   \
+    }                                                                                                                  \
+    bool CPSDFile::Prefix##OpacityStopAtIndex(                                                                         \
+        unsigned int index, unsigned int stop, double& opacity, double& location, double& midpoint)                    \
+    {                                                                                                                  \
+        CPSDGradientDescriptor* g = find(index);                                                                       \
+        if (!g)                                                                                                        \
+            return false;                                                                                              \
+        return g->GetOpacityStopAtIndex(static_cast<unsigned short>(stop), &opacity, &location, &midpoint);            \
+    }                                                                                                                  \
+    bool CPSDFile::Prefix##IsReversed(unsigned int index, unsigned char& reversed)                                     \
+    {                                                                                                                  \
+        CPSDGradientDescriptor* g = find(index);                                                                       \
+        if (!g)                                                                                                        \
+            return false;                                                                                              \
+        reversed = g->GetIsReversed();                                                                                 \
+        return true;                                                                                                   \
     }
 
 PSD_GRADIENT_GETTERS(GetLayerGradient, gradientFill)

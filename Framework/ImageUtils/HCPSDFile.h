@@ -70,8 +70,8 @@ public:
     /// RGB at 8 bits.
     bool ValidateIsDrawable();
     /// Reads the header from the start of `file` and restores the position; null pointers skip.
-    bool GetImageInfo(int file, unsigned int* height, unsigned int* width, unsigned short* depth,
-        unsigned short* mode, unsigned short* channels);
+    bool GetImageInfo(int file, unsigned int* height, unsigned int* width, unsigned short* depth, unsigned short* mode,
+        unsigned short* channels);
     bool HasCompositeImage();
     /// Takes the composite's planes into a new image (the caller owns it); null when none are held.
     CPSDCompositeImage* GetCompositeImage();
@@ -102,11 +102,11 @@ public:
     bool GetLayerGradientAngle(unsigned int index, double& angle);
     bool GetLayerGradientSmoothing(unsigned int index, double& smoothing);
     bool GetLayerGradientColorStopCount(unsigned int index, unsigned int& count);
-    bool GetLayerGradientColorStopAtIndex(unsigned int index, unsigned int stop, double* color, double& location,
-        double& midpoint);
+    bool GetLayerGradientColorStopAtIndex(
+        unsigned int index, unsigned int stop, double* color, double& location, double& midpoint);
     bool GetLayerGradientOpacityStopCount(unsigned int index, unsigned int& count);
-    bool GetLayerGradientOpacityStopAtIndex(unsigned int index, unsigned int stop, double& opacity, double& location,
-        double& midpoint);
+    bool GetLayerGradientOpacityStopAtIndex(
+        unsigned int index, unsigned int stop, double& opacity, double& location, double& midpoint);
     bool GetLayerGradientIsReversed(unsigned int index, unsigned char& reversed);
     bool GetLayerGradientIsDithered(unsigned int index, unsigned char& dithered);
 
@@ -115,11 +115,11 @@ public:
     bool GetLayerEffectGradientAngle(unsigned int index, double& angle);
     bool GetLayerEffectGradientSmoothing(unsigned int index, double& smoothing);
     bool GetLayerEffectGradientColorStopCount(unsigned int index, unsigned int& count);
-    bool GetLayerEffectGradientColorStopAtIndex(unsigned int index, unsigned int stop, double* color,
-        double& location, double& midpoint);
+    bool GetLayerEffectGradientColorStopAtIndex(
+        unsigned int index, unsigned int stop, double* color, double& location, double& midpoint);
     bool GetLayerEffectGradientOpacityStopCount(unsigned int index, unsigned int& count);
-    bool GetLayerEffectGradientOpacityStopAtIndex(unsigned int index, unsigned int stop, double& opacity,
-        double& location, double& midpoint);
+    bool GetLayerEffectGradientOpacityStopAtIndex(
+        unsigned int index, unsigned int stop, double& opacity, double& location, double& midpoint);
     bool GetLayerEffectGradientIsReversed(unsigned int index, unsigned char& reversed);
     /// The overlay's "Opct" in percent.
     bool GetLayerEffectOpacity(unsigned int index, double& opacity);

@@ -16,14 +16,17 @@ int CreateFileOptionalLogging(const char* path, unsigned int access, bool log)
     int fd = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
     if (fd < 0) {
         if (log)
-            std::fprintf(stderr, "Failed to open file: %s [%s]\n", path ? path : "(null)",
-                std::strerror(path ? errno : EFAULT));
+            std::fprintf(
+                stderr, "Failed to open file: %s [%s]\n", path ? path : "(null)", std::strerror(path ? errno : EFAULT));
         return -1;
     }
     return fd;
 }
 
-int CreateFile(const char* path, unsigned int access) { return CreateFileOptionalLogging(path, access, true); }
+int CreateFile(const char* path, unsigned int access)
+{
+    return CreateFileOptionalLogging(path, access, true);
+}
 
 bool CloseHandle(int handle)
 {

@@ -168,7 +168,7 @@ plat::Ref<HCPSDGradientStop> HCPSDGradientStop::createWithLocation(double locati
     return stop;
 }
 
-plat::Ref<plat::Object> HCPSDGradientStop::copy() const
+plat::Ref<plat::Object> HCPSDGradientStop::clone() const
 {
     plat::Ref<HCPSDGradientStop> other;
     if (auto* c = dynamic_cast<const HCPSDGradientDoubleColorStop*>(this))
@@ -650,13 +650,13 @@ void HCPSDGradientEvaluator::customizeForDistance(double distance)
     move(m_opacityStops, m_opacityEdgePixel);
 }
 
-plat::Ref<plat::Object> HCPSDGradientEvaluator::copy() const
+plat::Ref<plat::Object> HCPSDGradientEvaluator::clone() const
 {
     auto other = plat::makeObject<HCPSDGradientEvaluator>();
     for (const auto& stop : m_colorStops)
-        other->m_colorStops.push_back(plat::objectCast<HCPSDGradientStop>(stop->copy()));
+        other->m_colorStops.push_back(plat::objectCast<HCPSDGradientStop>(stop->clone()));
     for (const auto& stop : m_opacityStops)
-        other->m_opacityStops.push_back(plat::objectCast<HCPSDGradientStop>(stop->copy()));
+        other->m_opacityStops.push_back(plat::objectCast<HCPSDGradientStop>(stop->clone()));
     other->m_colorMidpoints = m_colorMidpoints;
     other->m_opacityMidpoints = m_opacityMidpoints;
     other->m_smoothing = m_smoothing;

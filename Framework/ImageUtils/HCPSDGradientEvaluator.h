@@ -35,7 +35,7 @@ public:
     virtual bool isColorStop() const { return false; }
     virtual bool isOpacityStop() const { return false; }
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
 
 protected:
@@ -230,7 +230,7 @@ public:
     /// Moves the edge stops so that a hard edge is one pixel wide at `distance` pixels.
     void customizeForDistance(double distance);
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     std::string description() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
 

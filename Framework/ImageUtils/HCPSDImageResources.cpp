@@ -16,7 +16,10 @@ namespace {
 constexpr std::uint32_t kSig8BIM = PSDFourCC("8BIM");
 constexpr std::uint32_t kSigMeSa = PSDFourCC("MeSa");
 
-double readFixedPoint(int file) { return static_cast<double>(readI32(file)) / 16777216.0; }
+double readFixedPoint(int file)
+{
+    return static_cast<double>(readI32(file)) / 16777216.0;
+}
 
 PSDPoint readPoint(int file)
 {
@@ -28,8 +31,8 @@ PSDPoint readPoint(int file)
 
 // Reads a count of UTF-16 units and the units as stored, bounded by `limit`; false when the count
 // is above `maxLength`.
-bool readSliceText(int file, PSDSliceText& text, unsigned int& consumed, std::uint64_t limit,
-    std::uint32_t maxLength = UINT32_MAX)
+bool readSliceText(
+    int file, PSDSliceText& text, unsigned int& consumed, std::uint64_t limit, std::uint32_t maxLength = UINT32_MAX)
 {
     text.length = readU32(file);
     if (text.length > maxLength)
@@ -52,7 +55,10 @@ std::string sliceTextUTF8(const PSDSliceText& text, std::size_t maxBytes)
     return utf8FromUnits(host.data(), static_cast<std::uint32_t>(host.size()), maxBytes);
 }
 
-std::string tabs(unsigned int indent) { return std::string(std::min(indent, 64u), '\t'); }
+std::string tabs(unsigned int indent)
+{
+    return std::string(std::min(indent, 64u), '\t');
+}
 
 } // namespace
 
@@ -66,18 +72,30 @@ CPSDImageResourceItem::CPSDImageResourceItem(CPSDImageResourceBlock* block, std:
 
 CPSDImageResourceItem::~CPSDImageResourceItem() = default;
 
-bool CPSDImageResourceItem::Load(int file) { return skipForward(file, mSize); }
+bool CPSDImageResourceItem::Load(int file)
+{
+    return skipForward(file, mSize);
+}
 
 void CPSDImageResourceItem::Dump(FILE* out)
 {
     std::fprintf(out, "{ Resource: %d \t[ %d ] bytes }\n", mBlock ? mBlock->mResID : 0, mSize);
 }
 
-CPSDDummyResourceItem::~CPSDDummyResourceItem() { std::free(mData); }
+CPSDDummyResourceItem::~CPSDDummyResourceItem()
+{
+    std::free(mData);
+}
 
-bool CPSDDummyResourceItem::Load(int file) { return skipForward(file, mSize); }
+bool CPSDDummyResourceItem::Load(int file)
+{
+    return skipForward(file, mSize);
+}
 
-void CPSDDummyResourceItem::Dump(FILE* out) { CPSDImageResourceItem::Dump(out); }
+void CPSDDummyResourceItem::Dump(FILE* out)
+{
+    CPSDImageResourceItem::Dump(out);
+}
 
 bool CPSDQuickMaskResourceItem::Load(int file)
 {
@@ -94,7 +112,10 @@ void CPSDQuickMaskResourceItem::Dump(FILE* out)
         mInitiallyEmpty ? "YES" : "NO", mSize);
 }
 
-CPSDICCProfileResourceItem::~CPSDICCProfileResourceItem() { std::free(mProfile); }
+CPSDICCProfileResourceItem::~CPSDICCProfileResourceItem()
+{
+    std::free(mProfile);
+}
 
 bool CPSDICCProfileResourceItem::Load(int file)
 {
@@ -122,7 +143,10 @@ void CPSDICCUntaggedResourceItem::Dump(FILE* out)
     std::fprintf(out, "{ Untagged: %s }\n", mUntagged ? "YES" : "NO");
 }
 
-CPSDXMPResourceItem::~CPSDXMPResourceItem() { delete[] mText; }
+CPSDXMPResourceItem::~CPSDXMPResourceItem()
+{
+    delete[] mText;
+}
 
 bool CPSDXMPResourceItem::Load(int file)
 {
@@ -174,7 +198,10 @@ bool CPSDXMPResourceItem::GetXMPString(char** text, unsigned int* length)
 CPSDSliceResource::CPSDSliceResource() = default;
 CPSDSliceResource::~CPSDSliceResource() = default;
 
-bool CPSDSliceResource::Load(int) { return false; }
+bool CPSDSliceResource::Load(int)
+{
+    return false;
+}
 
 void CPSDSliceResource::TakeFields(CPSDSliceResource& other)
 {
@@ -249,7 +276,10 @@ int slice_cmp_fn(const void* a, const void* b)
     return 0;
 }
 
-CPSDSlicesResourceItem::~CPSDSlicesResourceItem() { delete[] mSlices; }
+CPSDSlicesResourceItem::~CPSDSlicesResourceItem()
+{
+    delete[] mSlices;
+}
 
 void CPSDSlicesResourceItem::SortSlices()
 {
@@ -279,7 +309,8 @@ bool CPSDSlicesResourceItem::Load(int file)
     mRight = readU32(file);
     consumed += 20;
     if (mVersion >= 7) {
-        std::fprintf(stderr, "CPSDSlicesResourceItem::Load(): unsupported slice resource item version (%d)\n", mVersion);
+        std::fprintf(
+            stderr, "CPSDSlicesResourceItem::Load(): unsupported slice resource item version (%d)\n", mVersion);
         return false;
     }
     readSliceText(file, mGroupName, consumed, mLimit);
@@ -324,7 +355,10 @@ CPSDPathDataRecord::CPSDPathDataRecord(std::uint16_t selector)
 
 CPSDPathDataRecord::~CPSDPathDataRecord() = default;
 
-bool CPSDPathDataRecord::Load(int file) { return skipForward(file, 24); }
+bool CPSDPathDataRecord::Load(int file)
+{
+    return skipForward(file, 24);
+}
 
 bool CPSDSubpathLengthRecord::Load(int file)
 {
@@ -371,11 +405,20 @@ bool CPSDInitialFillRecord::Load(int file)
 
 CPSDPathResource::CPSDPathResource() = default;
 
-CPSDPathResource::~CPSDPathResource() { delete[] mKnots; }
+CPSDPathResource::~CPSDPathResource()
+{
+    delete[] mKnots;
+}
 
-bool CPSDPathResource::Load(int) { return true; }
+bool CPSDPathResource::Load(int)
+{
+    return true;
+}
 
-void CPSDPathResource::Dump(FILE* out) { Dump(out, 0); }
+void CPSDPathResource::Dump(FILE* out)
+{
+    Dump(out, 0);
+}
 
 void CPSDPathResource::Dump(FILE* out, unsigned int indent)
 {
@@ -496,7 +539,7 @@ void CPSDPathsResourceItem::GenerateSubpathResources()
             CPSDPathResource& subpath = mSubpaths[current];
             subpath.mNumKnots = static_cast<CPSDSubpathLengthRecord*>(r)->mKnotCount;
             const std::uint32_t capacity = std::min<std::uint32_t>(subpath.mNumKnots, following[current]);
-            subpath.mKnots = new CPSDBezierKnotRecord*[capacity ? capacity : 1] {};
+            subpath.mKnots = new CPSDBezierKnotRecord* [capacity ? capacity : 1] {};
             subpath.mKnotCapacity = static_cast<std::uint16_t>(capacity);
             subpath.mFilledKnots = 0;
             continue;
@@ -517,7 +560,10 @@ CPSDPathResource* CPSDPathsResourceItem::GetSubpath(unsigned short i)
     return mSubpaths ? &mSubpaths[i] : nullptr;
 }
 
-void CPSDPathsResourceItem::Dump(FILE* out) { Dump(out, 0); }
+void CPSDPathsResourceItem::Dump(FILE* out)
+{
+    Dump(out, 0);
+}
 
 void CPSDPathsResourceItem::Dump(FILE* out, unsigned int indent)
 {
@@ -537,17 +583,22 @@ void CPSDPathsResourceItem::Dump(FILE* out, unsigned int indent)
 
 CPSDImageResourceBlock::CPSDImageResourceBlock() = default;
 
-CPSDImageResourceBlock::~CPSDImageResourceBlock() { delete mItem; }
+CPSDImageResourceBlock::~CPSDImageResourceBlock()
+{
+    delete mItem;
+}
 
-bool CPSDImageResourceBlock::Load(int) { return true; }
+bool CPSDImageResourceBlock::Load(int)
+{
+    return true;
+}
 
 bool CPSDImageResourceBlock::Load(int file, unsigned int& consumed, std::uint64_t limit)
 {
     mSignature = readU32(file);
     if (mSignature != kSig8BIM && mSignature != kSigMeSa) {
         std::fprintf(stderr,
-            "CPSDImageResourceBlock::Load(): encountered unrecognized image resource block of type 0x%x\n",
-            mSignature);
+            "CPSDImageResourceBlock::Load(): encountered unrecognized image resource block of type 0x%x\n", mSignature);
         return false;
     }
     mResID = readU16(file);
@@ -674,7 +725,7 @@ CPSDImageResourceItem* CPSDImageResources::LookupResourceWithResID(unsigned shor
         if (b->mResID == resID)
             return b->mItem;
     }
-    std::fprintf(stderr, "CPSDImageResources::LookupResourceWithResID() failed to locate resource with resID=%d\n",
-        resID);
+    std::fprintf(
+        stderr, "CPSDImageResources::LookupResourceWithResID() failed to locate resource with resID=%d\n", resID);
     throwReadError();
 }

@@ -72,7 +72,10 @@ void CPSDLayerMaskData::Dump(FILE* out)
     std::fprintf(out, "{ LayerMaskData: {%d,%d,%d,%d} size=%d }\n", mTop, mLeft, mBottom, mRight, mSize);
 }
 
-CPSDLayerBlendingRanges::~CPSDLayerBlendingRanges() { delete[] mChannelRanges; }
+CPSDLayerBlendingRanges::~CPSDLayerBlendingRanges()
+{
+    delete[] mChannelRanges;
+}
 
 bool CPSDLayerBlendingRanges::Load(int file)
 {
@@ -151,8 +154,8 @@ CPSDLayerRecord::~CPSDLayerRecord()
     delete mUnicodeLayerName;
 }
 
-void CPSDLayerRecord::loadBlock(int file, std::uint32_t key, std::uint32_t length, std::uint64_t end,
-    bool& readFillOpacity)
+void CPSDLayerRecord::loadBlock(
+    int file, std::uint32_t key, std::uint32_t length, std::uint64_t end, bool& readFillOpacity)
 {
     switch (key) {
     case PSDFourCC("GdFl"): {
@@ -322,7 +325,10 @@ const std::uint16_t* CPSDLayerRecord::GetUnicodeLayerName(unsigned int* byteLeng
     return mUnicodeLayerName->GetUnicodeLayerName(byteLength, layerIndex);
 }
 
-_RECT CPSDLayerRecord::GetBounds() const { return { mLeft, mTop, mRight, mBottom }; }
+_RECT CPSDLayerRecord::GetBounds() const
+{
+    return { mLeft, mTop, mRight, mBottom };
+}
 
 bool CPSDLayerRecord::GetTransparencyMask() const
 {
@@ -344,11 +350,11 @@ std::uint32_t CPSDLayerRecord::GetTotalChannelDataSize() const
 void CPSDLayerRecord::Dump(FILE* out)
 {
     std::fprintf(out, "{    Rect: { %d,%d,%d,%d } x %d Channels\n", mLeft, mTop, mRight, mBottom, mChannelCount);
-    std::fprintf(out, "     Visible: %s\t\t\t\t\tExtraDataSize: [%d bytes]\n", (mFlags & 2) ? "No" : "Yes",
-        mExtraDataLength);
+    std::fprintf(
+        out, "     Visible: %s\t\t\t\t\tExtraDataSize: [%d bytes]\n", (mFlags & 2) ? "No" : "Yes", mExtraDataLength);
     // Wrapping unsigned arithmetic: the dump prints the low 32 bits, as a 32-bit product would.
-    const std::uint64_t uncompressed = std::uint64_t(std::int64_t(mRight) - mLeft)
-        * std::uint64_t(std::int64_t(mBottom) - mTop) * mChannelCount * 4;
+    const std::uint64_t uncompressed
+        = std::uint64_t(std::int64_t(mRight) - mLeft) * std::uint64_t(std::int64_t(mBottom) - mTop) * mChannelCount * 4;
     const auto shown = static_cast<std::int32_t>(static_cast<std::uint32_t>(uncompressed));
     const std::uint32_t total = GetTotalChannelDataSize();
     std::fprintf(out, "     Channels:   [%d bytes]\t\tUncompressed: [%d bytes]\tRatio: %f\n", total, shown,
@@ -418,7 +424,10 @@ CPSDLayerChannelGroup::CPSDLayerChannelGroup(CPSDLayerRecord* record)
 {
 }
 
-CPSDLayerChannelGroup::~CPSDLayerChannelGroup() { delete[] mChannels; }
+CPSDLayerChannelGroup::~CPSDLayerChannelGroup()
+{
+    delete[] mChannels;
+}
 
 bool CPSDLayerChannelGroup::Load(int file)
 {
@@ -447,7 +456,8 @@ bool CPSDLayerChannelGroup::Load(int file)
         mChannels[i].mOwner = mOwner;
         if (!fits(file, info.mLength, mLimit))
             return false;
-        if (!mChannels[i].Load(file, info.mLength, static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(columns)))
+        if (!mChannels[i].Load(
+                file, info.mLength, static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(columns)))
             return false;
     }
     return true;
@@ -467,7 +477,10 @@ void CPSDLayerChannelGroup::Dump(FILE* out)
 
 CPSDLayerAndMaskInfo::CPSDLayerAndMaskInfo() = default;
 
-CPSDLayerAndMaskInfo::~CPSDLayerAndMaskInfo() { releaseLayers(); }
+CPSDLayerAndMaskInfo::~CPSDLayerAndMaskInfo()
+{
+    releaseLayers();
+}
 
 void CPSDLayerAndMaskInfo::releaseLayers()
 {
@@ -520,7 +533,7 @@ bool CPSDLayerAndMaskInfo::Load(int file)
     const std::uint32_t count = mRecordCount;
     if (count == 0)
         return true;
-    mChannelGroups = new CPSDLayerChannelGroup*[count] {};
+    mChannelGroups = new CPSDLayerChannelGroup* [count] {};
     for (std::uint32_t i = 0; i < count; ++i) {
         auto* group = new CPSDLayerChannelGroup(&mLayerRecords[i]);
         mChannelGroups[i] = group;
@@ -535,7 +548,10 @@ bool CPSDLayerAndMaskInfo::Load(int file)
     return true;
 }
 
-bool CPSDLayerAndMaskInfo::LoadLayer(int file, unsigned int) { return LoadLayerInfo(file); }
+bool CPSDLayerAndMaskInfo::LoadLayer(int file, unsigned int)
+{
+    return LoadLayerInfo(file);
+}
 
 bool CPSDLayerAndMaskInfo::SkipPast(int file)
 {
@@ -553,8 +569,8 @@ void CPSDLayerAndMaskInfo::Dump(FILE* out)
     for (std::uint32_t i = 0; mLayerRecords && i < mRecordCount && i < mLayerCount; ++i) {
         CPSDLayerRecord& record = mLayerRecords[i];
         bool group = record.mIsSectionDivider && record.mSectionDividerType != 0;
-        std::fprintf(out, "\n  ================ %s: [ %s ] ==================\n", group ? "Group" : "Layer",
-            record.mLayerName);
+        std::fprintf(
+            out, "\n  ================ %s: [ %s ] ==================\n", group ? "Group" : "Layer", record.mLayerName);
         record.Dump(out);
         if (mChannelGroups && i < mGroupCount && mChannelGroups[i])
             mChannelGroups[i]->Dump(out);

@@ -10,7 +10,10 @@ using namespace psd;
 
 CPSDUnicodeLayerName::CPSDUnicodeLayerName() = default;
 
-CPSDUnicodeLayerName::~CPSDUnicodeLayerName() { delete[] mUnicodeLayerName; }
+CPSDUnicodeLayerName::~CPSDUnicodeLayerName()
+{
+    delete[] mUnicodeLayerName;
+}
 
 bool CPSDUnicodeLayerName::Load(int file)
 {

@@ -17,15 +17,29 @@ CStdException::CStdException(long code)
 
 CStdException::~CStdException() = default;
 
-char* CStdException::ErrorString(char* buffer) { return buffer; }
+char* CStdException::ErrorString(char* buffer)
+{
+    return buffer;
+}
 
-long CStdException::ErrorCode() { return mCode; }
+long CStdException::ErrorCode()
+{
+    return mCode;
+}
 
-void CStdException::ErrorMessageOut() { }
+void CStdException::ErrorMessageOut()
+{
+}
 
-long CStdException::GetLastErrorCode() { return s_lastCode; }
+long CStdException::GetLastErrorCode()
+{
+    return s_lastCode;
+}
 
-void CStdException::ShowErrorMessages(unsigned char show) { s_showErrorMessages = show; }
+void CStdException::ShowErrorMessages(unsigned char show)
+{
+    s_showErrorMessages = show;
+}
 
 CStdException::MessageBoxCallback CStdException::SetMessageBoxCallback(MessageBoxCallback callback, int userValue)
 {
@@ -35,7 +49,10 @@ CStdException::MessageBoxCallback CStdException::SetMessageBoxCallback(MessageBo
     return previous;
 }
 
-int CStdException::MessageBox(const char*, const char*, unsigned int) { return 0; }
+int CStdException::MessageBox(const char*, const char*, unsigned int)
+{
+    return 0;
+}
 
 char* CStdException::GetMessageString(unsigned int, unsigned int, char** text)
 {
@@ -45,11 +62,20 @@ char* CStdException::GetMessageString(unsigned int, unsigned int, char** text)
     return empty;
 }
 
-char* CStdException::TranslateErrorCode(char* buffer, long) { return buffer; }
+char* CStdException::TranslateErrorCode(char* buffer, long)
+{
+    return buffer;
+}
 
-void CStdException::SetResourceHandle(int handle) { s_resourceHandle = handle; }
+void CStdException::SetResourceHandle(int handle)
+{
+    s_resourceHandle = handle;
+}
 
-int CStdException::GetResourceHandle() { return s_resourceHandle; }
+int CStdException::GetResourceHandle()
+{
+    return s_resourceHandle;
+}
 
 bool CStdException::SetMainWindowHandle(int handle)
 {

@@ -24,7 +24,10 @@ constexpr mode_t NewFileMode = 0666;
 
 CStdFile::CStdFile() = default;
 
-CStdFile::CStdFile(const char* path, unsigned char mode) { Open(path, mode); }
+CStdFile::CStdFile(const char* path, unsigned char mode)
+{
+    Open(path, mode);
+}
 
 CStdFile::~CStdFile()
 {
@@ -32,9 +35,15 @@ CStdFile::~CStdFile()
         Close();
 }
 
-long CStdFile::GetLastError() { return mLastError; }
+long CStdFile::GetLastError()
+{
+    return mLastError;
+}
 
-void CStdFile::SetLastError(long error) { mLastError = error; }
+void CStdFile::SetLastError(long error)
+{
+    mLastError = error;
+}
 
 long CStdFile::Open(const char* path, unsigned char mode)
 {
@@ -106,9 +115,15 @@ bool CStdFile::FileExists(const char* path)
     return true;
 }
 
-bool CStdFile::DirExists(const char* path) { return path && ::access(path, R_OK) == 0; }
+bool CStdFile::DirExists(const char* path)
+{
+    return path && ::access(path, R_OK) == 0;
+}
 
-bool CStdFile::FileInUse(const char* path) { return !FileExists(path); }
+bool CStdFile::FileInUse(const char* path)
+{
+    return !FileExists(path);
+}
 
 long CStdFile::FileDelete(const char* path)
 {
@@ -117,11 +132,26 @@ long CStdFile::FileDelete(const char* path)
     return ::unlink(path) == 0 ? 0 : DeleteFailed;
 }
 
-unsigned long long CStdFile::GetDiskFree(const char*) { return 0; }
-unsigned int CStdFile::GetNumFilesInMultiPath(const char*) { return 0; }
-char* CStdFile::GetFileNameInMultiPath(const char*, unsigned int) { return nullptr; }
-unsigned long long CStdFile::GetFolderSize(const char*) { return 0; }
-unsigned long long CStdFile::GetCurrFolderSize() { return 1; }
+unsigned long long CStdFile::GetDiskFree(const char*)
+{
+    return 0;
+}
+unsigned int CStdFile::GetNumFilesInMultiPath(const char*)
+{
+    return 0;
+}
+char* CStdFile::GetFileNameInMultiPath(const char*, unsigned int)
+{
+    return nullptr;
+}
+unsigned long long CStdFile::GetFolderSize(const char*)
+{
+    return 0;
+}
+unsigned long long CStdFile::GetCurrFolderSize()
+{
+    return 1;
+}
 
 long CStdFile::Size(unsigned long long& size)
 {
@@ -258,15 +288,42 @@ CStdFile& CStdFile::readValue(void* bytes, unsigned int count)
     return *this;
 }
 
-CStdFile& CStdFile::operator<<(std::int8_t value) { return writeValue(&value, sizeof value); }
-CStdFile& CStdFile::operator<<(std::uint8_t value) { return writeValue(&value, sizeof value); }
-CStdFile& CStdFile::operator<<(std::int16_t value) { return writeValue(&value, sizeof value); }
-CStdFile& CStdFile::operator<<(std::uint16_t value) { return writeValue(&value, sizeof value); }
-CStdFile& CStdFile::operator<<(std::int32_t value) { return writeValue(&value, sizeof value); }
-CStdFile& CStdFile::operator<<(std::uint32_t value) { return writeValue(&value, sizeof value); }
-CStdFile& CStdFile::operator<<(std::int64_t value) { return writeValue(&value, sizeof value); }
-CStdFile& CStdFile::operator<<(std::uint64_t value) { return writeValue(&value, sizeof value); }
-CStdFile& CStdFile::operator<<(float value) { return writeValue(&value, sizeof value); }
+CStdFile& CStdFile::operator<<(std::int8_t value)
+{
+    return writeValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator<<(std::uint8_t value)
+{
+    return writeValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator<<(std::int16_t value)
+{
+    return writeValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator<<(std::uint16_t value)
+{
+    return writeValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator<<(std::int32_t value)
+{
+    return writeValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator<<(std::uint32_t value)
+{
+    return writeValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator<<(std::int64_t value)
+{
+    return writeValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator<<(std::uint64_t value)
+{
+    return writeValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator<<(float value)
+{
+    return writeValue(&value, sizeof value);
+}
 
 CStdFile& CStdFile::operator<<(const char* text)
 {
@@ -291,15 +348,42 @@ CStdFile& CStdFile::operator<<(const std::string& text)
     return writeValue(text.data(), stored);
 }
 
-CStdFile& CStdFile::operator>>(std::int8_t& value) { return readValue(&value, sizeof value); }
-CStdFile& CStdFile::operator>>(std::uint8_t& value) { return readValue(&value, sizeof value); }
-CStdFile& CStdFile::operator>>(std::int16_t& value) { return readValue(&value, sizeof value); }
-CStdFile& CStdFile::operator>>(std::uint16_t& value) { return readValue(&value, sizeof value); }
-CStdFile& CStdFile::operator>>(std::int32_t& value) { return readValue(&value, sizeof value); }
-CStdFile& CStdFile::operator>>(std::uint32_t& value) { return readValue(&value, sizeof value); }
-CStdFile& CStdFile::operator>>(std::int64_t& value) { return readValue(&value, sizeof value); }
-CStdFile& CStdFile::operator>>(std::uint64_t& value) { return readValue(&value, sizeof value); }
-CStdFile& CStdFile::operator>>(float& value) { return readValue(&value, sizeof value); }
+CStdFile& CStdFile::operator>>(std::int8_t& value)
+{
+    return readValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator>>(std::uint8_t& value)
+{
+    return readValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator>>(std::int16_t& value)
+{
+    return readValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator>>(std::uint16_t& value)
+{
+    return readValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator>>(std::int32_t& value)
+{
+    return readValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator>>(std::uint32_t& value)
+{
+    return readValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator>>(std::int64_t& value)
+{
+    return readValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator>>(std::uint64_t& value)
+{
+    return readValue(&value, sizeof value);
+}
+CStdFile& CStdFile::operator>>(float& value)
+{
+    return readValue(&value, sizeof value);
+}
 
 bool CStdFile::readLength(std::uint32_t& length)
 {

@@ -27,10 +27,10 @@ public:
     virtual std::string label() const = 0;
     /// Smallest content size the pane may get, in points. The container raises anything under
     /// 5 points to its own 5 x 5 minimum.
-    virtual plat::Size viewMinSize() const { return {0, 0}; }
+    virtual plat::Size viewMinSize() const { return { 0, 0 }; }
     /// Largest content size; a minimum above it is logged by the container, which docks the pane
     /// all the same.
-    virtual plat::Size viewMaxSize() const { return {5000, 5000}; }
+    virtual plat::Size viewMaxSize() const { return { 5000, 5000 }; }
     virtual double moduleHeaderViewHeight() const { return 30; }
     virtual double moduleFooterViewHeight() const { return 30; }
 

@@ -26,7 +26,7 @@ void defaultWillRequestObjectValueFromFormatter(plat::Cell& cell)
     if (auto* formatter = currentTimecodeTaker(cell)) {
         const plat::Value contents = qorObjectValueContents(cell);
         auto object = contents.object();
-        formatter->setCurrentTimecode(object ? plat::Value(object->copy()) : contents);
+        formatter->setCurrentTimecode(object ? plat::Value(object->clone()) : contents);
     }
 }
 

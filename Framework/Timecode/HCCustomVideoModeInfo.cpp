@@ -11,7 +11,7 @@ constexpr std::string_view FrameRateKey = "_NSQorCustomVideoModeInfoFrameRate";
 constexpr std::string_view PreferredTimeScaleKey = "_NSQorCustomVideoModeInfoPreferredTimeScale";
 }
 
-plat::Ref<plat::Object> _HCCustomVideoModeInfo::copy() const
+plat::Ref<plat::Object> _HCCustomVideoModeInfo::clone() const
 {
     auto record = create();
     record->m_frameRate = m_frameRate;

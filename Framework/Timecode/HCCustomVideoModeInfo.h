@@ -24,7 +24,7 @@ public:
     std::int32_t preferredTimeScale() const { return m_preferredTimeScale; }
     void setPreferredTimeScale(std::int32_t scale) { m_preferredTimeScale = scale; }
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
 
     /// The name archives know this class by.

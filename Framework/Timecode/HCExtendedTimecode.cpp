@@ -29,23 +29,24 @@ plat::Ref<HCExtendedTimecode> HCExtendedTimecode::create()
     return timecode;
 }
 
-plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame)
+plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(
+    MediaTime time, MediaTime frameDuration, std::int64_t dropFrame)
 {
     auto timecode = plat::makeObject<HCExtendedTimecode>();
     timecode->initWithTime(time, frameDuration, dropFrame);
     return timecode;
 }
 
-plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame,
-    std::uint64_t audioFrameRate)
+plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(
+    MediaTime time, MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate)
 {
     auto timecode = plat::makeObject<HCExtendedTimecode>();
     timecode->initWithTime(time, frameDuration, dropFrame, audioFrameRate);
     return timecode;
 }
 
-plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame,
-    std::uint64_t audioFrameRate, HCFilmType filmType)
+plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(
+    MediaTime time, MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate, HCFilmType filmType)
 {
     auto timecode = plat::makeObject<HCExtendedTimecode>();
     timecode->HCTimecode::initWithTime(time, frameDuration, dropFrame, audioFrameRate);
@@ -54,9 +55,9 @@ plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(MediaTime time,
     return timecode;
 }
 
-plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame,
-    std::uint64_t audioFrameRate, HCFilmType filmType, double tempo, std::int64_t timeSignatureNumerator,
-    std::int64_t denominator)
+plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(MediaTime time, MediaTime frameDuration,
+    std::int64_t dropFrame, std::uint64_t audioFrameRate, HCFilmType filmType, double tempo,
+    std::int64_t timeSignatureNumerator, std::int64_t denominator)
 {
     auto timecode = plat::makeObject<HCExtendedTimecode>();
     timecode->HCTimecode::initWithTime(time, frameDuration, dropFrame, audioFrameRate);
@@ -67,16 +68,16 @@ plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTime(MediaTime time,
     return timecode;
 }
 
-plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTimecodeNumberValue(const plat::Value& number,
-    std::uint64_t timeRate, HCSMPTETimecodeMode mode)
+plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode)
 {
     auto timecode = plat::makeObject<HCExtendedTimecode>();
     timecode->initWithTimecodeNumberValue(number, timeRate, mode);
     return timecode;
 }
 
-plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTimecodeNumberValue(const plat::Value& number,
-    std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate)
+plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate)
 {
     auto timecode = plat::makeObject<HCExtendedTimecode>();
     timecode->initWithTimecodeNumberValue(number, timeRate, mode, audioFrameRate);
@@ -96,13 +97,15 @@ plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTimecodeNumberValue(
     return timecode;
 }
 
-plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTempo(double tempo, std::int64_t timeSignatureNumerator,
-    std::int64_t denominator)
+plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTempo(
+    double tempo, std::int64_t timeSignatureNumerator, std::int64_t denominator)
 {
     auto timecode = plat::makeObject<HCExtendedTimecode>();
     if (!(tempo > 0) || timeSignatureNumerator < 1 || denominator < 1)
-        plat::assertionFailureInMethod("initWithTempo:timeSignatureNumerator:denominator:", timecode.get(), SourceFile, __LINE__,
-            "-[HCExtendedTimecode initWithBeats:tempo:timeSignatureNumerator:denominator: requires positive tempo and time "
+        plat::assertionFailureInMethod("initWithTempo:timeSignatureNumerator:denominator:", timecode.get(), SourceFile,
+            __LINE__,
+            "-[HCExtendedTimecode initWithBeats:tempo:timeSignatureNumerator:denominator: requires positive tempo and "
+            "time "
             "signature factors");
     timecode->HCTimecode::init();
     timecode->privateSetDefaultFilmInfo();
@@ -140,22 +143,24 @@ void HCExtendedTimecode::initWithTime(MediaTime time, MediaTime frameDuration, s
     privateSetDefaultFilmInfo();
 }
 
-void HCExtendedTimecode::initWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate)
+void HCExtendedTimecode::initWithTime(
+    MediaTime time, MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate)
 {
     HCTimecode::initWithTime(time, frameDuration, dropFrame, audioFrameRate);
     privateSetDefaultMeasureInfo();
     privateSetDefaultFilmInfo();
 }
 
-void HCExtendedTimecode::initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode)
+void HCExtendedTimecode::initWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode)
 {
     HCTimecode::initWithTimecodeNumberValue(number, timeRate, mode);
     privateSetDefaultMeasureInfo();
     privateSetDefaultFilmInfo();
 }
 
-void HCExtendedTimecode::initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode,
-    std::uint64_t audioFrameRate)
+void HCExtendedTimecode::initWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate)
 {
     HCTimecode::initWithTimecodeNumberValue(number, timeRate, mode, audioFrameRate);
     privateSetDefaultMeasureInfo();
@@ -178,15 +183,15 @@ void HCExtendedTimecode::privateSetDefaultFilmInfo()
 
 std::int64_t HCExtendedTimecode::divisionsPerBar() const
 {
-    return checkedInteger<std::int64_t>(static_cast<double>(privateDivisionsPerWholeNote()) * static_cast<double>(m_timeSignatureNumerator)
-            / static_cast<double>(privateBeatsPerWholeNote())
+    return checkedInteger<std::int64_t>(static_cast<double>(privateDivisionsPerWholeNote())
+            * static_cast<double>(m_timeSignatureNumerator) / static_cast<double>(privateBeatsPerWholeNote())
         + 0.5);
 }
 
 std::int64_t HCExtendedTimecode::ticksPerBar() const
 {
-    return checkedInteger<std::int64_t>(static_cast<double>(privateTicksPerWholeNote()) * static_cast<double>(m_timeSignatureNumerator)
-            / static_cast<double>(privateBeatsPerWholeNote())
+    return checkedInteger<std::int64_t>(static_cast<double>(privateTicksPerWholeNote())
+            * static_cast<double>(m_timeSignatureNumerator) / static_cast<double>(privateBeatsPerWholeNote())
         + 0.5);
 }
 
@@ -198,8 +203,8 @@ double HCExtendedTimecode::privateBeatDuration() const
 
 double HCExtendedTimecode::privateBarDuration() const
 {
-    return privateBeatDuration() * static_cast<double>(privateBeatsPerWholeNote()) * static_cast<double>(m_timeSignatureNumerator)
-        / static_cast<double>(m_timeSignatureDenominator);
+    return privateBeatDuration() * static_cast<double>(privateBeatsPerWholeNote())
+        * static_cast<double>(m_timeSignatureNumerator) / static_cast<double>(m_timeSignatureDenominator);
 }
 
 double HCExtendedTimecode::privateDivisionDuration() const
@@ -259,7 +264,8 @@ void HCExtendedTimecode::privateGetZeroBaseBars(std::int64_t* bars, std::int64_t
         remaining = rest - static_cast<double>(wholeTicks) * tick;
     } else {
         // Whole ticks of the time rate, each step rounded to the nearest tick.
-        auto beatsTicks = static_cast<double>(checkedInteger<std::uint64_t>(beat * static_cast<double>(wholeBeats) + 0.5));
+        auto beatsTicks
+            = static_cast<double>(checkedInteger<std::uint64_t>(beat * static_cast<double>(wholeBeats) + 0.5));
         auto rest = checkedInteger<std::uint64_t>(time - bar * static_cast<double>(wholeBars) - beatsTicks);
         wholeDivisions = checkedInteger<std::int64_t>(static_cast<double>(rest) / division);
         auto divisionsTicks = checkedInteger<std::uint64_t>(static_cast<double>(wholeDivisions) * division + 0.5);
@@ -284,7 +290,8 @@ plat::Value HCExtendedTimecode::privateTimeForBars(std::int64_t bars, std::int64
     std::int64_t ticks, const plat::Value* remainingTime) const
 {
     double remaining = remainingTime ? remainingTime->doubleValue() : 0.0;
-    double finer = privateTickDuration() * static_cast<double>(ticks) + privateDivisionDuration() * static_cast<double>(divisions)
+    double finer = privateTickDuration() * static_cast<double>(ticks)
+        + privateDivisionDuration() * static_cast<double>(divisions)
         + privateBeatDuration() * static_cast<double>(beats);
     double barsTime = privateBarDuration() * static_cast<double>(bars);
     if (useSeconds())
@@ -299,13 +306,16 @@ plat::Value HCExtendedTimecode::privateTimeForBars(std::int64_t bars, double bea
     double barsTime = privateBarDuration() * static_cast<double>(bars);
     if (useSeconds())
         return beatsTime + barsTime;
-    return checkedInteger<std::uint64_t>(static_cast<double>(checkedInteger<std::uint64_t>(beatsTime + 0.5)) + barsTime);
+    return checkedInteger<std::uint64_t>(
+        static_cast<double>(checkedInteger<std::uint64_t>(beatsTime + 0.5)) + barsTime);
 }
 
-void HCExtendedTimecode::getBars(std::int64_t* bars, std::int64_t* beats, std::int64_t* divisions, std::int64_t* ticks) const
+void HCExtendedTimecode::getBars(
+    std::int64_t* bars, std::int64_t* beats, std::int64_t* divisions, std::int64_t* ticks) const
 {
     std::int64_t b = 0, beat = 0, division = 0, tick = 0;
-    if (!checkMeasured("ERROR: Can't get bars-beats-divisions-ticks with non-numeric internal time. Setting all to zero.")) {
+    if (!checkMeasured(
+            "ERROR: Can't get bars-beats-divisions-ticks with non-numeric internal time. Setting all to zero.")) {
         for (std::int64_t* out : { bars, beats, divisions, ticks }) {
             if (out)
                 *out = 0;
@@ -321,7 +331,8 @@ void HCExtendedTimecode::getBars(std::int64_t* bars, std::int64_t* beats, std::i
         if (Int128(beat) + division + tick > 0)
             b = hcdetail::saturated(Int128(b) + 1);
         beat = privateCountingAdjustment(beat, m_timeSignatureNumerator, hcdetail::saturated(Int128(division) + tick));
-        division = privateCountingAdjustment(division, checkedInteger<std::int64_t>(privateDivisionsPerBeat() + 0.5), tick);
+        division
+            = privateCountingAdjustment(division, checkedInteger<std::int64_t>(privateDivisionsPerBeat() + 0.5), tick);
         tick = tick <= 0 ? tick : hcdetail::saturated(Int128(ticksPerDivision()) - tick);
     }
     if (bars)
@@ -368,7 +379,8 @@ void HCExtendedTimecode::getBars(std::int64_t* bars, double* beats) const
 void HCExtendedTimecode::setBars(std::int64_t bars)
 {
     if (bars < 0) {
-        plat::assertionFailureInMethod("setBars:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setBars:] bars must be >= 0");
+        plat::assertionFailureInMethod(
+            "setBars:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setBars:] bars must be >= 0");
         return;
     }
     if (!checkMeasured("ERROR: Can't set bars with non-numeric internal time. Timecode unchanged."))
@@ -381,8 +393,8 @@ void HCExtendedTimecode::setBars(std::int64_t bars)
 void HCExtendedTimecode::setIntegerBeats(std::int64_t beats)
 {
     if (beats <= 0) {
-        plat::assertionFailureInMethod("setIntegerBeats:", this, SourceFile, __LINE__,
-            "-[HCExtendedTimecode setIntegerBeats:] beats must be > 0");
+        plat::assertionFailureInMethod(
+            "setIntegerBeats:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setIntegerBeats:] beats must be > 0");
         return;
     }
     if (!checkMeasured("ERROR: Can't set beats with non-numeric internal time. Timecode unchanged."))
@@ -396,8 +408,8 @@ void HCExtendedTimecode::setIntegerBeats(std::int64_t beats)
 void HCExtendedTimecode::setDoubleBeats(double beats)
 {
     if (!(beats >= 1.0)) {
-        plat::assertionFailureInMethod("setDoubleBeats:", this, SourceFile, __LINE__,
-            "-[HCExtendedTimecode setDoubleBeats:] beats must be >= 1");
+        plat::assertionFailureInMethod(
+            "setDoubleBeats:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setDoubleBeats:] beats must be >= 1");
         return;
     }
     if (!checkMeasured("ERROR: Can't set beats with non-numeric internal time. Timecode unchanged."))
@@ -410,8 +422,8 @@ void HCExtendedTimecode::setDoubleBeats(double beats)
 void HCExtendedTimecode::setDivisions(std::int64_t divisions)
 {
     if (divisions <= 0) {
-        plat::assertionFailureInMethod("setDivisions:", this, SourceFile, __LINE__,
-            "-[HCExtendedTimecode setDivisions:] divisions must be > 0");
+        plat::assertionFailureInMethod(
+            "setDivisions:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setDivisions:] divisions must be > 0");
         return;
     }
     if (!checkMeasured("ERROR: Can't set divisions with non-numeric internal time. Timecode unchanged."))
@@ -425,7 +437,8 @@ void HCExtendedTimecode::setDivisions(std::int64_t divisions)
 void HCExtendedTimecode::setTicks(std::int64_t ticks)
 {
     if (ticks < 0) {
-        plat::assertionFailureInMethod("setTicks:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setTicks:] ticks must be >= 0");
+        plat::assertionFailureInMethod(
+            "setTicks:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setTicks:] ticks must be >= 0");
         return;
     }
     if (!checkMeasured("ERROR: Can't set ticks with non-numeric internal time. Timecode unchanged."))
@@ -441,7 +454,8 @@ void HCExtendedTimecode::setTicks(std::int64_t ticks)
 void HCExtendedTimecode::setTempo(double tempo)
 {
     if (!(tempo > 0)) {
-        plat::assertionFailureInMethod("setTempo:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setTempo:] can't set tempo to 0");
+        plat::assertionFailureInMethod(
+            "setTempo:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setTempo:] can't set tempo to 0");
         return;
     }
     if (!hasMeasuredValue()) {
@@ -489,7 +503,8 @@ void HCExtendedTimecode::addBars(std::int64_t bars, std::int64_t beats, std::int
             "-[HCExtendedTimecode addBars:beats:divisions:ticks:] expects nonnegative deltas");
         return;
     }
-    if (!checkMeasured("ERROR: Can't add bars-beats-divisions-ticks with non-numeric internal time. Timecode unchanged."))
+    if (!checkMeasured(
+            "ERROR: Can't add bars-beats-divisions-ticks with non-numeric internal time. Timecode unchanged."))
         return;
     addTimecodeNumberValue(privateTimeForBars(bars, beats, divisions, ticks, nullptr), false);
 }
@@ -501,7 +516,8 @@ void HCExtendedTimecode::subtractBars(std::int64_t bars, std::int64_t beats, std
             "-[HCExtendedTimecode subtractBars:beats:divisions:ticks:] expects nonnegative deltas");
         return;
     }
-    if (!checkMeasured("ERROR: Can't subtract bars-beats-divisions-ticks with non-numeric internal time. Timecode unchanged."))
+    if (!checkMeasured(
+            "ERROR: Can't subtract bars-beats-divisions-ticks with non-numeric internal time. Timecode unchanged."))
         return;
     addTimecodeNumberValue(privateTimeForBars(bars, beats, divisions, ticks, nullptr), true);
 }

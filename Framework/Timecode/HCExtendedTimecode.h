@@ -21,27 +21,27 @@ class HCExtendedTimecode : public HCTimecode, public HCMeasuredTimecode, public 
 public:
     /// Zero in mode 6 at 120 beats per minute in 4/4, 35mm 4-perf.
     static plat::Ref<HCExtendedTimecode> create();
-    static plat::Ref<HCExtendedTimecode> createWithTime(plat::MediaTime time, plat::MediaTime frameDuration,
-        std::int64_t dropFrame = 0);
-    static plat::Ref<HCExtendedTimecode> createWithTime(plat::MediaTime time, plat::MediaTime frameDuration,
-        std::int64_t dropFrame, std::uint64_t audioFrameRate);
+    static plat::Ref<HCExtendedTimecode> createWithTime(
+        plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame = 0);
+    static plat::Ref<HCExtendedTimecode> createWithTime(
+        plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate);
     static plat::Ref<HCExtendedTimecode> createWithTime(plat::MediaTime time, plat::MediaTime frameDuration,
         std::int64_t dropFrame, std::uint64_t audioFrameRate, HCFilmType filmType);
     /// Values are stored as given.
     static plat::Ref<HCExtendedTimecode> createWithTime(plat::MediaTime time, plat::MediaTime frameDuration,
         std::int64_t dropFrame, std::uint64_t audioFrameRate, HCFilmType filmType, double tempo,
         std::int64_t timeSignatureNumerator, std::int64_t denominator);
-    static plat::Ref<HCExtendedTimecode> createWithTimecodeNumberValue(const plat::Value& number,
-        std::uint64_t timeRate, HCSMPTETimecodeMode mode);
-    static plat::Ref<HCExtendedTimecode> createWithTimecodeNumberValue(const plat::Value& number,
-        std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate);
+    static plat::Ref<HCExtendedTimecode> createWithTimecodeNumberValue(
+        const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode);
+    static plat::Ref<HCExtendedTimecode> createWithTimecodeNumberValue(
+        const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate);
     /// Values are stored as given.
     static plat::Ref<HCExtendedTimecode> createWithTimecodeNumberValue(const plat::Value& number,
         std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate, double tempo,
         std::int64_t timeSignatureNumerator, std::int64_t denominator, HCFilmType filmType);
     /// Reports a tempo that is not above 0 or a factor below 1, then stores them as given.
-    static plat::Ref<HCExtendedTimecode> createWithTempo(double tempo, std::int64_t timeSignatureNumerator,
-        std::int64_t denominator);
+    static plat::Ref<HCExtendedTimecode> createWithTempo(
+        double tempo, std::int64_t timeSignatureNumerator, std::int64_t denominator);
     static plat::Ref<HCExtendedTimecode> createWithFilmType(HCFilmType filmType);
     /// Tempo, time signature and film type are read as stored, without checks.
     static plat::Ref<HCExtendedTimecode> createWithCoder(plat::Coder& coder);
@@ -60,7 +60,10 @@ public:
 
     std::int64_t divisionsPerBar() const;
     std::int64_t ticksPerBar() const;
-    std::int64_t ticksPerDivision() const override { return privateTicksPerWholeNote() / privateDivisionsPerWholeNote(); }
+    std::int64_t ticksPerDivision() const override
+    {
+        return privateTicksPerWholeNote() / privateDivisionsPerWholeNote();
+    }
     std::int64_t ticksPerBeat() const override { return privateTicksPerWholeNote() / privateBeatsPerWholeNote(); }
     static constexpr std::int64_t privateBeatsPerWholeNote() { return 4; }
     static constexpr std::int64_t privateDivisionsPerWholeNote() { return 16; }
@@ -110,7 +113,8 @@ public:
     double privateFramesPerFoot() const { return privateFramesPerFootForFilmType(m_filmType); }
     /// A film position's magnitude as a number in the held unit.
     plat::Value privateTimeForFeet(std::int64_t feet, std::int64_t frames, double fractionalFrames) const;
-    void private35mm3perfAddFeet(std::int64_t feet, std::int64_t frames, std::int64_t quarterFrames, bool isNegativeDelta);
+    void private35mm3perfAddFeet(
+        std::int64_t feet, std::int64_t frames, std::int64_t quarterFrames, bool isNegativeDelta);
 
     /// Also the same film type, tempo and time signature.
     bool isEqual(const plat::Object& other) const override;
@@ -125,11 +129,11 @@ protected:
 
     void init();
     void initWithTime(plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame);
-    void initWithTime(plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame,
-        std::uint64_t audioFrameRate);
+    void initWithTime(
+        plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate);
     void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode);
-    void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode,
-        std::uint64_t audioFrameRate);
+    void initWithTimecodeNumberValue(
+        const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate);
     bool initWithCoder(plat::Coder& coder);
     plat::Ref<HCVideoTimecode> _initForCopy() const override;
     void copyStateInto(HCVideoTimecode& copy) const override;

@@ -31,7 +31,8 @@ void HCExtendedTimecode::getFFFeet(std::int64_t* feet, std::int64_t* frames, std
             std::uint64_t group = count / 64;
             std::uint64_t within = count - group * 64;
             std::uint64_t foot = std::min<std::uint64_t>(within / 21, 2);
-            wholeFeet = hcdetail::saturated(static_cast<hcdetail::Int128>(group) * 3 + static_cast<hcdetail::Int128>(foot));
+            wholeFeet
+                = hcdetail::saturated(static_cast<hcdetail::Int128>(group) * 3 + static_cast<hcdetail::Int128>(foot));
             framesInFoot = static_cast<std::int64_t>(within - 21 * foot);
         } else {
             double perFoot = privateFramesPerFoot();
@@ -49,7 +50,8 @@ void HCExtendedTimecode::getFFFeet(std::int64_t* feet, std::int64_t* frames, std
         *quarterFrames = quarters;
 }
 
-plat::Value HCExtendedTimecode::privateTimeForFeet(std::int64_t feet, std::int64_t frames, double fractionalFrames) const
+plat::Value HCExtendedTimecode::privateTimeForFeet(
+    std::int64_t feet, std::int64_t frames, double fractionalFrames) const
 {
     double perFoot = privateFramesPerFoot();
     auto wholePerFoot = static_cast<hcdetail::Int128>(checkedInteger<std::uint64_t>(perFoot));
@@ -70,7 +72,8 @@ plat::Value HCExtendedTimecode::privateTimeForFeet(std::int64_t feet, std::int64
 void HCExtendedTimecode::setFFFeet(std::int64_t feet)
 {
     if (feet < 0) {
-        plat::assertionFailureInMethod("setFFFeet:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setFFFeet:] feet must be >= 0");
+        plat::assertionFailureInMethod(
+            "setFFFeet:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setFFFeet:] feet must be >= 0");
         return;
     }
     if (!checkFilm("ERROR: Can't set feet with non-numeric internal time. Timecode unchanged."))
@@ -83,8 +86,8 @@ void HCExtendedTimecode::setFFFeet(std::int64_t feet)
 void HCExtendedTimecode::setFFFrames(std::int64_t frames)
 {
     if (frames < 0) {
-        plat::assertionFailureInMethod("setFFFrames:", this, SourceFile, __LINE__,
-            "-[HCExtendedTimecode setFFFrames:] frames must be >= 0");
+        plat::assertionFailureInMethod(
+            "setFFFrames:", this, SourceFile, __LINE__, "-[HCExtendedTimecode setFFFrames:] frames must be >= 0");
         return;
     }
     if (!checkFilm("ERROR: Can't set feet-frames with non-numeric internal time. Timecode unchanged."))
@@ -121,7 +124,8 @@ void HCExtendedTimecode::addFeet(std::int64_t feet, std::int64_t frames, std::in
     if (m_filmType == HCFilmType_35mm_3perf)
         private35mm3perfAddFeet(feet, frames, quarterFrames, false);
     else
-        addTimecodeNumberValue(privateTimeForFeet(feet, frames, static_cast<double>(quarterFrames) * 0.25 + 0.001), false);
+        addTimecodeNumberValue(
+            privateTimeForFeet(feet, frames, static_cast<double>(quarterFrames) * 0.25 + 0.001), false);
 }
 
 void HCExtendedTimecode::subtractFeet(std::int64_t feet, std::int64_t frames, std::int64_t quarterFrames)
@@ -131,16 +135,18 @@ void HCExtendedTimecode::subtractFeet(std::int64_t feet, std::int64_t frames, st
             "-[HCExtendedTimecode subtractFeet:frames:quarterFrames:] expects nonnegative deltas");
         return;
     }
-    if (!checkFilm("ERROR: Can't subtract feet-frames-quarterframes with non-numeric internal time. Timecode unchanged."))
+    if (!checkFilm(
+            "ERROR: Can't subtract feet-frames-quarterframes with non-numeric internal time. Timecode unchanged."))
         return;
     if (m_filmType == HCFilmType_35mm_3perf)
         private35mm3perfAddFeet(feet, frames, quarterFrames, true);
     else
-        addTimecodeNumberValue(privateTimeForFeet(feet, frames, static_cast<double>(quarterFrames) * 0.25 + 0.001), true);
+        addTimecodeNumberValue(
+            privateTimeForFeet(feet, frames, static_cast<double>(quarterFrames) * 0.25 + 0.001), true);
 }
 
-void HCExtendedTimecode::private35mm3perfAddFeet(std::int64_t feet, std::int64_t frames, std::int64_t quarterFrames,
-    bool isNegativeDelta)
+void HCExtendedTimecode::private35mm3perfAddFeet(
+    std::int64_t feet, std::int64_t frames, std::int64_t quarterFrames, bool isNegativeDelta)
 {
     bool wasNegative = isNegative();
     HCFeetFramesPosition current;
@@ -168,6 +174,7 @@ void HCExtendedTimecode::private35mm3perfAddFeet(std::int64_t feet, std::int64_t
     }
     setFFFeet(rest.feet);
     setFFFrames(rest.frames);
-    setFFQuarterFrames(static_cast<std::int64_t>(std::min<std::uint64_t>(hcdetail::magnitude(rest.quarterFrames), INT64_MAX)));
+    setFFQuarterFrames(
+        static_cast<std::int64_t>(std::min<std::uint64_t>(hcdetail::magnitude(rest.quarterFrames), INT64_MAX)));
     setIsNegative(rest.quarterFrames < 0 ? !wasNegative : wasNegative);
 }

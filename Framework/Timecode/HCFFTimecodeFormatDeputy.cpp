@@ -99,7 +99,8 @@ std::int64_t HCFFTimecodeFormatDeputy::feetDigits(const plat::Value& value) cons
     return std::max<std::int64_t>(digits, 4);
 }
 
-std::string HCFFTimecodeFormatDeputy::stringForObjectValue(const plat::Value& value, const HCFormatDeputyFormatter* formatter) const
+std::string HCFFTimecodeFormatDeputy::stringForObjectValue(
+    const plat::Value& value, const HCFormatDeputyFormatter* formatter) const
 {
     auto* timecode = film(value);
     if (!timecode)
@@ -138,7 +139,8 @@ bool HCFFTimecodeFormatDeputy::privateScanFFNumberString(std::string_view text, 
     if (maximum < 1 || maximum > 3) {
         plat::assertionFailureInMethod("privateScanFFNumberString:intoFieldArray:length:indexAtEnd:", this, SourceFile,
             __LINE__,
-            "-[HCFFTimecodeFormatDeputy privateScanFFNumberString:intoFieldArray:length:indexAtEnd:] unexpected value for fieldLen");
+            "-[HCFFTimecodeFormatDeputy privateScanFFNumberString:intoFieldArray:length:indexAtEnd:] unexpected value "
+            "for fieldLen");
         return false;
     }
     std::string digits = stringByTrimmingNondecimalsFromEnd(text).value_or(std::string());
@@ -284,7 +286,8 @@ std::int64_t HCFFTimecodeFormatDeputy::defaultSelectedSegmentTagInObjectValue(co
     return 1;
 }
 
-void HCFFTimecodeFormatDeputy::segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value&) const
+void HCFFTimecodeFormatDeputy::segmentWithTag(
+    std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value&) const
 {
     if (tag < 0 || tag > 2)
         return;
@@ -379,7 +382,7 @@ plat::Ref<plat::Formatter> HCFFTimecodeFormatDeputy::formatterForSegmentTag(std:
     }
 }
 
-plat::Ref<plat::Object> HCFFTimecodeFormatDeputy::copy() const
+plat::Ref<plat::Object> HCFFTimecodeFormatDeputy::clone() const
 {
     auto deputy = create();
     deputy->m_separator = m_separator;

@@ -43,7 +43,8 @@ public:
     std::int64_t segmentFieldWidthForTag(std::int64_t tag, const plat::Value& value) const override;
     /// The frames.
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const override;
-    void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
+    void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
     plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const override;
     /// Steps feet, frames or quarter frames; across zero the lower fields keep their digits.
     void getObjectValueIncrementingSegmentWithTag(
@@ -52,7 +53,7 @@ public:
         const plat::Value& value, std::string* errorDescription) override;
     plat::Ref<plat::Formatter> formatterForSegmentTag(std::int64_t tag, const plat::Value& value) override;
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
     static constexpr int classVersion = 0;
 

@@ -28,12 +28,24 @@ static_assert(filmTable.size() == HCFilmType_65mm_15perf + 1);
 constexpr std::int64_t framesPerGroup = 64; // every 3 feet of 35mm 3-perf
 
 // Position of a foot within its group of three, also for negative feet.
-constexpr std::int64_t phaseOfFoot(std::int64_t feet) { return ((feet % 3) + 3) % 3; }
+constexpr std::int64_t phaseOfFoot(std::int64_t feet)
+{
+    return ((feet % 3) + 3) % 3;
+}
 
-constexpr std::int64_t add(std::int64_t a, std::int64_t b) { return hcdetail::saturated(static_cast<hcdetail::Int128>(a) + b); }
-constexpr std::int64_t sub(std::int64_t a, std::int64_t b) { return hcdetail::saturated(static_cast<hcdetail::Int128>(a) - b); }
+constexpr std::int64_t add(std::int64_t a, std::int64_t b)
+{
+    return hcdetail::saturated(static_cast<hcdetail::Int128>(a) + b);
+}
+constexpr std::int64_t sub(std::int64_t a, std::int64_t b)
+{
+    return hcdetail::saturated(static_cast<hcdetail::Int128>(a) - b);
+}
 
-constexpr hcdetail::Int128 floorDivision(hcdetail::Int128 a, hcdetail::Int128 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr hcdetail::Int128 floorDivision(hcdetail::Int128 a, hcdetail::Int128 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Carrying or borrowing frames foot by foot keeps start(feet) + frames unchanged and stops in the
 // foot that holds that frame, so both are done at once from the absolute frame index.
@@ -55,7 +67,8 @@ HCFeetFramesPosition subtractOnce(HCFeetFramesPosition a, HCFeetFramesPosition b
     if (quarters < 0) {
         // As many whole frames as bring the quarters into 0..3.
         borrow = static_cast<std::int64_t>((hcdetail::magnitude(quarters) + 3) / 4);
-        quarters = hcdetail::saturated(static_cast<hcdetail::Int128>(quarters) + static_cast<hcdetail::Int128>(borrow) * 4);
+        quarters
+            = hcdetail::saturated(static_cast<hcdetail::Int128>(quarters) + static_cast<hcdetail::Int128>(borrow) * 4);
     }
     std::int64_t frames = sub(sub(a.frames, borrow), b.frames);
     std::int64_t feet = a.feet;

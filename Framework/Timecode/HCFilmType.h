@@ -8,14 +8,14 @@
 /// Any other value counts 16 frames per foot and has no name.
 using HCFilmType = std::int64_t;
 
-inline constexpr HCFilmType HCFilmType_16mm = 0;        // 40 frames per foot
-inline constexpr HCFilmType HCFilmType_35mm_4perf = 1;  // 16
-inline constexpr HCFilmType HCFilmType_35mm_3perf = 2;  // 64 frames per 3 feet: 21, 21, 22
-inline constexpr HCFilmType HCFilmType_35mm_2perf = 3;  // 32
-inline constexpr HCFilmType HCFilmType_70mm_5perf = 4;  // 12.8
-inline constexpr HCFilmType HCFilmType_35mm_8perf = 5;  // 8
-inline constexpr HCFilmType HCFilmType_65mm_5perf = 6;  // 24
-inline constexpr HCFilmType HCFilmType_65mm_8perf = 7;  // 15
+inline constexpr HCFilmType HCFilmType_16mm = 0; // 40 frames per foot
+inline constexpr HCFilmType HCFilmType_35mm_4perf = 1; // 16
+inline constexpr HCFilmType HCFilmType_35mm_3perf = 2; // 64 frames per 3 feet: 21, 21, 22
+inline constexpr HCFilmType HCFilmType_35mm_2perf = 3; // 32
+inline constexpr HCFilmType HCFilmType_70mm_5perf = 4; // 12.8
+inline constexpr HCFilmType HCFilmType_35mm_8perf = 5; // 8
+inline constexpr HCFilmType HCFilmType_65mm_5perf = 6; // 24
+inline constexpr HCFilmType HCFilmType_65mm_8perf = 7; // 15
 inline constexpr HCFilmType HCFilmType_65mm_12perf = 8; // 10
 inline constexpr HCFilmType HCFilmType_65mm_15perf = 9; // 8
 

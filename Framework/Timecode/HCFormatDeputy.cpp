@@ -173,9 +173,11 @@ std::string HCFormatDeputy::stringForObjectValue(const plat::Value&, const HCFor
     return {};
 }
 
-bool HCFormatDeputy::getObjectValue(plat::Value*, std::string_view, const HCFormatDeputyFormatter*, std::string* errorDescription)
+bool HCFormatDeputy::getObjectValue(
+    plat::Value*, std::string_view, const HCFormatDeputyFormatter*, std::string* errorDescription)
 {
-    setError(errorDescription, "Abstract method -[HCFormatDeputy getObjectValue:forString:formatter:errorDescription:]");
+    setError(
+        errorDescription, "Abstract method -[HCFormatDeputy getObjectValue:forString:formatter:errorDescription:]");
     return false;
 }
 
@@ -187,8 +189,7 @@ bool HCFormatDeputy::isPartialStringValid(std::string_view text, std::string* er
     const auto legal = legalCharacterSet();
     auto scanner = plat::Scanner::localizedScannerWithString(rest);
     if (legal) {
-        while (scanner.scanCharactersFromSet(*legal)) {
-        }
+        while (scanner.scanCharactersFromSet(*legal)) { }
     }
     if (scanner.isAtEnd())
         return true;
@@ -201,7 +202,7 @@ std::optional<plat::CharacterSet> HCFormatDeputy::legalCharacterSet() const
     return baseLegalCharacters();
 }
 
-plat::Ref<plat::Object> HCFormatDeputy::copy() const
+plat::Ref<plat::Object> HCFormatDeputy::clone() const
 {
     return objectClass().createInstance();
 }
@@ -247,12 +248,14 @@ plat::Range HCFormatDeputy::substringRangeForSegmentWithTag(std::int64_t, const 
     return { 0, 0 };
 }
 
-void HCFormatDeputy::getObjectValueIncrementingSegmentWithTag(plat::Value*, std::int64_t, std::int64_t, const plat::Value&) const
+void HCFormatDeputy::getObjectValueIncrementingSegmentWithTag(
+    plat::Value*, std::int64_t, std::int64_t, const plat::Value&) const
 {
     logAbstract("getObjectValue:incrementingSegmentWithTag:byIncrement:inObjectValue:");
 }
 
-bool HCFormatDeputy::getObjectValueForString(plat::Value* out, std::string_view, std::int64_t, const plat::Value&, std::string*)
+bool HCFormatDeputy::getObjectValueForString(
+    plat::Value* out, std::string_view, std::int64_t, const plat::Value&, std::string*)
 {
     logAbstract("getObjectValue:forString:forSegmentWithIndex:inObjectValue:errorDescription:");
     if (out)
@@ -274,7 +277,8 @@ std::optional<std::string> HCFormatDeputy::defaultNilSymbol() const
 
 bool HCFormatDeputy::answersCompanion(HCScrubbableCompanion companion) const
 {
-    return companion == HCScrubbableCompanion::DefaultNilSymbol || companion == HCScrubbableCompanion::LegalCharacterSet;
+    return companion == HCScrubbableCompanion::DefaultNilSymbol
+        || companion == HCScrubbableCompanion::LegalCharacterSet;
 }
 
 bool HCFormatDeputy::respondsToSelector(plat::Selector selector) const
@@ -299,7 +303,7 @@ void HCFormatDeputy::walkToBound(
         auto timecode = value.objectAs<HCVideoTimecode>();
         auto boundTimecode = bound.objectAs<HCVideoTimecode>();
         if (timecode && boundTimecode) {
-            auto converted = plat::objectCast<HCVideoTimecode>(timecode->copy());
+            auto converted = plat::objectCast<HCVideoTimecode>(timecode->clone());
             converted->takeConvertedValueFromTimecode(*boundTimecode);
             *out = plat::Value(converted);
         } else {
@@ -334,14 +338,16 @@ void HCFormatDeputy::getObjectValueNearestToMaximum(
     walkToBound(out, maximum, tag, value, 1);
 }
 
-std::int64_t HCFormatDeputy::massagedFieldValue(std::int64_t fieldValue, std::int64_t tag, const plat::Value& value) const
+std::int64_t HCFormatDeputy::massagedFieldValue(
+    std::int64_t fieldValue, std::int64_t tag, const plat::Value& value) const
 {
     auto object = value.object();
     auto* timecode = dynamic_cast<HCBasicTimecode*>(object.get());
     if (fieldValue < 0) {
         if (timecode)
             timecode->setIsNegative(true);
-        return fieldValue == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -fieldValue;
+        return fieldValue == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
+                                                                      : -fieldValue;
     }
     if (timecode && segmentIndexForTag(tag, value) == 0)
         timecode->setIsNegative(false);

@@ -41,23 +41,23 @@ public:
     /// -1 for "-"; `*trimmed` is what follows the sign, unchanged ("" when nothing does), or the
     /// whole text without a sign. A run of two equal signs fails with "Excess + or -'s". "+-1"
     /// gives +1 and "-1": the second sign is left to the caller. Out-arguments may be null.
-    [[nodiscard]] bool trimSignFromString(std::string_view text, std::string* trimmed, std::int64_t* sign,
-        std::string* errorDescription) const;
+    [[nodiscard]] bool trimSignFromString(
+        std::string_view text, std::string* trimmed, std::int64_t* sign, std::string* errorDescription) const;
 
     /// The text of `value`; the formatter is lent for its `allowsNegative`, `currentTimecode` and
     /// SMPTE string interpretation and may be null. The base answers "".
     virtual std::string stringForObjectValue(const plat::Value& value, const HCFormatDeputyFormatter* formatter) const;
     /// The value of a whole text. The base fails with "Abstract method -[HCFormatDeputy
     /// getObjectValue:forString:formatter:errorDescription:]".
-    [[nodiscard]] virtual bool getObjectValue(plat::Value* out, std::string_view text, const HCFormatDeputyFormatter* formatter,
-        std::string* errorDescription);
+    [[nodiscard]] virtual bool getObjectValue(plat::Value* out, std::string_view text,
+        const HCFormatDeputyFormatter* formatter, std::string* errorDescription);
     /// Whether a text being typed can still become valid: its sign trimmed, then nothing but
     /// legal characters and white space ("Illegal character." otherwise).
     [[nodiscard]] virtual bool isPartialStringValid(std::string_view text, std::string* errorDescription) const;
     /// The characters a text of this format may hold; the base answers ",.;:0123456789".
     std::optional<plat::CharacterSet> legalCharacterSet() const override;
     /// A new deputy of the receiver's class with its defaults; subclasses then copy their settings.
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
 
     // The segment protocol. The base logs "Abstract method -[HCFormatDeputy <selector>]" and
     // answers: count 0, the tag is the index given and the index the tag given, width 0, default
@@ -68,7 +68,8 @@ public:
     std::int64_t segmentIndexForTag(std::int64_t tag, const plat::Value& value) const override;
     std::int64_t segmentFieldWidthForTag(std::int64_t tag, const plat::Value& value) const override;
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const override;
-    void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
+    void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
     plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const override;
     void getObjectValueIncrementingSegmentWithTag(
         plat::Value* out, std::int64_t tag, std::int64_t increment, const plat::Value& value) const override;
@@ -115,8 +116,8 @@ protected:
     HCFormatDeputy() = default;
 
 private:
-    void walkToBound(plat::Value* out, const plat::Value& bound, std::int64_t tag, const plat::Value& value,
-        int direction) const;
+    void walkToBound(
+        plat::Value* out, const plat::Value& bound, std::int64_t tag, const plat::Value& value, int direction) const;
 };
 
 /// Whether `value` holds a timecode that adopts `protocol` (never for None).

@@ -127,8 +127,8 @@ const std::string& MDivisionsPlaceHolder()
 bool privateScanStringIntoFieldArray(std::string_view text, std::span<std::int64_t> fields,
     std::int64_t maximumFieldCount, std::int64_t* fieldCount, const plat::CharacterSet& separators)
 {
-    const auto capacity = std::min<std::int64_t>(std::max<std::int64_t>(maximumFieldCount, 0),
-        static_cast<std::int64_t>(fields.size()));
+    const auto capacity = std::min<std::int64_t>(
+        std::max<std::int64_t>(maximumFieldCount, 0), static_cast<std::int64_t>(fields.size()));
     if (isASCII(text))
         return scanASCIIIntoFieldArray(text, fields, capacity, fieldCount, separators);
     auto scanner = plat::Scanner::localizedScannerWithString(text);

@@ -36,10 +36,12 @@ void registerTimecodeFormatterClasses()
 
         registerArchivable(HCScrubbableNumberFormatter::staticClass(), HCScrubbableNumberFormatter::classVersion,
             "NSQorScrubbableNumberFormatter");
-        registerArchivable(HCOneDVideoTimecodeFormatDeputy::staticClass(), HCOneDVideoTimecodeFormatDeputy::classVersion,
-            "NSQorOneDVideoTimecodeFormatDeputy");
-        registerArchivable(HCTimecodeFormatter::staticClass(), HCTimecodeFormatter::classVersion, "NSQorTimecodeFormatter");
-        registerArchivable(_HCTimecodeFormatterDeputyCollection::staticClass(), 0, "_NSQorTimecodeFormatterDeputyCollection");
+        registerArchivable(HCOneDVideoTimecodeFormatDeputy::staticClass(),
+            HCOneDVideoTimecodeFormatDeputy::classVersion, "NSQorOneDVideoTimecodeFormatDeputy");
+        registerArchivable(
+            HCTimecodeFormatter::staticClass(), HCTimecodeFormatter::classVersion, "NSQorTimecodeFormatter");
+        registerArchivable(
+            _HCTimecodeFormatterDeputyCollection::staticClass(), 0, "_NSQorTimecodeFormatterDeputyCollection");
         registerArchivable(HCSMPTETimecodeFormatDeputy::staticClass(), HCSMPTETimecodeFormatDeputy::classVersion,
             "NSQorSMPTETimecodeFormatDeputy");
         registerArchivable(HCFFTimecodeFormatDeputy::staticClass(), HCFFTimecodeFormatDeputy::classVersion,
@@ -50,8 +52,8 @@ void registerTimecodeFormatterClasses()
             "NSQorHMSTimecodeFormatDeputy");
         registerArchivable(HCOneDTimeTimecodeFormatDeputy::staticClass(), HCOneDTimeTimecodeFormatDeputy::classVersion,
             "NSQorOneDTimeTimecodeFormatDeputy");
-        registerArchivable(HCOneDAudioTimecodeFormatDeputy::staticClass(), HCOneDAudioTimecodeFormatDeputy::classVersion,
-            "NSQorOneDAudioTimecodeFormatDeputy");
+        registerArchivable(HCOneDAudioTimecodeFormatDeputy::staticClass(),
+            HCOneDAudioTimecodeFormatDeputy::classVersion, "NSQorOneDAudioTimecodeFormatDeputy");
 
         // Key-value coding of the deputy properties; the frame division follows its two parts.
         const plat::Class& timecode = HCTimecodeFormatter::staticClass();
@@ -73,9 +75,11 @@ void registerTimecodeFormatterClasses()
         property("MBeatsDecimalPlaces", &F::MBeatsDecimalPlaces, &F::setMBeatsDecimalPlaces);
         property("FFSeparator", &F::FFSeparator, &F::setFFSeparator);
         property("FFDisplaysQuarterFrames", &F::FFDisplaysQuarterFrames, &F::setFFDisplaysQuarterFrames);
-        timecode.addProperty("SMPTEDisplaysFrameDivision", &F::SMPTEDisplaysFrameDivision, &F::setSMPTEDisplaysFrameDivision);
+        timecode.addProperty(
+            "SMPTEDisplaysFrameDivision", &F::SMPTEDisplaysFrameDivision, &F::setSMPTEDisplaysFrameDivision);
         timecode.setAutomaticallyNotifiesObservers("SMPTEDisplaysFrameDivision", false);
-        timecode.setKeysAffectingValueForKey("SMPTEDisplaysFrameDivision", { "SMPTEDisplaysSubframes", "SMPTEDisplaysQuarterFrames" });
+        timecode.setKeysAffectingValueForKey(
+            "SMPTEDisplaysFrameDivision", { "SMPTEDisplaysSubframes", "SMPTEDisplaysQuarterFrames" });
 
         const plat::Class& utility = HCUtilityTimecodeFormatter::staticClass();
         utility.setSupportsSecureCoding(true);

@@ -62,7 +62,8 @@ bool onlyFieldCharacters(std::string_view text)
     std::size_t offset = 0;
     while (offset < text.size()) {
         const char32_t c = plat::decodeUTF8(text, offset);
-        const bool field = (c >= '0' && c <= '9') || (c < 128 && Separators.find(static_cast<char>(c)) != std::string_view::npos);
+        const bool field
+            = (c >= '0' && c <= '9') || (c < 128 && Separators.find(static_cast<char>(c)) != std::string_view::npos);
         if (!field && !space.contains(c))
             return false;
     }
@@ -155,7 +156,8 @@ std::string HCHMSTimecodeFormatDeputy::stringForObjectValue(
             ++c.hours;
         }
     }
-    text += plat::format("%02ld:%02ld:%0*.*lf", c.hours, c.minutes, static_cast<int>(d + 3), static_cast<int>(d), c.seconds);
+    text += plat::format(
+        "%02ld:%02ld:%0*.*lf", c.hours, c.minutes, static_cast<int>(d + 3), static_cast<int>(d), c.seconds);
     return plat::replaceOccurrences(text, ".", formatDeputyDecimalSeparator());
 }
 
@@ -178,10 +180,12 @@ bool HCHMSTimecodeFormatDeputy::privateScanHMSNumberString(
     const std::int64_t found = integerDigits < needed ? integerDigits / 2 + (d > 0 ? 1 : 0) : limit;
     const std::int64_t pairs = found - 1;
     for (std::int64_t i = 0; i < pairs; ++i)
-        fields[static_cast<std::size_t>(i)] = integerOfDigits(std::string_view(digits).substr(static_cast<std::size_t>(2 * i), 2));
+        fields[static_cast<std::size_t>(i)]
+            = integerOfDigits(std::string_view(digits).substr(static_cast<std::size_t>(2 * i), 2));
     if (found > 0) {
         const auto start = static_cast<std::size_t>(2 * pairs);
-        fields[static_cast<std::size_t>(found - 1)] = integerOfDigits(std::string_view(digits).substr(start, d > 0 ? d : 2));
+        fields[static_cast<std::size_t>(found - 1)]
+            = integerOfDigits(std::string_view(digits).substr(start, d > 0 ? d : 2));
     }
     if (count)
         *count = found;
@@ -257,7 +261,8 @@ bool HCHMSTimecodeFormatDeputy::getObjectValue(
         if (minutes)
             timecode->setHMSMinutes(*minutes);
         if (seconds)
-            timecode->setHMSSeconds(static_cast<double>(*seconds) + static_cast<double>(decimals) * std::pow(10.0, -static_cast<double>(d)));
+            timecode->setHMSSeconds(static_cast<double>(*seconds)
+                + static_cast<double>(decimals) * std::pow(10.0, -static_cast<double>(d)));
     }
     if (out)
         *out = current;
@@ -308,7 +313,8 @@ std::int64_t HCHMSTimecodeFormatDeputy::defaultSelectedSegmentTagInObjectValue(c
     return 2;
 }
 
-void HCHMSTimecodeFormatDeputy::segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value&) const
+void HCHMSTimecodeFormatDeputy::segmentWithTag(
+    std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value&) const
 {
     const bool left = tag == 1 || tag == 2;
     const bool right = tag == 0 || tag == 1;
@@ -408,7 +414,7 @@ plat::Ref<plat::Formatter> HCHMSTimecodeFormatDeputy::formatterForSegmentTag(std
     return secondsDecimalPlacesFormatter();
 }
 
-plat::Ref<plat::Object> HCHMSTimecodeFormatDeputy::copy() const
+plat::Ref<plat::Object> HCHMSTimecodeFormatDeputy::clone() const
 {
     auto deputy = create();
     deputy->setSecondsDecimalPlaces(m_secondsDecimalPlaces);

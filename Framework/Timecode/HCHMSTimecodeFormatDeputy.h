@@ -46,7 +46,8 @@ public:
     std::int64_t segmentFieldWidthForTag(std::int64_t tag, const plat::Value& value) const override;
     /// The seconds.
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const override;
-    void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
+    void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
     plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const override;
     /// Steps hours, minutes, seconds or one unit of the last decimal; across zero the lower
     /// fields keep their digits.
@@ -58,7 +59,7 @@ public:
         const plat::Value& value, std::string* errorDescription) override;
     plat::Ref<plat::Formatter> formatterForSegmentTag(std::int64_t tag, const plat::Value& value) override;
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
     static constexpr int classVersion = 0;
     static constexpr std::int64_t maximumDecimalPlaces = 340;
@@ -68,8 +69,8 @@ public:
     std::int64_t privateDigitsInHoursForObjectValue(const plat::Value& value) const;
     /// A bare digit run cut into pairs from the left and the decimals at the end: with 3
     /// decimals "123456" gives 1, 23 and 456. False without digits.
-    bool privateScanHMSNumberString(std::string_view text, std::span<std::int64_t> fields, std::int64_t maximum,
-        std::int64_t* count) const;
+    bool privateScanHMSNumberString(
+        std::string_view text, std::span<std::int64_t> fields, std::int64_t maximum, std::int64_t* count) const;
 
 protected:
     HCHMSTimecodeFormatDeputy() = default;

@@ -35,7 +35,8 @@ HCMeasuredTimecode* measured(const plat::Value& value)
 std::int64_t digitCount(std::int64_t number)
 {
     std::int64_t digits = 1;
-    for (std::uint64_t n = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number); n >= 10; n /= 10)
+    for (std::uint64_t n = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+         n >= 10; n /= 10)
         ++digits;
     return digits;
 }
@@ -125,7 +126,8 @@ std::optional<std::string> HCMeasuredTimecodeFormatDeputy::defaultNilSymbol() co
     return symbol;
 }
 
-std::string HCMeasuredTimecodeFormatDeputy::stringForObjectValue(const plat::Value& value, const HCFormatDeputyFormatter* formatter) const
+std::string HCMeasuredTimecodeFormatDeputy::stringForObjectValue(
+    const plat::Value& value, const HCFormatDeputyFormatter* formatter) const
 {
     auto* timecode = measured(value);
     if (!timecode)
@@ -133,7 +135,8 @@ std::string HCMeasuredTimecodeFormatDeputy::stringForObjectValue(const plat::Val
     const Measure m = measureOf(*timecode, m_displaysDivisionsAndTicks);
     const std::string s = privateSeparatorString();
     std::string text = formatter && formatter->allowsNegative() && isNegativeValue(value) && m.bars > 0 ? "-" : "";
-    text += stringWithDigitSpacesForLeadingZeroes(plat::format(m_displaysDivisionsAndTicks ? "%04ld%@" : "%ld%@", m.bars, s));
+    text += stringWithDigitSpacesForLeadingZeroes(
+        plat::format(m_displaysDivisionsAndTicks ? "%04ld%@" : "%ld%@", m.bars, s));
     if (m_displaysDivisionsAndTicks) {
         text += stringWithDigitSpacesForLeadingZeroes(plat::format("%02ld%@", m.beats, s));
         std::int64_t ticks = m.ticks;
@@ -218,9 +221,11 @@ bool HCMeasuredTimecodeFormatDeputy::getObjectValue(
                 decimals = *typed;
                 const auto last = rest.find_last_of(Separators);
                 if (last != std::string::npos) {
-                    const auto k = static_cast<std::int64_t>(plat::utf16Length(std::string_view(rest).substr(last + 1)));
+                    const auto k
+                        = static_cast<std::int64_t>(plat::utf16Length(std::string_view(rest).substr(last + 1)));
                     if (k != d)
-                        decimals = std::llround(static_cast<double>(decimals) * std::pow(10.0, static_cast<double>(d - k)));
+                        decimals
+                            = std::llround(static_cast<double>(decimals) * std::pow(10.0, static_cast<double>(d - k)));
                 }
             }
         }
@@ -235,7 +240,8 @@ bool HCMeasuredTimecodeFormatDeputy::getObjectValue(
             if (bars)
                 timecode->setBars(*bars);
             const std::int64_t whole = beats.value_or(0) == 0 ? 1 : *beats;
-            timecode->setDoubleBeats(static_cast<double>(whole) + static_cast<double>(decimals) * std::pow(10.0, -static_cast<double>(d)));
+            timecode->setDoubleBeats(
+                static_cast<double>(whole) + static_cast<double>(decimals) * std::pow(10.0, -static_cast<double>(d)));
         }
     }
     if (out)
@@ -318,7 +324,8 @@ std::int64_t HCMeasuredTimecodeFormatDeputy::defaultSelectedSegmentTagInObjectVa
     return 1;
 }
 
-void HCMeasuredTimecodeFormatDeputy::segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value&) const
+void HCMeasuredTimecodeFormatDeputy::segmentWithTag(
+    std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value&) const
 {
     if (m_separator != 0) {
         if (hasPaddingAtLeft)
@@ -339,7 +346,8 @@ void HCMeasuredTimecodeFormatDeputy::segmentWithTag(std::int64_t tag, bool* hasP
         *atRight = tag >= 0 && tag <= 2;
 }
 
-plat::Range HCMeasuredTimecodeFormatDeputy::substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const
+plat::Range HCMeasuredTimecodeFormatDeputy::substringRangeForSegmentWithTag(
+    std::int64_t tag, const plat::Value& value) const
 {
     const auto s = plat::utf16Length(privateSeparatorString());
     auto w = [&](std::int64_t t) { return static_cast<std::uint64_t>(segmentFieldWidthForTag(t, value)); };
@@ -445,14 +453,16 @@ bool HCMeasuredTimecodeFormatDeputy::getObjectValueForString(
         else if (tag == 1)
             timecode->setDoubleBeats(static_cast<double>(field) + (beats - std::trunc(beats)));
         else if (tag == 4)
-            timecode->setDoubleBeats(std::trunc(beats) + static_cast<double>(field) / std::pow(10.0, static_cast<double>(m_beatsDecimalPlaces)));
+            timecode->setDoubleBeats(std::trunc(beats)
+                + static_cast<double>(field) / std::pow(10.0, static_cast<double>(m_beatsDecimalPlaces)));
     }
     if (out)
         *out = copyOf(value);
     return true;
 }
 
-plat::Ref<plat::Formatter> HCMeasuredTimecodeFormatDeputy::formatterForSegmentTag(std::int64_t tag, const plat::Value& value)
+plat::Ref<plat::Formatter> HCMeasuredTimecodeFormatDeputy::formatterForSegmentTag(
+    std::int64_t tag, const plat::Value& value)
 {
     switch (tag) {
     case 0:
@@ -462,8 +472,10 @@ plat::Ref<plat::Formatter> HCMeasuredTimecodeFormatDeputy::formatterForSegmentTa
         return sharedDeputyTwoDigitMinimumOneNumberFormatter();
     case 3: {
         auto* timecode = measured(value);
-        const std::int64_t ticks = !timecode ? 0 : (m_isDivisionsFieldDropped ? timecode->ticksPerBeat() : timecode->ticksPerDivision());
-        return ticks > 1000 ? sharedDeputyFollowingFourDigitNumberFormatter() : sharedDeputyFollowingThreeDigitNumberFormatter();
+        const std::int64_t ticks
+            = !timecode ? 0 : (m_isDivisionsFieldDropped ? timecode->ticksPerBeat() : timecode->ticksPerDivision());
+        return ticks > 1000 ? sharedDeputyFollowingFourDigitNumberFormatter()
+                            : sharedDeputyFollowingThreeDigitNumberFormatter();
     }
     case 4:
         return beatsDecimalPlacesFormatter();
@@ -472,7 +484,7 @@ plat::Ref<plat::Formatter> HCMeasuredTimecodeFormatDeputy::formatterForSegmentTa
     }
 }
 
-plat::Ref<plat::Object> HCMeasuredTimecodeFormatDeputy::copy() const
+plat::Ref<plat::Object> HCMeasuredTimecodeFormatDeputy::clone() const
 {
     auto deputy = create();
     deputy->m_separator = m_separator;

@@ -52,7 +52,8 @@ public:
     /// The beats.
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const override;
     /// No padding with a space separator; with "." only the flags the layout gives are written.
-    void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
+    void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
     plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const override;
     /// Steps one field (or one unit of the last beat decimal) with the value's carry; no special
     /// treatment of zero crossings.
@@ -64,7 +65,7 @@ public:
         const plat::Value& value, std::string* errorDescription) override;
     plat::Ref<plat::Formatter> formatterForSegmentTag(std::int64_t tag, const plat::Value& value) override;
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
     static constexpr int classVersion = 0;
     static constexpr std::int64_t maximumDecimalPlaces = 340;

@@ -6,7 +6,10 @@
 class HCOneDAudioTimecodeFormatDeputy : public HCOneDFramesTimecodeFormatDeputy {
     PLAT_OBJECT(HCOneDAudioTimecodeFormatDeputy, HCOneDFramesTimecodeFormatDeputy)
 public:
-    static plat::Ref<HCOneDAudioTimecodeFormatDeputy> create() { return plat::makeObject<HCOneDAudioTimecodeFormatDeputy>(); }
+    static plat::Ref<HCOneDAudioTimecodeFormatDeputy> create()
+    {
+        return plat::makeObject<HCOneDAudioTimecodeFormatDeputy>();
+    }
     /// Reads nothing but the version.
     static plat::Ref<HCOneDAudioTimecodeFormatDeputy> createWithCoder(plat::Coder& coder);
 

@@ -177,7 +177,8 @@ void HCOneDFramesTimecodeFormatDeputy::segmentWithTag(
         *atRight = tag != 0;
 }
 
-plat::Range HCOneDFramesTimecodeFormatDeputy::substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const
+plat::Range HCOneDFramesTimecodeFormatDeputy::substringRangeForSegmentWithTag(
+    std::int64_t tag, const plat::Value& value) const
 {
     const std::int64_t index = segmentIndexForTag(tag, value);
     if (index < 0)
@@ -199,7 +200,8 @@ void HCOneDFramesTimecodeFormatDeputy::getObjectValueIncrementingSegmentWithTag(
         return;
     }
     const std::uint64_t unit = groupUnit(tag);
-    const std::uint64_t steps = increment < 0 ? 0 - static_cast<std::uint64_t>(increment) : static_cast<std::uint64_t>(increment);
+    const std::uint64_t steps
+        = increment < 0 ? 0 - static_cast<std::uint64_t>(increment) : static_cast<std::uint64_t>(increment);
     constexpr auto largest = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t amount = steps > largest / unit ? largest : steps * unit;
     if (increment >= 0)
@@ -241,7 +243,8 @@ bool HCOneDFramesTimecodeFormatDeputy::getObjectValueForString(
     return true;
 }
 
-plat::Ref<plat::Formatter> HCOneDFramesTimecodeFormatDeputy::formatterForSegmentTag(std::int64_t tag, const plat::Value& value)
+plat::Ref<plat::Formatter> HCOneDFramesTimecodeFormatDeputy::formatterForSegmentTag(
+    std::int64_t tag, const plat::Value& value)
 {
     if (segmentIndexForTag(tag, value) == 0)
         return sharedDeputyLeadingIntegerNumberFormatter();

@@ -41,7 +41,8 @@ public:
     std::int64_t segmentFieldWidthForTag(std::int64_t tag, const plat::Value& value) const override;
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const override;
     /// Padded on the right for every group but the units.
-    void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
+    void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
     plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const override;
     /// Adds or subtracts |increment| × 10^(3 tag) frames. Crossing zero keeps the digits below the
     /// group: 500 stepped down one thousand gives -1500.

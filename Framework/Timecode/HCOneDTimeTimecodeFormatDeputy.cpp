@@ -118,7 +118,8 @@ std::string HCOneDTimeTimecodeFormatDeputy::stringForObjectValue(
                                                              : static_cast<std::uint64_t>(rounded);
         return text + plat::format("%llu", static_cast<unsigned long long>(whole));
     }
-    std::string number = plat::format("%.*f", static_cast<int>(std::min<std::int64_t>(m_secondsDecimalPlaces, 10000)), seconds);
+    std::string number
+        = plat::format("%.*f", static_cast<int>(std::min<std::int64_t>(m_secondsDecimalPlaces, 10000)), seconds);
     return text + plat::replaceOccurrences(number, ".", formatDeputyDecimalSeparator());
 }
 
@@ -222,7 +223,8 @@ void HCOneDTimeTimecodeFormatDeputy::segmentWithTag(
         *atRight = tag > 0;
 }
 
-plat::Range HCOneDTimeTimecodeFormatDeputy::substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const
+plat::Range HCOneDTimeTimecodeFormatDeputy::substringRangeForSegmentWithTag(
+    std::int64_t tag, const plat::Value& value) const
 {
     const std::int64_t index = segmentIndexForTag(tag, value);
     const auto width = static_cast<std::uint64_t>(segmentFieldWidthForTag(tag, value));
@@ -287,7 +289,8 @@ bool HCOneDTimeTimecodeFormatDeputy::getObjectValueForString(
     return true;
 }
 
-plat::Ref<plat::Formatter> HCOneDTimeTimecodeFormatDeputy::formatterForSegmentTag(std::int64_t tag, const plat::Value& value)
+plat::Ref<plat::Formatter> HCOneDTimeTimecodeFormatDeputy::formatterForSegmentTag(
+    std::int64_t tag, const plat::Value& value)
 {
     if (segmentIndexForTag(tag, value) == 0)
         return sharedDeputyLeadingIntegerNumberFormatter();
@@ -304,7 +307,7 @@ plat::Ref<plat::Formatter> HCOneDTimeTimecodeFormatDeputy::formatterForSegmentTa
     return sharedDeputyFollowingThreeDigitNumberFormatter();
 }
 
-plat::Ref<plat::Object> HCOneDTimeTimecodeFormatDeputy::copy() const
+plat::Ref<plat::Object> HCOneDTimeTimecodeFormatDeputy::clone() const
 {
     auto deputy = create();
     deputy->m_secondsDecimalPlaces = m_secondsDecimalPlaces;
@@ -318,7 +321,8 @@ void HCOneDTimeTimecodeFormatDeputy::encodeWithCoder(plat::Coder& coder) const
         coder.encodeInteger(m_secondsDecimalPlaces, DecimalPlacesKey);
         return;
     }
-    const auto places = static_cast<std::int32_t>(std::min<std::int64_t>(m_secondsDecimalPlaces, std::numeric_limits<std::int32_t>::max()));
+    const auto places = static_cast<std::int32_t>(
+        std::min<std::int64_t>(m_secondsDecimalPlaces, std::numeric_limits<std::int32_t>::max()));
     coder.encodeValues("i", &places);
 }
 

@@ -43,7 +43,8 @@ public:
     std::int64_t segmentFieldWidthForTag(std::int64_t tag, const plat::Value& value) const override;
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const override;
     /// Padded on the right for the groups above the units.
-    void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
+    void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
     plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const override;
     /// Adds or subtracts |increment| units of the group; crossing zero keeps the digits below
     /// the group (except in the lowest group).
@@ -55,7 +56,7 @@ public:
         const plat::Value& value, std::string* errorDescription) override;
     plat::Ref<plat::Formatter> formatterForSegmentTag(std::int64_t tag, const plat::Value& value) override;
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
     static constexpr int classVersion = 0;
 

@@ -6,7 +6,10 @@
 class HCOneDVideoTimecodeFormatDeputy : public HCOneDFramesTimecodeFormatDeputy {
     PLAT_OBJECT(HCOneDVideoTimecodeFormatDeputy, HCOneDFramesTimecodeFormatDeputy)
 public:
-    static plat::Ref<HCOneDVideoTimecodeFormatDeputy> create() { return plat::makeObject<HCOneDVideoTimecodeFormatDeputy>(); }
+    static plat::Ref<HCOneDVideoTimecodeFormatDeputy> create()
+    {
+        return plat::makeObject<HCOneDVideoTimecodeFormatDeputy>();
+    }
     /// Reads nothing but the version.
     static plat::Ref<HCOneDVideoTimecodeFormatDeputy> createWithCoder(plat::Coder& coder);
 

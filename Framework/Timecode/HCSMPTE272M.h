@@ -21,5 +21,5 @@ std::uint64_t CXSampleFromFrame(std::uint64_t videoFrame, std::uint64_t sampleRe
 /// The video frame holding `sample`, counted from the start of the sequence (the phase frame is not
 /// added); `sampleRemainder`, when given, receives the samples before it within that frame. An
 /// unsupported pair answers 0 and leaves the remainder untouched.
-std::uint64_t CXFrameFromSample(std::uint64_t sample, std::uint64_t sampleRate, std::int32_t framesPerSecond,
-    std::uint32_t* sampleRemainder);
+std::uint64_t CXFrameFromSample(
+    std::uint64_t sample, std::uint64_t sampleRate, std::int32_t framesPerSecond, std::uint32_t* sampleRemainder);

@@ -105,12 +105,14 @@ bool onlyFieldCharacters(std::string_view text, std::string_view separators)
         const auto c = static_cast<unsigned char>(text[offset]);
         if (c >= 0x80)
             break;
-        if (!(c >= '0' && c <= '9') && separators.find(static_cast<char>(c)) == std::string_view::npos && !space.contains(c))
+        if (!(c >= '0' && c <= '9') && separators.find(static_cast<char>(c)) == std::string_view::npos
+            && !space.contains(c))
             return false;
     }
     while (offset < text.size()) {
         const char32_t c = plat::decodeUTF8(text, offset);
-        const bool fieldCharacter = (c >= '0' && c <= '9') || (c < 128 && separators.find(static_cast<char>(c)) != std::string_view::npos);
+        const bool fieldCharacter
+            = (c >= '0' && c <= '9') || (c < 128 && separators.find(static_cast<char>(c)) != std::string_view::npos);
         if (!fieldCharacter && !space.contains(c))
             return false;
     }
@@ -156,8 +158,10 @@ bool readPlainText(std::string_view text, std::uint32_t separators, ReadText& re
         unsigned d[11];
         for (int k = 0; k < 11; ++k)
             d[k] = p[k] - unsigned('0');
-        const bool digits = d[0] < 10 && d[1] < 10 && d[3] < 10 && d[4] < 10 && d[6] < 10 && d[7] < 10 && d[9] < 10 && d[10] < 10;
-        if (digits && isSeparator(text[2], separators) && isSeparator(text[5], separators) && isSeparator(text[8], separators)) {
+        const bool digits
+            = d[0] < 10 && d[1] < 10 && d[3] < 10 && d[4] < 10 && d[6] < 10 && d[7] < 10 && d[9] < 10 && d[10] < 10;
+        if (digits && isSeparator(text[2], separators) && isSeparator(text[5], separators)
+            && isSeparator(text[8], separators)) {
             read.fields = { d[0] * 10 + d[1], d[3] * 10 + d[4], d[6] * 10 + d[7], d[9] * 10 + d[10], 0 };
             read.count = 4;
             read.lastSeparator = text[8];
@@ -347,7 +351,8 @@ bool HCSMPTETimecodeFormatDeputy::scanFields(
     std::string_view text, std::int64_t mode, std::array<std::int64_t, 5>& fields, std::int64_t& count) const
 {
     static const auto* s_separators = new plat::CharacterSet(plat::CharacterSet::fromString(Separators));
-    static const auto* s_quarterFrameSeparators = new plat::CharacterSet(plat::CharacterSet::fromString(QuarterFrameSeparators));
+    static const auto* s_quarterFrameSeparators
+        = new plat::CharacterSet(plat::CharacterSet::fromString(QuarterFrameSeparators));
     const auto& separators = m_displaysQuarterFrames ? *s_quarterFrameSeparators : *s_separators;
     if (!privateScanStringIntoFieldArray(text, fields, 5, &count, separators))
         return false;
@@ -360,8 +365,8 @@ bool HCSMPTETimecodeFormatDeputy::scanFields(
     return true;
 }
 
-std::int64_t HCSMPTETimecodeFormatDeputy::rolledHours(std::int64_t typed, const HCSMPTETimecode& current,
-    const std::optional<std::int64_t>& currentHours) const
+std::int64_t HCSMPTETimecodeFormatDeputy::rolledHours(
+    std::int64_t typed, const HCSMPTETimecode& current, const std::optional<std::int64_t>& currentHours) const
 {
     if (!m_has24HourRollover)
         return typed;
@@ -410,12 +415,14 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
         return true;
     }
     ReadText read;
-    if (readPlainText(text, m_displaysQuarterFrames ? separatorBits(QuarterFrameSeparators) : separatorBits(Separators), read)) {
+    if (readPlainText(
+            text, m_displaysQuarterFrames ? separatorBits(QuarterFrameSeparators) : separatorBits(Separators), read)) {
         read.count = std::min(read.count, privateMaximumCurrentFields());
     } else {
         read = ReadText();
         std::string rest;
-        if (!trimSignFromString(text, &rest, &read.direction, nullptr) || !onlyFieldCharacters(rest, privateSeparators())
+        if (!trimSignFromString(text, &rest, &read.direction, nullptr)
+            || !onlyFieldCharacters(rest, privateSeparators())
             || !scanFields(rest, modeOf(current), read.fields, read.count)) {
             setError(errorDescription, IllegalCharacters);
             return false;
@@ -427,16 +434,18 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
     const char separator = read.lastSeparator;
     const std::int64_t direction = read.direction;
 
-    TypedFields typed = typedFields(scanned, count,
-        hasFrameDivision() && (count == privateMaximumCurrentFields() || separator == '/'));
+    TypedFields typed = typedFields(
+        scanned, count, hasFrameDivision() && (count == privateMaximumCurrentFields() || separator == '/'));
     if (direction != 0) {
         const HCSMPTEFieldValues& t = typed.time;
         const std::int64_t division = typed.division.value_or(0);
         const std::int64_t sf = m_displaysQuarterFrames ? 0 : division, qf = m_displaysQuarterFrames ? division : 0;
         if (direction > 0)
-            timecode->addSMPTEHours(t.hours.value_or(0), t.minutes.value_or(0), t.seconds.value_or(0), t.frames.value_or(0), sf, qf);
+            timecode->addSMPTEHours(
+                t.hours.value_or(0), t.minutes.value_or(0), t.seconds.value_or(0), t.frames.value_or(0), sf, qf);
         else
-            timecode->subtractSMPTEHours(t.hours.value_or(0), t.minutes.value_or(0), t.seconds.value_or(0), t.frames.value_or(0), sf, qf);
+            timecode->subtractSMPTEHours(
+                t.hours.value_or(0), t.minutes.value_or(0), t.seconds.value_or(0), t.frames.value_or(0), sf, qf);
     } else {
         sign->setIsNegative(false);
         if (typed.time.hours)
@@ -470,8 +479,8 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValueDiscardingUpper(
     }
     const char separator = lastSeparator(text, privateSeparators());
 
-    const TypedFields typed = typedFields(scanned, count,
-        hasFrameDivision() && (separator == 0 || separator == '/' || separator == '.'));
+    const TypedFields typed
+        = typedFields(scanned, count, hasFrameDivision() && (separator == 0 || separator == '/' || separator == '.'));
     const HCSMPTEFieldValues& t = typed.time;
     sign->setIsNegative(false);
     timecode->setSMPTEFields({ rolledHours(t.hours.value_or(0), *timecode, std::nullopt), t.minutes.value_or(0),
@@ -522,7 +531,8 @@ std::int64_t HCSMPTETimecodeFormatDeputy::segmentTagForIndex(std::int64_t index,
     return m_displaysSubframes ? SubframesTag : QuarterFramesTag;
 }
 
-plat::Range HCSMPTETimecodeFormatDeputy::substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const
+plat::Range HCSMPTETimecodeFormatDeputy::substringRangeForSegmentWithTag(
+    std::int64_t tag, const plat::Value& value) const
 {
     const std::int64_t index = segmentIndexForTag(tag, value);
     if (index < 0)
@@ -715,7 +725,7 @@ plat::Ref<plat::Formatter> HCSMPTETimecodeFormatDeputy::formatterForSegmentTag(s
     return sharedDeputyFollowingTwoDigitNumberFormatter();
 }
 
-plat::Ref<plat::Object> HCSMPTETimecodeFormatDeputy::copy() const
+plat::Ref<plat::Object> HCSMPTETimecodeFormatDeputy::clone() const
 {
     auto deputy = create();
     deputy->m_displaysSubframes = m_displaysSubframes;

@@ -67,7 +67,8 @@ public:
     std::int64_t segmentFieldWidthForTag(std::int64_t tag, const plat::Value& value) const override;
     /// The frames.
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const override;
-    void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
+    void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
     plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const override;
     /// Steps one field with carry. Across zero the field counts on while the lower fields keep
     /// their digits: the minutes of 00:00:30:00 stepped down give -00:01:30:00.
@@ -80,7 +81,7 @@ public:
     /// frames, the following two-digit one for the others (three-digit frames included).
     plat::Ref<plat::Formatter> formatterForSegmentTag(std::int64_t tag, const plat::Value& value) override;
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
     static constexpr int classVersion = 0;
 
@@ -107,12 +108,15 @@ private:
     const std::string& nilSymbolOfSettings() const;
     /// The fields scanned, assigned from the right: the frame division when it is the rightmost,
     /// then frames, seconds, minutes, and hours when they are shown.
-    TypedFields typedFields(const std::array<std::int64_t, 5>& scanned, std::int64_t count, bool divisionIsRightmost) const;
+    TypedFields typedFields(
+        const std::array<std::int64_t, 5>& scanned, std::int64_t count, bool divisionIsRightmost) const;
     bool hasFrameDivision() const { return m_displaysSubframes || m_displaysQuarterFrames; }
-    bool scanFields(std::string_view text, std::int64_t mode, std::array<std::int64_t, 5>& fields, std::int64_t& count) const;
+    bool scanFields(
+        std::string_view text, std::int64_t mode, std::array<std::int64_t, 5>& fields, std::int64_t& count) const;
     /// Typed hours with the current value's whole days added under the 24-hour rollover; the
     /// current hours are read unless known.
-    std::int64_t rolledHours(std::int64_t typed, const HCSMPTETimecode& current, const std::optional<std::int64_t>& currentHours) const;
+    std::int64_t rolledHours(
+        std::int64_t typed, const HCSMPTETimecode& current, const std::optional<std::int64_t>& currentHours) const;
 
     bool m_displaysSubframes {};
     bool m_displaysQuarterFrames {};

@@ -9,17 +9,17 @@ using HCSMPTETimecodeMode = std::int64_t;
 
 //                                                          frames per second  SMPTE fields
 inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_23976Duration = 0; // 24/1.001  clock time
-inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_23976 = 1;         // 24/1.001  counted at 24
+inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_23976 = 1; // 24/1.001  counted at 24
 inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_24 = 2;
 inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_25 = 3;
-inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_2997Duration = 4;  // 30/1.001  clock time
-inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_2997 = 5;          // 30/1.001  counted at 30
-inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_2997Drop = 6;      // 30/1.001  drop frame
+inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_2997Duration = 4; // 30/1.001  clock time
+inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_2997 = 5; // 30/1.001  counted at 30
+inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_2997Drop = 6; // 30/1.001  drop frame
 inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_30 = 7;
 inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_50 = 8;
-inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_5994Duration = 9;  // 60/1.001  clock time
-inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_5994 = 10;         // 60/1.001  counted at 60
-inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_5994Drop = 11;     // 60/1.001  drop frame
+inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_5994Duration = 9; // 60/1.001  clock time
+inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_5994 = 10; // 60/1.001  counted at 60
+inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_5994Drop = 11; // 60/1.001  drop frame
 inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_60 = 12;
 inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_90 = 13;
 inline constexpr HCSMPTETimecodeMode HCSMPTETimecodeMode_100 = 14;

@@ -60,7 +60,8 @@ public:
     virtual std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const = 0;
     /// Whether the consumer pads the segment on its left and on its right (as a rule where a
     /// separator adjoins it). Either out-argument may be null.
-    virtual void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const = 0;
+    virtual void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const = 0;
     /// Where the segment stands in the text of `value`.
     virtual plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const = 0;
     /// Writes into `*out` (when given) `value` with the segment stepped by `increment` of its
@@ -71,7 +72,8 @@ public:
     /// alone. Answers false, setting `*errorDescription` when there is a reason to give and
     /// leaving `*out` as it was, when the text cannot be taken.
     [[nodiscard]] virtual bool getObjectValueForString(plat::Value* out, std::string_view text, std::int64_t tag,
-        const plat::Value& value, std::string* errorDescription) = 0;
+        const plat::Value& value, std::string* errorDescription)
+        = 0;
     /// The formatter that checks and reads text typed into that segment alone; null for none.
     virtual plat::Ref<plat::Formatter> formatterForSegmentTag(std::int64_t tag, const plat::Value& value) = 0;
     /// True when one segment can be edited alone; false when typing replaces the whole value.

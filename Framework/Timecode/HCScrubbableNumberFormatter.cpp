@@ -165,10 +165,12 @@ void HCScrubbableNumberFormatter::setScrubbingType(std::int64_t type)
         return;
     m_scrubbingType = type;
     const bool digits = isDigitType();
-    const std::int64_t fraction = digits ? m_fractionDigitsForSingleDigitScrubbingType : m_fractionDigitsForWholeNumberScrubbingType;
+    const std::int64_t fraction
+        = digits ? m_fractionDigitsForSingleDigitScrubbingType : m_fractionDigitsForWholeNumberScrubbingType;
     setMinimumFractionDigits(fraction);
     setMaximumFractionDigits(fraction);
-    setMinimumIntegerDigits(digits ? m_integerDigitsForSingleDigitScrubbingType : m_integerDigitsForWholeNumberScrubbingType);
+    setMinimumIntegerDigits(
+        digits ? m_integerDigitsForSingleDigitScrubbingType : m_integerDigitsForWholeNumberScrubbingType);
     postFormatChanged();
 }
 
@@ -303,7 +305,8 @@ bool HCScrubbableNumberFormatter::getObjectValue(plat::Value* out, std::string_v
     return true;
 }
 
-bool HCScrubbableNumberFormatter::isPartialStringValid(std::string_view partial, std::string*, std::string* errorDescription)
+bool HCScrubbableNumberFormatter::isPartialStringValid(
+    std::string_view partial, std::string*, std::string* errorDescription)
 {
     if (errorDescription)
         errorDescription->clear();
@@ -386,7 +389,9 @@ std::int64_t HCScrubbableNumberFormatter::segmentIndexForTag(std::int64_t tag, c
 std::int64_t HCScrubbableNumberFormatter::segmentFieldWidthForTag(std::int64_t tag, const plat::Value& value) const
 {
     if (value.isNull())
-        return nilSymbol().empty() ? 0 : std::max<std::int64_t>(static_cast<std::int64_t>(plat::utf16Length(nilSymbol())), 1);
+        return nilSymbol().empty()
+            ? 0
+            : std::max<std::int64_t>(static_cast<std::int64_t>(plat::utf16Length(nilSymbol())), 1);
     if (isCustomZero(value))
         return std::max<std::int64_t>(static_cast<std::int64_t>(plat::utf16Length(*zeroSymbol())), 1);
     if (!isDigitType()) {
@@ -405,7 +410,8 @@ std::int64_t HCScrubbableNumberFormatter::defaultSelectedSegmentTagInObjectValue
     return 0;
 }
 
-void HCScrubbableNumberFormatter::segmentWithTag(std::int64_t, bool* hasPaddingAtLeft, bool* atRight, const plat::Value&) const
+void HCScrubbableNumberFormatter::segmentWithTag(
+    std::int64_t, bool* hasPaddingAtLeft, bool* atRight, const plat::Value&) const
 {
     if (hasPaddingAtLeft)
         *hasPaddingAtLeft = false;
@@ -413,7 +419,8 @@ void HCScrubbableNumberFormatter::segmentWithTag(std::int64_t, bool* hasPaddingA
         *atRight = false;
 }
 
-plat::Range HCScrubbableNumberFormatter::substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const
+plat::Range HCScrubbableNumberFormatter::substringRangeForSegmentWithTag(
+    std::int64_t tag, const plat::Value& value) const
 {
     if (tag == HCScrubbableFormatterNoSegmentTag)
         return { 0, 0 };
@@ -478,8 +485,8 @@ void HCScrubbableNumberFormatter::getObjectValueIncrementingSegmentWithTag(
     if (!out)
         return;
     const plat::Value start = value.isNull() ? defaultObjectPrototype() : numeric(value);
-    const long double target = numberOf(start)
-        + static_cast<long double>(increment) * std::pow(10.0L, static_cast<long double>(tag));
+    const long double target
+        = numberOf(start) + static_cast<long double>(increment) * std::pow(10.0L, static_cast<long double>(tag));
     if (tag > LargestPowerOfTen || tag < -LargestPowerOfTen || !(std::fabs(target) <= SteppingLimit)) {
         *out = start;
         return;
@@ -513,8 +520,8 @@ void HCScrubbableNumberFormatter::getObjectValueIncrementingSegmentWithTag(
     *out = plat::Value(stepped);
 }
 
-bool HCScrubbableNumberFormatter::getObjectValueForString(plat::Value* out, std::string_view text, std::int64_t tag,
-    const plat::Value& value, std::string* errorDescription)
+bool HCScrubbableNumberFormatter::getObjectValueForString(
+    plat::Value* out, std::string_view text, std::int64_t tag, const plat::Value& value, std::string* errorDescription)
 {
     const plat::Value start = value.isNull() ? defaultObjectPrototype() : numeric(value);
     if (segmentIndexForTag(tag, start) < 0) {
@@ -634,7 +641,7 @@ std::optional<plat::CharacterSet> HCScrubbableNumberFormatter::legalCharacterSet
     return set;
 }
 
-plat::Ref<plat::Object> HCScrubbableNumberFormatter::copy() const
+plat::Ref<plat::Object> HCScrubbableNumberFormatter::clone() const
 {
     return plat::makeObject<HCScrubbableNumberFormatter>(*this);
 }
@@ -682,10 +689,14 @@ plat::Ref<HCScrubbableNumberFormatter> HCScrubbableNumberFormatter::createWithCo
     if (coder.allowsKeyedCoding()) {
         (void)coder.decodeIntegerForKey(VersionKey);
         formatter->m_scrubbingType = coder.decodeIntegerForKey(ScrubbingTypeKey);
-        formatter->m_fractionDigitsForSingleDigitScrubbingType = coder.decodeIntegerForKey(FractionDigitsForSingleDigitKey);
-        formatter->m_fractionDigitsForWholeNumberScrubbingType = coder.decodeIntegerForKey(FractionDigitsForWholeNumberKey);
-        formatter->m_integerDigitsForSingleDigitScrubbingType = coder.decodeIntegerForKey(IntegerDigitsForSingleDigitKey);
-        formatter->m_integerDigitsForWholeNumberScrubbingType = coder.decodeIntegerForKey(IntegerDigitsForWholeNumberKey);
+        formatter->m_fractionDigitsForSingleDigitScrubbingType
+            = coder.decodeIntegerForKey(FractionDigitsForSingleDigitKey);
+        formatter->m_fractionDigitsForWholeNumberScrubbingType
+            = coder.decodeIntegerForKey(FractionDigitsForWholeNumberKey);
+        formatter->m_integerDigitsForSingleDigitScrubbingType
+            = coder.decodeIntegerForKey(IntegerDigitsForSingleDigitKey);
+        formatter->m_integerDigitsForWholeNumberScrubbingType
+            = coder.decodeIntegerForKey(IntegerDigitsForWholeNumberKey);
     } else {
         // Every version so far wrote the same record.
         (void)coder.versionForClassName(ArchivedClassName);

@@ -42,8 +42,14 @@ public:
     /// On a change: applies the type's fraction digits (minimum and maximum) and minimum integer
     /// digits, then notifies.
     void setScrubbingType(std::int64_t type);
-    std::int64_t fractionDigitsForSingleDigitScrubbingType() const { return m_fractionDigitsForSingleDigitScrubbingType; }
-    std::int64_t fractionDigitsForWholeNumberScrubbingType() const { return m_fractionDigitsForWholeNumberScrubbingType; }
+    std::int64_t fractionDigitsForSingleDigitScrubbingType() const
+    {
+        return m_fractionDigitsForSingleDigitScrubbingType;
+    }
+    std::int64_t fractionDigitsForWholeNumberScrubbingType() const
+    {
+        return m_fractionDigitsForWholeNumberScrubbingType;
+    }
     std::int64_t integerDigitsForSingleDigitScrubbingType() const { return m_integerDigitsForSingleDigitScrubbingType; }
     std::int64_t integerDigitsForWholeNumberScrubbingType() const { return m_integerDigitsForWholeNumberScrubbingType; }
 
@@ -79,7 +85,8 @@ public:
     /// 0, the units.
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const override;
     /// No padding on either side.
-    void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
+    void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
     plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const override;
     /// Steps the shown value by `increment` × 10^tag (digit type) or by `increment` (whole-number
     /// type), kept within the de-facto bounds; a value that would pass ±2^63 is left as it is.
@@ -114,7 +121,7 @@ public:
     std::optional<plat::CharacterSet> legalCharacterSet() const override;
     bool respondsToSelector(plat::Selector selector) const override;
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
 
     /// The class version archives record; older archives know the class as

@@ -65,24 +65,24 @@ plat::Ref<HCTimecode> HCTimecode::createWithTime(MediaTime time, MediaTime frame
     return timecode;
 }
 
-plat::Ref<HCTimecode> HCTimecode::createWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame,
-    std::uint64_t audioFrameRate)
+plat::Ref<HCTimecode> HCTimecode::createWithTime(
+    MediaTime time, MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate)
 {
     auto timecode = plat::makeObject<HCTimecode>();
     timecode->initWithTime(time, frameDuration, dropFrame, audioFrameRate);
     return timecode;
 }
 
-plat::Ref<HCTimecode> HCTimecode::createWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate,
-    HCSMPTETimecodeMode mode)
+plat::Ref<HCTimecode> HCTimecode::createWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode)
 {
     auto timecode = plat::makeObject<HCTimecode>();
     timecode->initWithTimecodeNumberValue(number, timeRate, mode);
     return timecode;
 }
 
-plat::Ref<HCTimecode> HCTimecode::createWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate,
-    HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate)
+plat::Ref<HCTimecode> HCTimecode::createWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate)
 {
     auto timecode = plat::makeObject<HCTimecode>();
     timecode->initWithTimecodeNumberValue(number, timeRate, mode, audioFrameRate);
@@ -106,24 +106,26 @@ void HCTimecode::initWithTime(MediaTime time, MediaTime frameDuration, std::int6
     m_audioFrameRate = timeRate();
 }
 
-void HCTimecode::initWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate)
+void HCTimecode::initWithTime(
+    MediaTime time, MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate)
 {
     HCVideoTimecode::initWithTime(time, frameDuration, dropFrame);
     setAudioFrameRate(audioFrameRate != 0 ? audioFrameRate : rateForZero());
 }
 
-void HCTimecode::initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode)
+void HCTimecode::initWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode)
 {
     HCVideoTimecode::initWithTimecodeNumberValue(number, timeRate, mode);
     m_audioFrameRate = this->timeRate();
 }
 
-void HCTimecode::initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode,
-    std::uint64_t audioFrameRate)
+void HCTimecode::initWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate)
 {
     if (timeRate == HCTimecodeBestTimeRate && audioFrameRate == 0)
-        plat::assertionFailureInMethod("initWithTimecodeNumberValue:timeRate:timecodeMode:audioFrameRate:", this, SourceFile,
-            __LINE__, "Can't calculate best time rate with 0 sample rate");
+        plat::assertionFailureInMethod("initWithTimecodeNumberValue:timeRate:timecodeMode:audioFrameRate:", this,
+            SourceFile, __LINE__, "Can't calculate best time rate with 0 sample rate");
     HCVideoTimecode::initWithTimecodeNumberValue(number, timeRate, mode);
     setAudioFrameRate(audioFrameRate != 0 ? audioFrameRate : rateForZero());
 }
@@ -158,7 +160,8 @@ void HCTimecode::setAudioFrameRate(std::uint64_t rate)
     }
     std::uint64_t best = _bestTimeScale();
     if (static_cast<std::uint64_t>(heldTime().timescale) != best && best <= MaximumTimeScale && best > 0)
-        setHeldTime(plat::convertScale(heldTime(), static_cast<std::int32_t>(best), plat::MediaTimeRounding::HalfAwayFromZero));
+        setHeldTime(
+            plat::convertScale(heldTime(), static_cast<std::int32_t>(best), plat::MediaTimeRounding::HalfAwayFromZero));
 }
 
 void HCTimecode::setCustomVideoFrameRate(double framesPerSecond)
@@ -175,7 +178,8 @@ void HCTimecode::setCustomVideoFrameRate(double framesPerSecond)
     std::uint64_t scale = m_audioFrameRate == 0 ? chosen : _HCTimecodeUtilityLCM(chosen, m_audioFrameRate);
     if (scale == 0 || scale > MaximumTimeScale)
         scale = std::max(std::min(m_audioFrameRate, MaximumTimeScale), chosen);
-    setHeldTime(plat::convertScale(before, static_cast<std::int32_t>(scale), plat::MediaTimeRounding::HalfAwayFromZero));
+    setHeldTime(
+        plat::convertScale(before, static_cast<std::int32_t>(scale), plat::MediaTimeRounding::HalfAwayFromZero));
 }
 
 bool HCTimecode::usingSMPTE272MConversion() const
@@ -184,9 +188,12 @@ bool HCTimecode::usingSMPTE272MConversion() const
     bool ntsc = mode == HCSMPTETimecodeMode_2997 || mode == HCSMPTETimecodeMode_2997Drop;
     switch (m_audioFrameRate) {
     case 32000:
-    case 44100: return ntsc;
-    case 48000: return ntsc || mode == HCSMPTETimecodeMode_23976;
-    default: return false;
+    case 44100:
+        return ntsc;
+    case 48000:
+        return ntsc || mode == HCSMPTETimecodeMode_23976;
+    default:
+        return false;
     }
 }
 
@@ -243,8 +250,8 @@ std::uint64_t HCTimecode::audioFrames() const
             plat::assertionFailureInMethod("audioFrames", this, SourceFile, __LINE__,
                 "invalid time for SMPTE 272M audio frames conversion: video frames must not be less than audio frame "
                 "sequence phase frame (sequencePhaseFrame)");
-        return CXSampleFromFrame(frames, privateSampleRemainder(), integralNominalFrameRate(), m_audioFrameRate,
-            m_sequencePhaseFrame);
+        return CXSampleFromFrame(
+            frames, privateSampleRemainder(), integralNominalFrameRate(), m_audioFrameRate, m_sequencePhaseFrame);
     }
     auto rate = static_cast<double>(m_audioFrameRate);
     if (useSeconds())
@@ -434,7 +441,8 @@ bool HCTimecode::isEqual(const plat::Object& other) const
     if (this == &other)
         return true;
     const auto* timecode = dynamic_cast<const HCTimecode*>(&other);
-    if (!timecode || m_audioFrameRate != timecode->m_audioFrameRate || m_sequencePhaseFrame != timecode->m_sequencePhaseFrame)
+    if (!timecode || m_audioFrameRate != timecode->m_audioFrameRate
+        || m_sequencePhaseFrame != timecode->m_sequencePhaseFrame)
         return false;
     return HCVideoTimecode::isEqual(other);
 }
@@ -450,5 +458,6 @@ void HCTimecode::copyStateInto(HCVideoTimecode& copy) const
 std::string HCTimecode::description() const
 {
     return plat::format("%@\naudio frame rate: %lld audio frames per second\nSMPTE 272M sequence phase frame: %lld",
-        HCVideoTimecode::description(), static_cast<long long>(m_audioFrameRate), static_cast<long long>(m_sequencePhaseFrame));
+        HCVideoTimecode::description(), static_cast<long long>(m_audioFrameRate),
+        static_cast<long long>(m_sequencePhaseFrame));
 }

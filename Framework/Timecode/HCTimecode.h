@@ -15,15 +15,15 @@ class HCTimecode : public HCVideoTimecode, public HCOneDimensionalAudioTimecode,
 public:
     /// Zero at time scale 1 in mode 6; the audio frame rate is the value's time rate (1).
     static plat::Ref<HCTimecode> create();
-    static plat::Ref<HCTimecode> createWithTime(plat::MediaTime time, plat::MediaTime frameDuration,
-        std::int64_t dropFrame = 0);
+    static plat::Ref<HCTimecode> createWithTime(
+        plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame = 0);
     /// An audio frame rate of 0 takes 1 (held in seconds) or the time scale of the held media time.
-    static plat::Ref<HCTimecode> createWithTime(plat::MediaTime time, plat::MediaTime frameDuration,
-        std::int64_t dropFrame, std::uint64_t audioFrameRate);
-    static plat::Ref<HCTimecode> createWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate,
-        HCSMPTETimecodeMode mode);
-    static plat::Ref<HCTimecode> createWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate,
-        HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate);
+    static plat::Ref<HCTimecode> createWithTime(
+        plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate);
+    static plat::Ref<HCTimecode> createWithTimecodeNumberValue(
+        const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode);
+    static plat::Ref<HCTimecode> createWithTimecodeNumberValue(
+        const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate);
     static plat::Ref<HCTimecode> createWithCoder(plat::Coder& coder);
 
     std::uint64_t audioFrameRate() const { return m_audioFrameRate; }
@@ -74,11 +74,11 @@ protected:
 
     void init();
     void initWithTime(plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame);
-    void initWithTime(plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame,
-        std::uint64_t audioFrameRate);
+    void initWithTime(
+        plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame, std::uint64_t audioFrameRate);
     void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode);
-    void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode,
-        std::uint64_t audioFrameRate);
+    void initWithTimecodeNumberValue(
+        const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate);
     bool initWithCoder(plat::Coder& coder);
     plat::Ref<HCVideoTimecode> _initForCopy() const override;
     void copyStateInto(HCVideoTimecode& copy) const override;

@@ -13,19 +13,19 @@ using plat::MediaTime;
 namespace {
 
 namespace VideoKey {
-constexpr std::string_view Version = "NSQorVideoTimecodeVersion";
-constexpr std::string_view Mode = "NSQorVideoTimecodeMode";
-constexpr std::string_view CustomVideoModeInfo = "NSQorVideoTimecodeCustomVideoModeInfo";
-constexpr std::string_view UseSeconds = "NSQorVideoTimecodeUseSeconds";
-constexpr std::string_view TimeValue = "NSQorVideoTimecodeTimeValue";
-constexpr std::string_view TarnTimeValue = "NSQorVideoTimecodeTarnTimeValue";
-constexpr std::string_view TarnTimeScale = "NSQorVideoTimecodeTarnTimeScale";
-constexpr std::string_view TarnTimeFlags = "NSQorVideoTimecodeTarnTimeFlags";
-constexpr std::string_view TarnTimeEpoch = "NSQorVideoTimecodeTarnTimeEpoch";
-// Version 1 only.
-constexpr std::string_view CustomVideoFrameRate = "NSQorVideoTimecodeCustomVideoFrameRate";
-constexpr std::string_view TimeRate = "NSQorVideoTimecodeTimeRate";
-constexpr std::string_view IsNegative = "NSQorVideoTimecodeIsNegative";
+    constexpr std::string_view Version = "NSQorVideoTimecodeVersion";
+    constexpr std::string_view Mode = "NSQorVideoTimecodeMode";
+    constexpr std::string_view CustomVideoModeInfo = "NSQorVideoTimecodeCustomVideoModeInfo";
+    constexpr std::string_view UseSeconds = "NSQorVideoTimecodeUseSeconds";
+    constexpr std::string_view TimeValue = "NSQorVideoTimecodeTimeValue";
+    constexpr std::string_view TarnTimeValue = "NSQorVideoTimecodeTarnTimeValue";
+    constexpr std::string_view TarnTimeScale = "NSQorVideoTimecodeTarnTimeScale";
+    constexpr std::string_view TarnTimeFlags = "NSQorVideoTimecodeTarnTimeFlags";
+    constexpr std::string_view TarnTimeEpoch = "NSQorVideoTimecodeTarnTimeEpoch";
+    // Version 1 only.
+    constexpr std::string_view CustomVideoFrameRate = "NSQorVideoTimecodeCustomVideoFrameRate";
+    constexpr std::string_view TimeRate = "NSQorVideoTimecodeTimeRate";
+    constexpr std::string_view IsNegative = "NSQorVideoTimecodeIsNegative";
 } // namespace VideoKey
 
 constexpr std::string_view TimecodeVersionKey = "NSQorTimecodeVersion";
@@ -42,8 +42,8 @@ constexpr std::int64_t FirstVersionWithTarnTime = 2;
 
 plat::Error archiveError(std::string text)
 {
-    return plat::Error::make("ArchiveErrorDomain", 4864, "The data couldn\u2019t be read because it isn\u2019t in the correct format.",
-        std::move(text));
+    return plat::Error::make("ArchiveErrorDomain", 4864,
+        "The data couldn\u2019t be read because it isn\u2019t in the correct format.", std::move(text));
 }
 
 // The record of a version-1 archive: its frame rate, and the time scale that rate implies.
@@ -59,7 +59,8 @@ std::int32_t oldPreferredTimeScale(double frameRate, std::uint64_t rate)
 {
     if (frameRate == 0)
         return 0;
-    return rate >= (std::uint64_t(1) << 31) ? static_cast<std::int32_t>(HCTimecodeSCRTimeRate) : static_cast<std::int32_t>(rate);
+    return rate >= (std::uint64_t(1) << 31) ? static_cast<std::int32_t>(HCTimecodeSCRTimeRate)
+                                            : static_cast<std::int32_t>(rate);
 }
 
 } // namespace
@@ -98,7 +99,8 @@ void HCVideoTimecode::encodeWithCoder(plat::Coder& coder) const
     if (m_useSeconds)
         coder.encodeValues("di", &m_seconds, &mode32);
     else
-        coder.encodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags, &timeStorage().epoch, &mode32);
+        coder.encodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags,
+            &timeStorage().epoch, &mode32);
     ownCustomVideoModeInfo();
     coder.encodeObject(plat::Value(m_customVideoModeInfo));
 }
@@ -135,7 +137,8 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
             auto ticks = static_cast<std::uint64_t>(coder.decodeInt64ForKey(VideoKey::TimeValue));
             auto rate = static_cast<std::uint64_t>(coder.decodeInt64ForKey(VideoKey::TimeRate));
             bool negative = coder.decodeBoolForKey(VideoKey::IsNegative);
-            m_customVideoModeInfo->setPreferredTimeScale(oldPreferredTimeScale(m_customVideoModeInfo->frameRate(), rate));
+            m_customVideoModeInfo->setPreferredTimeScale(
+                oldPreferredTimeScale(m_customVideoModeInfo->frameRate(), rate));
             timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative);
         }
         return !coder.failed();
@@ -162,10 +165,12 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
             m_mode = mode32;
             if (negative != 0)
                 m_seconds = -m_seconds;
-            m_customVideoModeInfo = oldRecord(frameRate, frameRate != 0 ? static_cast<std::int32_t>(HCTimecodeSCRTimeRate) : 0);
+            m_customVideoModeInfo
+                = oldRecord(frameRate, frameRate != 0 ? static_cast<std::int32_t>(HCTimecodeSCRTimeRate) : 0);
         }
     } else if (version >= FirstVersionWithTarnTime) {
-        coder.decodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags, &timeStorage().epoch, &mode32);
+        coder.decodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags,
+            &timeStorage().epoch, &mode32);
         m_mode = mode32;
         record = coder.decodeObject();
     } else {
@@ -181,7 +186,8 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
         // Sequential archives name no expected class, so the record is checked here.
         auto decoded = plat::objectCast<_HCCustomVideoModeInfo>(record.object());
         if (!decoded) {
-            coder.failWithError(archiveError("the custom video mode record of a timecode is not of class _HCCustomVideoModeInfo"));
+            coder.failWithError(
+                archiveError("the custom video mode record of a timecode is not of class _HCCustomVideoModeInfo"));
             return false;
         }
         m_customVideoModeInfo = std::move(decoded);

@@ -104,7 +104,8 @@ void HCTimecodeFormatter::postChanged(bool minOrMax) const
     plat::Dictionary info;
     if (minOrMax)
         info[std::string(HCTimecodeFormatterMinOrMaxChangedKey)] = true;
-    plat::NotificationCenter::defaultCenter()->post(HCTimecodeFormatterFormatChangedNotification, self, std::move(info));
+    plat::NotificationCenter::defaultCenter()->post(
+        HCTimecodeFormatterFormatChangedNotification, self, std::move(info));
 }
 
 void HCTimecodeFormatter::setTimecodeFormat(HCTimecodeFormat format)
@@ -177,7 +178,8 @@ void HCTimecodeFormatter::clearNegativeBounds()
     }
 }
 
-bool HCTimecodeFormatter::setBound(plat::Value& stored, const plat::Value& bound, const plat::Value& other, int direction)
+bool HCTimecodeFormatter::setBound(
+    plat::Value& stored, const plat::Value& bound, const plat::Value& other, int direction)
 {
     if (!bound.isNull() && !timecodeOf(bound)) {
         plat::assertionFailureInMethod(direction < 0 ? "setMinimum:" : "setMaximum:", this, SourceFile, __LINE__,
@@ -257,7 +259,7 @@ plat::Value HCTimecodeFormatter::capFor(const plat::Value& value) const
     if (!source)
         return {};
     // The largest SMPTE value two hour digits show: 99:59:59, the last frame, the last division.
-    auto cap = plat::objectCast<HCVideoTimecode>(source->copy());
+    auto cap = plat::objectCast<HCVideoTimecode>(source->clone());
     cap->clearTimecode();
     cap->setSMPTEHours(100);
     cap->subtractSMPTEHours(0, 0, 0, 1, 0, 0);
@@ -307,7 +309,8 @@ plat::Value HCTimecodeFormatter::imposeBounds(plat::Value value) const
     return result;
 }
 
-plat::Value HCTimecodeFormatter::imposeSegmentBounds(const plat::Value& value, std::int64_t tag, const plat::Value& before) const
+plat::Value HCTimecodeFormatter::imposeSegmentBounds(
+    const plat::Value& value, std::int64_t tag, const plat::Value& before) const
 {
     auto deputy = currentDeputy();
     plat::Value result = value;
@@ -345,7 +348,8 @@ bool HCTimecodeFormatter::getObjectValue(plat::Value* out, std::string_view text
             *out = plat::Value();
         return true;
     }
-    if (m_currentTimecode.isNull() || (m_currentTimecode.isString() && *m_currentTimecode.stringIf() == nilSymbolInForce()))
+    if (m_currentTimecode.isNull()
+        || (m_currentTimecode.isString() && *m_currentTimecode.stringIf() == nilSymbolInForce()))
         setCurrentTimecode(defaultObjectPrototype());
     const auto& deputy = currentDeputy();
     if (!deputy) {
@@ -362,7 +366,8 @@ bool HCTimecodeFormatter::getObjectValue(plat::Value* out, std::string_view text
     auto* parsed = basic(result);
     if (!parsed) {
         plat::assertionFailureInMethod("getObjectValue:forString:errorDescription:", this, SourceFile, __LINE__,
-            "-[HCTimecodeFormatter getObjectValue:forString:errorDescription:] Impossible! deputy returned a non-timecode object");
+            "-[HCTimecodeFormatter getObjectValue:forString:errorDescription:] Impossible! deputy returned a "
+            "non-timecode object");
         return false;
     }
     if (!m_allowsNegative && parsed->isNegative())
@@ -375,7 +380,8 @@ bool HCTimecodeFormatter::getObjectValue(plat::Value* out, std::string_view text
     return true;
 }
 
-bool HCTimecodeFormatter::isPartialStringValid(std::string_view partial, std::string* newEditingString, std::string* errorDescription)
+bool HCTimecodeFormatter::isPartialStringValid(
+    std::string_view partial, std::string* newEditingString, std::string* errorDescription)
 {
     if (!partial.empty()) {
         std::size_t offset = 0;
@@ -390,7 +396,7 @@ bool HCTimecodeFormatter::isPartialStringValid(std::string_view partial, std::st
 
 // Deputy properties.
 
-template<class D> D* HCTimecodeFormatter::deputyOf(HCTimecodeFormat format) const
+template <class D> D* HCTimecodeFormatter::deputyOf(HCTimecodeFormat format) const
 {
     const auto& deputy = deputyForFormat(format);
     if (!deputy)
@@ -400,57 +406,79 @@ template<class D> D* HCTimecodeFormatter::deputyOf(HCTimecodeFormat format) cons
     return &deputy->objectClass() == &cls || deputy->isKindOf(cls) ? static_cast<D*>(deputy.get()) : nullptr;
 }
 
-#define HC_DEPUTY_PROPERTY(Type, Name, Deputy, Format, Getter, Setter, Default)                       \
-    Type HCTimecodeFormatter::Name() const                                                            \
-    {                                                                                                  \
-        auto deputy = deputyOf<Deputy>(Format);                                                        \
-        return deputy ? deputy->Getter() : (Default);                                                  \
+#define HC_DEPUTY_PROPERTY(Type, Name, Deputy, Format, Getter, Setter, Default)                                        \
+    Type HCTimecodeFormatter::Name() const                                                                             \
+    {                                                                                                                  \
+        auto deputy = deputyOf<Deputy>(Format);                                                                        \
+        return deputy ? deputy->Getter() : (Default);                                                                  \
     }
 
-HC_DEPUTY_PROPERTY(bool, SMPTEDisplaysHours, HCSMPTETimecodeFormatDeputy, 0, displaysHours, setDisplaysHours, QorTimecodeFormatterDefaultSMPTEDisplaysHours)
-HC_DEPUTY_PROPERTY(bool, SMPTEDisplaysSubframes, HCSMPTETimecodeFormatDeputy, 0, displaysSubframes, setDisplaysSubframes, QorTimecodeFormatterDefaultSMPTEDisplaysSubframes)
-HC_DEPUTY_PROPERTY(bool, SMPTEDisplaysQuarterFrames, HCSMPTETimecodeFormatDeputy, 0, displaysQuarterFrames, setDisplaysQuarterFrames, QorTimecodeFormatterDefaultSMPTEDisplaysQuarterFrames)
-HC_DEPUTY_PROPERTY(bool, SMPTEHas24HourRollover, HCSMPTETimecodeFormatDeputy, 0, has24HourRollover, setHas24HourRollover, QorTimecodeFormatterDefaultSMPTEHas24HourRollover)
-HC_DEPUTY_PROPERTY(std::int64_t, HMSSecondsDecimalPlaces, HCHMSTimecodeFormatDeputy, 1, secondsDecimalPlaces, setSecondsDecimalPlaces, QorTimecodeFormatterDefaultHMSSecondsDecimalPlaces)
-HC_DEPUTY_PROPERTY(bool, HMSHas24HourRollover, HCHMSTimecodeFormatDeputy, 1, has24HourRollover, setHas24HourRollover, QorTimecodeFormatterDefaultHMSHas24HourRollover)
-HC_DEPUTY_PROPERTY(std::int64_t, ODTSecondsDecimalPlaces, HCOneDTimeTimecodeFormatDeputy, 4, secondsDecimalPlaces, setSecondsDecimalPlaces, QorTimecodeFormatterDefaultODTSecondsDecimalPlaces)
-HC_DEPUTY_PROPERTY(std::int64_t, MSeparator, HCMeasuredTimecodeFormatDeputy, 5, separator, setSeparator, QorTimecodeFormatterDefaultMSeparator)
-HC_DEPUTY_PROPERTY(bool, MDisplaysDivisionsAndTicks, HCMeasuredTimecodeFormatDeputy, 5, displaysDivisionsAndTicks, setDisplaysDivisionsAndTicks, QorTimecodeFormatterDefaultMDisplaysDivisionsAndTicks)
-HC_DEPUTY_PROPERTY(bool, MIsDivisionsFieldDropped, HCMeasuredTimecodeFormatDeputy, 5, isDivisionsFieldDropped, setIsDivisionsFieldDropped, QorTimecodeFormatterDefaultMIsDivisionsFieldDropped)
-HC_DEPUTY_PROPERTY(std::int64_t, MBeatsDecimalPlaces, HCMeasuredTimecodeFormatDeputy, 5, beatsDecimalPlaces, setBeatsDecimalPlaces, QorTimecodeFormatterDefaultMBeatsDecimalPlaces)
-HC_DEPUTY_PROPERTY(std::int64_t, FFSeparator, HCFFTimecodeFormatDeputy, 6, separator, setSeparator, QorTimecodeFormatterDefaultFFSeparator)
-HC_DEPUTY_PROPERTY(bool, FFDisplaysQuarterFrames, HCFFTimecodeFormatDeputy, 6, displaysQuarterFrames, setDisplaysQuarterFrames, QorTimecodeFormatterDefaultFFDisplaysQuarterFrames)
+HC_DEPUTY_PROPERTY(bool, SMPTEDisplaysHours, HCSMPTETimecodeFormatDeputy, 0, displaysHours, setDisplaysHours,
+    QorTimecodeFormatterDefaultSMPTEDisplaysHours)
+HC_DEPUTY_PROPERTY(bool, SMPTEDisplaysSubframes, HCSMPTETimecodeFormatDeputy, 0, displaysSubframes,
+    setDisplaysSubframes, QorTimecodeFormatterDefaultSMPTEDisplaysSubframes)
+HC_DEPUTY_PROPERTY(bool, SMPTEDisplaysQuarterFrames, HCSMPTETimecodeFormatDeputy, 0, displaysQuarterFrames,
+    setDisplaysQuarterFrames, QorTimecodeFormatterDefaultSMPTEDisplaysQuarterFrames)
+HC_DEPUTY_PROPERTY(bool, SMPTEHas24HourRollover, HCSMPTETimecodeFormatDeputy, 0, has24HourRollover,
+    setHas24HourRollover, QorTimecodeFormatterDefaultSMPTEHas24HourRollover)
+HC_DEPUTY_PROPERTY(std::int64_t, HMSSecondsDecimalPlaces, HCHMSTimecodeFormatDeputy, 1, secondsDecimalPlaces,
+    setSecondsDecimalPlaces, QorTimecodeFormatterDefaultHMSSecondsDecimalPlaces)
+HC_DEPUTY_PROPERTY(bool, HMSHas24HourRollover, HCHMSTimecodeFormatDeputy, 1, has24HourRollover, setHas24HourRollover,
+    QorTimecodeFormatterDefaultHMSHas24HourRollover)
+HC_DEPUTY_PROPERTY(std::int64_t, ODTSecondsDecimalPlaces, HCOneDTimeTimecodeFormatDeputy, 4, secondsDecimalPlaces,
+    setSecondsDecimalPlaces, QorTimecodeFormatterDefaultODTSecondsDecimalPlaces)
+HC_DEPUTY_PROPERTY(std::int64_t, MSeparator, HCMeasuredTimecodeFormatDeputy, 5, separator, setSeparator,
+    QorTimecodeFormatterDefaultMSeparator)
+HC_DEPUTY_PROPERTY(bool, MDisplaysDivisionsAndTicks, HCMeasuredTimecodeFormatDeputy, 5, displaysDivisionsAndTicks,
+    setDisplaysDivisionsAndTicks, QorTimecodeFormatterDefaultMDisplaysDivisionsAndTicks)
+HC_DEPUTY_PROPERTY(bool, MIsDivisionsFieldDropped, HCMeasuredTimecodeFormatDeputy, 5, isDivisionsFieldDropped,
+    setIsDivisionsFieldDropped, QorTimecodeFormatterDefaultMIsDivisionsFieldDropped)
+HC_DEPUTY_PROPERTY(std::int64_t, MBeatsDecimalPlaces, HCMeasuredTimecodeFormatDeputy, 5, beatsDecimalPlaces,
+    setBeatsDecimalPlaces, QorTimecodeFormatterDefaultMBeatsDecimalPlaces)
+HC_DEPUTY_PROPERTY(std::int64_t, FFSeparator, HCFFTimecodeFormatDeputy, 6, separator, setSeparator,
+    QorTimecodeFormatterDefaultFFSeparator)
+HC_DEPUTY_PROPERTY(bool, FFDisplaysQuarterFrames, HCFFTimecodeFormatDeputy, 6, displaysQuarterFrames,
+    setDisplaysQuarterFrames, QorTimecodeFormatterDefaultFFDisplaysQuarterFrames)
 
 #undef HC_DEPUTY_PROPERTY
 
 // Observers of a key hear of the change (the keys do not notify by themselves).
-#define HC_DEPUTY_SETTER(Type, Name, Deputy, Format, Getter, Setter)                                   \
-    void HCTimecodeFormatter::Name(Type value)                                                         \
-    {                                                                                                  \
-        const plat::Ref<HCFormatDeputy> held = deputyForFormat(Format); /* observers may replace it */ \
-        auto* deputy = deputyOf<Deputy>(Format);                                                       \
-        if (!deputy || deputy->Getter() == value)                                                      \
-            return;                                                                                    \
-        const std::string_view key = std::string_view(#Name).substr(3);                                \
-        willChangeValueForKey(key);                                                                    \
-        deputy->Setter(value);                                                                         \
-        didChangeValueForKey(key);                                                                     \
-        postChanged(false);                                                                            \
+#define HC_DEPUTY_SETTER(Type, Name, Deputy, Format, Getter, Setter)                                                   \
+    void HCTimecodeFormatter::Name(Type value)                                                                         \
+    {                                                                                                                  \
+        const plat::Ref<HCFormatDeputy> held = deputyForFormat(Format); /* observers may replace it */                 \
+        auto* deputy = deputyOf<Deputy>(Format);                                                                       \
+        if (!deputy || deputy->Getter() == value)                                                                      \
+            return;                                                                                                    \
+        const std::string_view key = std::string_view(#Name).substr(3);                                                \
+        willChangeValueForKey(key);                                                                                    \
+        deputy->Setter(value);                                                                                         \
+        didChangeValueForKey(key);                                                                                     \
+        postChanged(false);                                                                                            \
     }
 
 HC_DEPUTY_SETTER(bool, setSMPTEDisplaysHours, HCSMPTETimecodeFormatDeputy, 0, displaysHours, setDisplaysHours)
-HC_DEPUTY_SETTER(bool, setSMPTEDisplaysSubframes, HCSMPTETimecodeFormatDeputy, 0, displaysSubframes, setDisplaysSubframes)
-HC_DEPUTY_SETTER(bool, setSMPTEDisplaysQuarterFrames, HCSMPTETimecodeFormatDeputy, 0, displaysQuarterFrames, setDisplaysQuarterFrames)
-HC_DEPUTY_SETTER(bool, setSMPTEHas24HourRollover, HCSMPTETimecodeFormatDeputy, 0, has24HourRollover, setHas24HourRollover)
-HC_DEPUTY_SETTER(std::int64_t, setHMSSecondsDecimalPlaces, HCHMSTimecodeFormatDeputy, 1, secondsDecimalPlaces, setSecondsDecimalPlaces)
+HC_DEPUTY_SETTER(
+    bool, setSMPTEDisplaysSubframes, HCSMPTETimecodeFormatDeputy, 0, displaysSubframes, setDisplaysSubframes)
+HC_DEPUTY_SETTER(bool, setSMPTEDisplaysQuarterFrames, HCSMPTETimecodeFormatDeputy, 0, displaysQuarterFrames,
+    setDisplaysQuarterFrames)
+HC_DEPUTY_SETTER(
+    bool, setSMPTEHas24HourRollover, HCSMPTETimecodeFormatDeputy, 0, has24HourRollover, setHas24HourRollover)
+HC_DEPUTY_SETTER(std::int64_t, setHMSSecondsDecimalPlaces, HCHMSTimecodeFormatDeputy, 1, secondsDecimalPlaces,
+    setSecondsDecimalPlaces)
 HC_DEPUTY_SETTER(bool, setHMSHas24HourRollover, HCHMSTimecodeFormatDeputy, 1, has24HourRollover, setHas24HourRollover)
-HC_DEPUTY_SETTER(std::int64_t, setODTSecondsDecimalPlaces, HCOneDTimeTimecodeFormatDeputy, 4, secondsDecimalPlaces, setSecondsDecimalPlaces)
+HC_DEPUTY_SETTER(std::int64_t, setODTSecondsDecimalPlaces, HCOneDTimeTimecodeFormatDeputy, 4, secondsDecimalPlaces,
+    setSecondsDecimalPlaces)
 HC_DEPUTY_SETTER(std::int64_t, setMSeparator, HCMeasuredTimecodeFormatDeputy, 5, separator, setSeparator)
-HC_DEPUTY_SETTER(bool, setMDisplaysDivisionsAndTicks, HCMeasuredTimecodeFormatDeputy, 5, displaysDivisionsAndTicks, setDisplaysDivisionsAndTicks)
-HC_DEPUTY_SETTER(bool, setMIsDivisionsFieldDropped, HCMeasuredTimecodeFormatDeputy, 5, isDivisionsFieldDropped, setIsDivisionsFieldDropped)
-HC_DEPUTY_SETTER(std::int64_t, setMBeatsDecimalPlaces, HCMeasuredTimecodeFormatDeputy, 5, beatsDecimalPlaces, setBeatsDecimalPlaces)
+HC_DEPUTY_SETTER(bool, setMDisplaysDivisionsAndTicks, HCMeasuredTimecodeFormatDeputy, 5, displaysDivisionsAndTicks,
+    setDisplaysDivisionsAndTicks)
+HC_DEPUTY_SETTER(bool, setMIsDivisionsFieldDropped, HCMeasuredTimecodeFormatDeputy, 5, isDivisionsFieldDropped,
+    setIsDivisionsFieldDropped)
+HC_DEPUTY_SETTER(
+    std::int64_t, setMBeatsDecimalPlaces, HCMeasuredTimecodeFormatDeputy, 5, beatsDecimalPlaces, setBeatsDecimalPlaces)
 HC_DEPUTY_SETTER(std::int64_t, setFFSeparator, HCFFTimecodeFormatDeputy, 6, separator, setSeparator)
-HC_DEPUTY_SETTER(bool, setFFDisplaysQuarterFrames, HCFFTimecodeFormatDeputy, 6, displaysQuarterFrames, setDisplaysQuarterFrames)
+HC_DEPUTY_SETTER(
+    bool, setFFDisplaysQuarterFrames, HCFFTimecodeFormatDeputy, 6, displaysQuarterFrames, setDisplaysQuarterFrames)
 
 #undef HC_DEPUTY_SETTER
 
@@ -515,7 +543,8 @@ std::int64_t HCTimecodeFormatter::defaultSelectedSegmentTagInObjectValue(const p
     return deputy->defaultSelectedSegmentTagInObjectValue(value);
 }
 
-void HCTimecodeFormatter::segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const
+void HCTimecodeFormatter::segmentWithTag(
+    std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const
 {
     auto deputy = currentDeputy();
     if (value.isNull() || !deputy || !deputyTakes(*deputy, value) || deputy->segmentIndexForTag(tag, value) < 0) {
@@ -532,7 +561,8 @@ plat::Range HCTimecodeFormatter::substringRangeForSegmentWithTag(std::int64_t ta
 {
     if (!m_allowsNegative && isNegativeValue(value)) {
         plat::assertionFailureInMethod("substringRangeForSegmentWithTag:inObjectValue:", this, SourceFile, __LINE__,
-            "-[HCTimecodeFormatter substringRangeForSegmentWithTag:inObjectValue:] negative timecode in formatter that doesn't allow negative");
+            "-[HCTimecodeFormatter substringRangeForSegmentWithTag:inObjectValue:] negative timecode in formatter that "
+            "doesn't allow negative");
     }
     if (value.isNull())
         return { 0, plat::utf16Length(nilSymbolInForce()) };
@@ -549,7 +579,8 @@ void HCTimecodeFormatter::getObjectValueIncrementingSegmentWithTag(
     if (!value.isNull() && !basic(value)) {
         plat::assertionFailureInMethod("getObjectValue:incrementingSegmentWithTag:byIncrement:inObjectValue:", this,
             SourceFile, __LINE__,
-            "-[HCTimecodeFormatter getObjectValue:incrementingSegmentWithTag:byIncrement:inObjectValue:] - illegal value.");
+            "-[HCTimecodeFormatter getObjectValue:incrementingSegmentWithTag:byIncrement:inObjectValue:] - illegal "
+            "value.");
         return;
     }
     if (!out)
@@ -572,8 +603,8 @@ void HCTimecodeFormatter::getObjectValueIncrementingSegmentWithTag(
     *out = std::move(stepped);
 }
 
-bool HCTimecodeFormatter::getObjectValueForString(plat::Value* out, std::string_view text, std::int64_t tag,
-    const plat::Value& value, std::string* errorDescription)
+bool HCTimecodeFormatter::getObjectValueForString(
+    plat::Value* out, std::string_view text, std::int64_t tag, const plat::Value& value, std::string* errorDescription)
 {
     const plat::Value given = value.isNull() ? defaultObjectPrototype() : value;
     auto deputy = currentDeputy();
@@ -634,7 +665,7 @@ bool HCTimecodeFormatter::respondsToSelector(plat::Selector selector) const
 
 // Copying and archives.
 
-plat::Ref<plat::Object> HCTimecodeFormatter::copy() const
+plat::Ref<plat::Object> HCTimecodeFormatter::clone() const
 {
     auto formatter = plat::makeObject<HCTimecodeFormatter>();
     copyInto(*formatter);
@@ -651,7 +682,7 @@ void HCTimecodeFormatter::copyInto(HCTimecodeFormatter& target) const
     formatter->m_nilSymbol = m_nilSymbol;
     formatter->m_defaultObjectPrototype = copyOf(m_defaultObjectPrototype);
     if (m_formatDeputies)
-        formatter->m_formatDeputies = plat::objectCast<_HCTimecodeFormatterDeputyCollection>(m_formatDeputies->copy());
+        formatter->m_formatDeputies = plat::objectCast<_HCTimecodeFormatterDeputyCollection>(m_formatDeputies->clone());
     formatter->m_SMPTEStringInterpretation = m_SMPTEStringInterpretation;
 }
 
@@ -686,7 +717,8 @@ void HCTimecodeFormatter::encodeWithCoder(plat::Coder& coder) const
     coder.encodeValues("i", &interpretation);
 }
 
-void HCTimecodeFormatter::decodeDeputies(HCTimecodeFormatter& formatter, const plat::Value& archived, std::int64_t version)
+void HCTimecodeFormatter::decodeDeputies(
+    HCTimecodeFormatter& formatter, const plat::Value& archived, std::int64_t version)
 {
     if (version >= 2) {
         formatter.m_formatDeputies = archived.objectAs<_HCTimecodeFormatterDeputyCollection>();
@@ -697,12 +729,14 @@ void HCTimecodeFormatter::decodeDeputies(HCTimecodeFormatter& formatter, const p
     formatter.m_formatDeputies = _HCTimecodeFormatterDeputyCollection::create();
     const auto defaults = _HCTimecodeFormatterDeputyCollection::create();
     for (const auto& [key, entry] : archived.dictionaryValue()) {
-        const bool numeric = !key.empty() && key.size() <= 2 && key.find_first_not_of("0123456789") == std::string::npos;
+        const bool numeric
+            = !key.empty() && key.size() <= 2 && key.find_first_not_of("0123456789") == std::string::npos;
         const HCTimecodeFormat format = numeric ? plat::integerValueOfString(key) : -1;
         auto deputy = entry.objectAs<HCFormatDeputy>();
         auto expected = defaults->deputyForFormat(format);
         if (!expected || !deputy || !deputy->isMemberOf(expected->objectClass())) {
-            plat::log(plat::format("WARNING: -[HCTimecodeFormatter initWithCoder:] skipping the archived deputy under %@", key));
+            plat::log(plat::format(
+                "WARNING: -[HCTimecodeFormatter initWithCoder:] skipping the archived deputy under %@", key));
             continue;
         }
         formatter.m_formatDeputies->setDeputy(deputy, format);
@@ -735,7 +769,8 @@ void HCTimecodeFormatter::decodeInto(HCTimecodeFormatter& target, plat::Coder& c
             formatter->m_maximumTimecode = coder.decodeObjectOfClass(HCVideoTimecode::staticClass(), MaximumKey);
         nil = coder.decodeObjectForKey(NilSymbolKey);
         if (coder.containsValueForKey(PrototypeKey))
-            formatter->m_defaultObjectPrototype = coder.decodeObjectOfClass(HCVideoTimecode::staticClass(), PrototypeKey);
+            formatter->m_defaultObjectPrototype
+                = coder.decodeObjectOfClass(HCVideoTimecode::staticClass(), PrototypeKey);
         if (version >= 3)
             formatter->m_SMPTEStringInterpretation = coder.decodeIntegerForKey(InterpretationKey);
     } else {

@@ -105,7 +105,8 @@ public:
     std::int64_t segmentIndexForTag(std::int64_t tag, const plat::Value& value) const override;
     std::int64_t segmentFieldWidthForTag(std::int64_t tag, const plat::Value& value) const override;
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value& value) const override;
-    void segmentWithTag(std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
+    void segmentWithTag(
+        std::int64_t tag, bool* hasPaddingAtLeft, bool* atRight, const plat::Value& value) const override;
     plat::Range substringRangeForSegmentWithTag(std::int64_t tag, const plat::Value& value) const override;
     /// Always writes a value: stepped by the deputy, kept within the bounds; with negatives
     /// refused a step below zero stops with that segment at 0.
@@ -135,7 +136,7 @@ public:
     static bool _qorSMPTETimecodeFormatterUsesHighOrderTyping();
     static void _setQorSMPTETimecodeFormatterUsesHighOrderTyping(bool uses);
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
 
 protected:
@@ -166,7 +167,7 @@ private:
     bool deputyTakes(const HCFormatDeputy& deputy, const plat::Value& value) const;
     std::string nilSymbolInForce() const;
     /// The deputy of a format if it is a `D`; the collection keeps it alive.
-    template<class D> D* deputyOf(HCTimecodeFormat format) const;
+    template <class D> D* deputyOf(HCTimecodeFormat format) const;
     static void decodeDeputies(HCTimecodeFormatter& formatter, const plat::Value& archived, std::int64_t version);
 
     plat::Ref<_HCTimecodeFormatterDeputyCollection> m_formatDeputies;

@@ -25,5 +25,6 @@ inline constexpr bool QorTimecodeFormatterDefaultFFDisplaysQuarterFrames = false
 /// Posted on the default centre with the formatter as object whenever the layout of its text can
 /// change; after a change of minimum or maximum the user information holds
 /// `HCTimecodeFormatterMinOrMaxChangedKey` = YES.
-inline constexpr std::string_view HCTimecodeFormatterFormatChangedNotification = "HCTimecodeFormatterFormatChangedNotification";
+inline constexpr std::string_view HCTimecodeFormatterFormatChangedNotification
+    = "HCTimecodeFormatterFormatChangedNotification";
 inline constexpr std::string_view HCTimecodeFormatterMinOrMaxChangedKey = "HCTimecodeFormatterMinOrMaxChanged";

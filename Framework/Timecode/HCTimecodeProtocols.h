@@ -51,9 +51,11 @@ public:
             setSMPTEFrames(*fields.frames);
     }
     virtual void addSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
-        std::int64_t subframes, std::int64_t quarterFrames) = 0;
-    virtual void subtractSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-        std::int64_t frames, std::int64_t subframes, std::int64_t quarterFrames) = 0;
+        std::int64_t subframes, std::int64_t quarterFrames)
+        = 0;
+    virtual void subtractSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
+        std::int64_t subframes, std::int64_t quarterFrames)
+        = 0;
 };
 
 /// The value as seconds.
@@ -103,7 +105,8 @@ public:
 class HCMeasuredTimecode {
 public:
     virtual ~HCMeasuredTimecode() = default;
-    virtual void getBars(std::int64_t* bars, std::int64_t* beats, std::int64_t* divisions, std::int64_t* ticks) const = 0;
+    virtual void getBars(
+        std::int64_t* bars, std::int64_t* beats, std::int64_t* divisions, std::int64_t* ticks) const = 0;
     virtual void getBars(std::int64_t* bars, double* beats) const = 0;
     /// Bars from 0.
     virtual void setBars(std::int64_t bars) = 0;

@@ -34,7 +34,7 @@ plat::Ref<HCTimecodeSegmentNumberFormatter> HCTimecodeSegmentNumberFormatter::cr
     return formatter;
 }
 
-plat::Ref<plat::Object> HCTimecodeSegmentNumberFormatter::copy() const
+plat::Ref<plat::Object> HCTimecodeSegmentNumberFormatter::clone() const
 {
     return plat::makeObject<HCTimecodeSegmentNumberFormatter>(*this);
 }

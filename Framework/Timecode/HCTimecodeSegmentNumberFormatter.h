@@ -28,7 +28,7 @@ public:
     [[nodiscard]] bool isPartialStringValid(
         std::string_view partial, std::string* newEditingString, std::string* errorDescription) override;
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
 
 protected:
     HCTimecodeSegmentNumberFormatter();

@@ -15,7 +15,7 @@ plat::Ref<HCUtilityTimecodeFormatter> HCUtilityTimecodeFormatter::createWithForm
     formatter->setAllowsNegative(other.allowsNegative());
     for (HCTimecodeFormat format = 0; format < HCTimecodeFormatCount; ++format) {
         auto deputy = other.deputyForFormat(format);
-        formatter->setDeputy(deputy ? plat::objectCast<HCFormatDeputy>(deputy->copy()) : nullptr, format);
+        formatter->setDeputy(deputy ? plat::objectCast<HCFormatDeputy>(deputy->clone()) : nullptr, format);
     }
     formatter->HCTimecodeFormatter::setSMPTEHas24HourRollover(false);
     formatter->HCTimecodeFormatter::setHMSHas24HourRollover(false);
@@ -29,7 +29,7 @@ plat::Ref<HCUtilityTimecodeFormatter> HCUtilityTimecodeFormatter::createWithCode
     return formatter;
 }
 
-plat::Ref<plat::Object> HCUtilityTimecodeFormatter::copy() const
+plat::Ref<plat::Object> HCUtilityTimecodeFormatter::clone() const
 {
     auto formatter = plat::makeObject<HCUtilityTimecodeFormatter>();
     copyInto(*formatter);

@@ -17,7 +17,7 @@ public:
     void setHMSHas24HourRollover(bool) override { }
 
     [[nodiscard]] bool getObjectValue(plat::Value* out, std::string_view text, std::string* errorDescription) override;
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
 
 protected:
     HCUtilityTimecodeFormatter() = default;

@@ -20,8 +20,10 @@ HC_DEFINE_TIMECODE_CLASS(HCVideoTimecode, HCVideoTimecode::archivedClassName, HC
 namespace {
 
 constexpr std::string_view SourceFile = "Framework/HCVideoTimecode";
-constexpr std::string_view InvalidModeSMPTEText = "HCVideoTimecode: Can't provide SMPTE information in mode HCSMPTETimecodeModeInvalid";
-constexpr std::string_view InvalidModeFramesText = "HCVideoTimecode: No video frame information in mode HCSMPTETimecodeModeInvalid";
+constexpr std::string_view InvalidModeSMPTEText
+    = "HCVideoTimecode: Can't provide SMPTE information in mode HCSMPTETimecodeModeInvalid";
+constexpr std::string_view InvalidModeFramesText
+    = "HCVideoTimecode: No video frame information in mode HCSMPTETimecodeModeInvalid";
 constexpr std::int32_t MaximumTimeScale = std::numeric_limits<std::int32_t>::max();
 
 HCSMPTETimecodeMode s_fallbackMode = HCSMPTETimecodeMode_24;
@@ -29,7 +31,10 @@ bool s_loggedDegenerateSeconds = false;
 
 // The timecode's numeric test. A time scale of 0 counts as invalid, as the media-time arithmetic
 // takes it, so no frame or field computation divides by it.
-bool isNumericTime(const MediaTime& time) { return time.isNumeric() && time.timescale != 0; }
+bool isNumericTime(const MediaTime& time)
+{
+    return time.isNumeric() && time.timescale != 0;
+}
 
 // x == floor(x) without the library call: below 2^52 every double converts to an integer exactly.
 bool isWhole(double x)
@@ -66,7 +71,8 @@ const plat::Ref<_HCCustomVideoModeInfo>& emptyCustomVideoModeInfo()
     static const auto* s_record = new plat::Ref<_HCCustomVideoModeInfo>(_HCCustomVideoModeInfo::create());
     // Handed out as a pointer that owns nothing (no count to touch), so making a value costs no
     // shared counter.
-    static const auto* s_empty = new plat::Ref<_HCCustomVideoModeInfo>(plat::Ref<_HCCustomVideoModeInfo>(), s_record->get());
+    static const auto* s_empty
+        = new plat::Ref<_HCCustomVideoModeInfo>(plat::Ref<_HCCustomVideoModeInfo>(), s_record->get());
     return *s_empty;
 }
 
@@ -108,15 +114,16 @@ plat::Ref<HCVideoTimecode> HCVideoTimecode::createWithTime(MediaTime time, HCSMP
     return timecode;
 }
 
-plat::Ref<HCVideoTimecode> HCVideoTimecode::createWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame)
+plat::Ref<HCVideoTimecode> HCVideoTimecode::createWithTime(
+    MediaTime time, MediaTime frameDuration, std::int64_t dropFrame)
 {
     auto timecode = plat::makeObject<HCVideoTimecode>();
     timecode->initWithTime(time, frameDuration, dropFrame);
     return timecode;
 }
 
-plat::Ref<HCVideoTimecode> HCVideoTimecode::createWithTimecodeNumberValue(const plat::Value& number,
-    std::uint64_t timeRate, HCSMPTETimecodeMode mode)
+plat::Ref<HCVideoTimecode> HCVideoTimecode::createWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode)
 {
     auto timecode = plat::makeObject<HCVideoTimecode>();
     timecode->initWithTimecodeNumberValue(number, timeRate, mode);
@@ -153,8 +160,8 @@ void HCVideoTimecode::initWithTime(MediaTime time, MediaTime frameDuration, std:
         setCustomVideoFrameRate(1.0 / plat::seconds(frameDuration));
 }
 
-void HCVideoTimecode::initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate,
-    HCSMPTETimecodeMode mode)
+void HCVideoTimecode::initWithTimecodeNumberValue(
+    const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode)
 {
     m_mode = mode;
     if (timeRate == HCTimecodeUseSeconds) {
@@ -183,14 +190,15 @@ std::uint64_t HCVideoTimecode::minimumTickRateForMode(HCSMPTETimecodeMode mode)
     if (mode == HCSMPTETimecodeModeInvalid)
         return 1;
     if (mode == HCSMPTETimecodeModeCustom)
-        plat::assertionFailureInMethod(method, nullptr, SourceFile, __LINE__, "Can't find minimum tick rate for Custom mode");
-    plat::assertionFailureInMethod(method, nullptr, SourceFile, __LINE__,
-        plat::format("Can't find minimum tick rate for unkown mode: %ld", mode));
+        plat::assertionFailureInMethod(
+            method, nullptr, SourceFile, __LINE__, "Can't find minimum tick rate for Custom mode");
+    plat::assertionFailureInMethod(
+        method, nullptr, SourceFile, __LINE__, plat::format("Can't find minimum tick rate for unkown mode: %ld", mode));
     return 0;
 }
 
-std::uint64_t HCVideoTimecode::timeRateForTimecodeModes(std::span<const HCSMPTETimecodeMode> modes,
-    std::span<const std::uint64_t> otherTimeRates)
+std::uint64_t HCVideoTimecode::timeRateForTimecodeModes(
+    std::span<const HCSMPTETimecodeMode> modes, std::span<const std::uint64_t> otherTimeRates)
 {
     std::vector<std::uint64_t> rates(otherTimeRates.begin(), otherTimeRates.end());
     for (std::uint64_t rate : rates) {
@@ -215,14 +223,16 @@ HCSMPTETimecodeMode HCVideoTimecode::fallbackTimecodeMode()
 
 void HCVideoTimecode::setFallbackTimecodeMode(HCSMPTETimecodeMode mode)
 {
-    s_fallbackMode = (mode == HCSMPTETimecodeModeCustom || mode == HCSMPTETimecodeModeInvalid) ? HCSMPTETimecodeMode_24 : mode;
+    s_fallbackMode
+        = (mode == HCSMPTETimecodeModeCustom || mode == HCSMPTETimecodeModeInvalid) ? HCSMPTETimecodeMode_24 : mode;
 }
 
 HCSMPTETimecodeMode HCVideoTimecode::modeForFrameDuration(MediaTime d, std::int64_t dropFrame)
 {
     if (!isNumericTime(d) || plat::compare(d, MediaTime::zero()) == 0)
         return s_fallbackMode;
-    auto is = [&](std::int64_t value, std::int32_t scale) { return plat::compare(d, MediaTime::make(value, scale)) == 0; };
+    auto is
+        = [&](std::int64_t value, std::int32_t scale) { return plat::compare(d, MediaTime::make(value, scale)) == 0; };
     if (is(2002, 60000) || is(100, 2997))
         return dropFrame == 1 ? HCSMPTETimecodeMode_2997Drop
             : dropFrame == 2  ? HCSMPTETimecodeMode_2997Duration
@@ -265,8 +275,8 @@ double HCVideoTimecode::videoFrameRate() const
         plat::assertionFailureInMethod("videoFrameRate", this, SourceFile, __LINE__,
             "HCVideoTimecode: no video frame rate for HCSMPTETimecodeModeInvalid");
     else
-        plat::assertionFailureInMethod("videoFrameRate", this, SourceFile, __LINE__,
-            "-[HCVideoTimecode videoFrameRate] unknown timecode mode");
+        plat::assertionFailureInMethod(
+            "videoFrameRate", this, SourceFile, __LINE__, "-[HCVideoTimecode videoFrameRate] unknown timecode mode");
     return 30.0;
 }
 
@@ -444,7 +454,9 @@ std::uint64_t HCVideoTimecode::timeRate() const
         return 1;
     if (timeStorage().timescale < 0) {
         // Kept at the positive scale of the same size from here on.
-        std::int32_t positive = timeStorage().timescale == std::numeric_limits<std::int32_t>::min() ? MaximumTimeScale : -timeStorage().timescale;
+        std::int32_t positive = timeStorage().timescale == std::numeric_limits<std::int32_t>::min()
+            ? MaximumTimeScale
+            : -timeStorage().timescale;
         timeStorage() = plat::convertScale(timeStorage(), positive, plat::MediaTimeRounding::HalfAwayFromZero);
     }
     return isNumericTime(timeStorage()) ? static_cast<std::uint64_t>(timeStorage().timescale) : 1;
@@ -523,7 +535,7 @@ void HCVideoTimecode::setTimecodeMode(HCSMPTETimecodeMode mode)
 
 plat::Ref<HCVideoTimecode> HCVideoTimecode::timecodePreservingSMPTEWithMode(HCSMPTETimecodeMode mode) const
 {
-    auto result = std::static_pointer_cast<HCVideoTimecode>(copy());
+    auto result = std::static_pointer_cast<HCVideoTimecode>(clone());
     std::int64_t h = 0, m = 0, s = 0, f = 0, sf = 0;
     getSMPTEHours(&h, &m, &s, &f, &sf, nullptr);
     result->setTimecodeMode(mode);
@@ -546,9 +558,11 @@ void HCVideoTimecode::setCustomVideoFrameRate(double rate)
     // A whole rate beyond the 32-bit time scale cannot be its own scale; it takes the SCR rate
     // like a fractional one.
     bool whole = rate == std::floor(rate) && rate <= static_cast<double>(MaximumTimeScale);
-    ownCustomVideoModeInfo().setPreferredTimeScale(whole ? static_cast<std::int32_t>(rate) : static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
+    ownCustomVideoModeInfo().setPreferredTimeScale(
+        whole ? static_cast<std::int32_t>(rate) : static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
     if (!m_useSeconds)
-        timeStorage() = convertHalfAway(timeStorage(), static_cast<std::uint64_t>(m_customVideoModeInfo->preferredTimeScale()));
+        timeStorage()
+            = convertHalfAway(timeStorage(), static_cast<std::uint64_t>(m_customVideoModeInfo->preferredTimeScale()));
 }
 
 MediaTime HCVideoTimecode::_tarnTimeFromOldTimeValue(std::uint64_t ticks, std::uint64_t rate, bool negative) const
@@ -617,9 +631,10 @@ void HCVideoTimecode::privateNormalizeSecondsValue()
         return;
     if (!s_loggedDegenerateSeconds) {
         s_loggedDegenerateSeconds = true;
-        plat::log(plat::format("HCVideoTimecode WARNING: Degenerate value for seconds (%e) from -setTimecodNumberValue: "
-                                   "or -initWithTimecodeNumberValue:::. Normalizing to 0. Will only log once.",
-            m_seconds));
+        plat::log(
+            plat::format("HCVideoTimecode WARNING: Degenerate value for seconds (%e) from -setTimecodNumberValue: "
+                         "or -initWithTimecodeNumberValue:::. Normalizing to 0. Will only log once.",
+                m_seconds));
     }
     m_seconds = 0.0;
 }
@@ -728,7 +743,8 @@ double HCVideoTimecode::fractionPastWholeFrames(std::uint64_t wholeFrames, doubl
             : static_cast<double>(difference);
         return std::fabs(rate * past / static_cast<double>(timeStorage().timescale));
     }
-    double x = std::fabs(static_cast<double>(timeStorage().value) * (rate / static_cast<double>(timeStorage().timescale)));
+    double x
+        = std::fabs(static_cast<double>(timeStorage().value) * (rate / static_cast<double>(timeStorage().timescale)));
     return x - std::floor(x);
 }
 
@@ -828,7 +844,8 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsOfFrameCount(std::uint64_t c
         return 1 + whole;
     };
     const std::uint64_t minute = unitOf(firstMinute, g.byMinute, g.perMinute);
-    const std::uint64_t second = unitOf((g.drop && minute != 0) ? g.perSecond - g.dropped : g.perSecond, g.bySecond, g.perSecond);
+    const std::uint64_t second
+        = unitOf((g.drop && minute != 0) ? g.perSecond - g.dropped : g.perSecond, g.bySecond, g.perSecond);
     const auto h = static_cast<std::int64_t>(hours);
     if (g.drop && second == 0 && minute != 0)
         count += g.dropped;
@@ -870,7 +887,8 @@ void HCVideoTimecode::writeClockFields(std::int64_t hours, std::int64_t minutes,
         wholeSeconds += 1.0;
     }
     // Carrying a second into minutes and hours leaves the total as it is.
-    double total = 3600.0 * static_cast<double>(hours) + 60.0 * static_cast<double>(minutes) + wholeSeconds + x / nominal;
+    double total
+        = 3600.0 * static_cast<double>(hours) + 60.0 * static_cast<double>(minutes) + wholeSeconds + x / nominal;
     if (m_useSeconds) {
         m_seconds = total;
     } else {
@@ -899,8 +917,9 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
     if (!m_useSeconds && magnitude < (std::uint64_t(1) << 52) && isWhole(frameTime) && frameTime >= 1.0) {
         // The ticks past the whole frames in integers: what fractionPastWholeFrames finds (below
         // 2^52 every step there is exact), without its conversions.
-        fields.fraction = fractionOfTicks(static_cast<std::int64_t>(magnitude - count * static_cast<std::uint64_t>(frameTime)),
-            g.rate, time.timescale);
+        fields.fraction
+            = fractionOfTicks(static_cast<std::int64_t>(magnitude - count * static_cast<std::uint64_t>(frameTime)),
+                g.rate, time.timescale);
     } else {
         fields.fraction = fractionPastWholeFrames(count, frameTime, g.rate);
     }
@@ -945,15 +964,16 @@ HCVideoTimecode::FrameGeometry HCVideoTimecode::generalCounts(double nominal) co
     return g;
 }
 
-[[gnu::always_inline]] inline bool HCVideoTimecode::namesALabel(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-    std::int64_t frames, const FrameGeometry& g)
+[[gnu::always_inline]] inline bool HCVideoTimecode::namesALabel(
+    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, const FrameGeometry& g)
 {
     // The minutes that keep all their labels, 0, 10, ..., 50, as bits: compilers divide by 10
     // where they guess a branch is cold.
     constexpr std::uint64_t fullMinutes = 1 | 1ull << 10 | 1ull << 20 | 1ull << 30 | 1ull << 40 | 1ull << 50;
     return hours >= 0 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 && frames >= 0
         && static_cast<std::uint64_t>(frames) < g.perSecond
-        && !(g.drop && !((fullMinutes >> minutes) & 1) && seconds == 0 && static_cast<std::uint64_t>(frames) < g.dropped);
+        && !(g.drop && !((fullMinutes >> minutes) & 1) && seconds == 0
+            && static_cast<std::uint64_t>(frames) < g.dropped);
 }
 
 bool HCVideoTimecode::normalizedForFastFields() const
@@ -971,8 +991,8 @@ bool HCVideoTimecode::normalizedForFastFields() const
 HCVideoTimecode::SMPTEFields HCVideoTimecode::normalizedFields(bool* fast) const
 {
     if (m_mode == HCSMPTETimecodeModeInvalid)
-        plat::assertionFailureInMethod("privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames:", this, SourceFile,
-            __LINE__, "HCVideoTimecode: Can't use SMPTE information in mode HCSMPTETimecodeModeInvalid");
+        plat::assertionFailureInMethod("privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames:", this,
+            SourceFile, __LINE__, "HCVideoTimecode: Can't use SMPTE information in mode HCSMPTETimecodeModeInvalid");
     // The quick reading needs a mode of the table and a time at its best scale; anything else (a
     // custom or unknown mode, a time that cannot be brought to that scale) is read as ever.
     *fast = normalizedForFastFields();
@@ -981,7 +1001,8 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::normalizedFields(bool* fast) const
 
 namespace {
 
-void putFields(const auto& fields, std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames)
+void putFields(
+    const auto& fields, std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames)
 {
     if (hours)
         *hours = fields.hours;
@@ -1052,14 +1073,14 @@ void HCVideoTimecode::getSMPTEHours(std::int64_t* hours, std::int64_t* minutes, 
     readSMPTE(hours, minutes, seconds, frames, subframes, quarterFrames);
 }
 
-#define HC_SMPTE_GETTER(Name, field, ...)                                                      \
-    std::int64_t HCVideoTimecode::Name() const                                                \
-    {                                                                                          \
-        if (!checkNumericForGetter(field))                                                     \
-            return 0;                                                                          \
-        std::int64_t value = 0;                                                                \
-        readSMPTE(__VA_ARGS__);                                                                \
-        return value;                                                                          \
+#define HC_SMPTE_GETTER(Name, field, ...)                                                                              \
+    std::int64_t HCVideoTimecode::Name() const                                                                         \
+    {                                                                                                                  \
+        if (!checkNumericForGetter(field))                                                                             \
+            return 0;                                                                                                  \
+        std::int64_t value = 0;                                                                                        \
+        readSMPTE(__VA_ARGS__);                                                                                        \
+        return value;                                                                                                  \
     }
 HC_SMPTE_GETTER(SMPTEHours, "hours", &value, nullptr, nullptr, nullptr, nullptr, nullptr)
 HC_SMPTE_GETTER(SMPTEMinutes, "minutes", nullptr, &value, nullptr, nullptr, nullptr, nullptr)
@@ -1071,8 +1092,8 @@ HC_SMPTE_GETTER(SMPTEQuarterFrames, "quarterFrames", nullptr, nullptr, nullptr, 
 
 // The frame count of fields in a counting mode. Labels 0..D-1 of second 0 of a short minute do not
 // exist and count as the first that does.
-std::int64_t HCVideoTimecode::frameCountOfFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-    std::int64_t frames, const FrameGeometry& g)
+std::int64_t HCVideoTimecode::frameCountOfFields(
+    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, const FrameGeometry& g)
 {
     const bool drop = g.drop;
     const std::int64_t minuteInBlock = minutes % 10;
@@ -1089,17 +1110,21 @@ std::int64_t HCVideoTimecode::frameCountOfFields(std::int64_t hours, std::int64_
         const auto perMinute = static_cast<std::int64_t>(g.perMinute);
         if (shortMinute && seconds == 0)
             frames = std::max<std::int64_t>(frames - dropped, 0);
-        const std::int64_t minuteOffset = minuteInBlock == 0 ? 0 : perMinute + dropped + (minuteInBlock - 1) * perMinute;
-        const std::int64_t secondOffset = seconds == 0 ? 0 : (shortMinute ? perSecond - dropped : perSecond) + perSecond * (seconds - 1);
-        return hours * static_cast<std::int64_t>(g.perHour) + (minutes / 10) * static_cast<std::int64_t>(g.perTenMinutes)
-            + minuteOffset + secondOffset + frames;
+        const std::int64_t minuteOffset
+            = minuteInBlock == 0 ? 0 : perMinute + dropped + (minuteInBlock - 1) * perMinute;
+        const std::int64_t secondOffset
+            = seconds == 0 ? 0 : (shortMinute ? perSecond - dropped : perSecond) + perSecond * (seconds - 1);
+        return hours * static_cast<std::int64_t>(g.perHour)
+            + (minutes / 10) * static_cast<std::int64_t>(g.perTenMinutes) + minuteOffset + secondOffset + frames;
     }
     const double n = g.nominal;
     const auto dropped = static_cast<double>(g.dropped);
     const auto perMinute = static_cast<hcdetail::Int128>(g.perMinute);
     if (shortMinute && seconds == 0)
         frames = std::max<std::int64_t>(frames - static_cast<std::int64_t>(dropped), 0);
-    hcdetail::Int128 minuteOffset = minuteInBlock == 0 ? 0 : perMinute + static_cast<hcdetail::Int128>(g.dropped) + (minuteInBlock - 1) * perMinute;
+    hcdetail::Int128 minuteOffset = minuteInBlock == 0
+        ? 0
+        : perMinute + static_cast<hcdetail::Int128>(g.dropped) + (minuteInBlock - 1) * perMinute;
     hcdetail::Int128 secondOffset = 0;
     if (seconds > 0) {
         double firstSecond = checkedInteger<std::int64_t>(shortMinute ? n - dropped : n);
@@ -1110,16 +1135,16 @@ std::int64_t HCVideoTimecode::frameCountOfFields(std::int64_t hours, std::int64_
         + secondOffset + frames);
 }
 
-void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-    std::int64_t frames, double fraction)
+void HCVideoTimecode::privateSetSMPTEHours(
+    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, double fraction)
 {
     bool negative = isNegative();
     _normalizeTimeScaleForFrameRateIfNecessary();
     writeFields(hours, minutes, seconds, frames, fraction, negative);
 }
 
-void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
-    double fraction, bool negative)
+void HCVideoTimecode::writeFields(
+    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, double fraction, bool negative)
 {
     if (m_pending)
         finishPendingWrite();
@@ -1147,8 +1172,7 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
                 // to this very count, so they are known now and the next read is free.
                 // (The fraction is what fractionPastWholeFrames finds: the ticks past the whole
                 // frames are `past`, whatever the sign.)
-                if (count >= 0 && past >= 0 && past < frameTicks
-                    && ticks < (hcdetail::Int128(1) << 52)) {
+                if (count >= 0 && past >= 0 && past < frameTicks && ticks < (hcdetail::Int128(1) << 52)) {
                     SMPTEFields fields = namesALabel(hours, minutes, seconds, frames, g)
                         ? SMPTEFields { hours, minutes, seconds, frames, 0.0 }
                         : fieldsOfFrameCount(static_cast<std::uint64_t>(count), g);
@@ -1170,8 +1194,8 @@ void HCVideoTimecode::writeFields(std::int64_t hours, std::int64_t minutes, std:
 }
 
 // writeFields for a mode outside the table (custom, unknown, invalid), through the mode's rates.
-void HCVideoTimecode::generalWriteFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-    std::int64_t frames, double fraction, bool negative)
+void HCVideoTimecode::generalWriteFields(
+    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, double fraction, bool negative)
 {
     MediaTime& time = timeStorage();
     double n = nominalFrameRate();
@@ -1214,7 +1238,9 @@ void HCVideoTimecode::storePlannedWrite(const PendingWrite& w) const
     const FrameGeometry& g = tableGeometry();
     const double frameTime = w.frameTime;
     const std::int64_t past = pendingTicksPast(w.fraction, frameTime);
-    const std::int64_t ticks = frameCountOfFields(w.hours, w.minutes, w.seconds, w.frames, g) * checkedInteger<std::int64_t>(frameTime) + past;
+    const std::int64_t ticks
+        = frameCountOfFields(w.hours, w.minutes, w.seconds, w.frames, g) * checkedInteger<std::int64_t>(frameTime)
+        + past;
     MediaTime& time = m_storedTime;
     time.value = w.negative ? -ticks : ticks;
     m_memo = { m_mode, time.value, time.timescale, time.epoch, time.flags,
@@ -1227,7 +1253,8 @@ inline std::int64_t HCVideoTimecode::pendingTicksPast(double fraction, double fr
     return fraction == 0.0 ? 0 : checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
 }
 
-inline bool HCVideoTimecode::pendingWriteFits(std::int64_t hours, std::int64_t past, double frameTime, const FrameGeometry& g)
+inline bool HCVideoTimecode::pendingWriteFits(
+    std::int64_t hours, std::int64_t past, double frameTime, const FrameGeometry& g)
 {
     if (g.duration || !isWhole(frameTime) || hours >= (std::int64_t(1) << 24))
         return false;
@@ -1251,8 +1278,8 @@ bool HCVideoTimecode::planPendingWrite(const SMPTEFields& f, bool negative, cons
     return true;
 }
 
-void HCVideoTimecode::writeFieldsSoon(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-    std::int64_t frames, double fraction, bool negative)
+void HCVideoTimecode::writeFieldsSoon(
+    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, double fraction, bool negative)
 {
     // What writeFields would leave, worked out without the time: plain fields of a counting mode
     // of the table, whole ticks per frame, epoch 0, and a result well inside a double's exact
@@ -1285,8 +1312,8 @@ struct HCVideoTimecode::Steps {
 
     /// One setter's step: false when its fields name no label (the setter would not keep them
     /// pending).
-    [[gnu::always_inline]] bool take(std::int64_t& field, const std::optional<std::int64_t>& value, std::int64_t past,
-        const FrameGeometry& g)
+    [[gnu::always_inline]] bool take(
+        std::int64_t& field, const std::optional<std::int64_t>& value, std::int64_t past, const FrameGeometry& g)
     {
         if (!value)
             return true;
@@ -1309,12 +1336,14 @@ bool HCVideoTimecode::setSMPTEFieldsAtOnce(const HCSMPTEFieldValues& given)
     if (!hcdetail::modeInfo(m_mode) || m_useSeconds || !isNumericTime(time) || time.epoch != 0 || time.timescale <= 0
         || !heldAtTimeScale(_bestTimeScale()))
         return false;
-    const int count = given.hours.has_value() + given.minutes.has_value() + given.seconds.has_value() + given.frames.has_value();
+    const int count
+        = given.hours.has_value() + given.minutes.has_value() + given.seconds.has_value() + given.frames.has_value();
     if (count == 0)
         return true;
     const FrameGeometry& g = tableGeometry();
     const auto lastLabel = checkedInteger<std::int64_t>(g.nominal - 0.5); // as privateSetSMPTEFrames finds it
-    const auto within = [](const std::optional<std::int64_t>& v, std::int64_t end) { return !v || (*v >= 0 && *v < end); };
+    const auto within
+        = [](const std::optional<std::int64_t>& v, std::int64_t end) { return !v || (*v >= 0 && *v < end); };
     if (!within(given.hours, std::int64_t(1) << 24) || !within(given.minutes, 60) || !within(given.seconds, 60)
         || !within(given.frames, lastLabel + 1))
         return false;
@@ -1461,13 +1490,13 @@ void HCVideoTimecode::privateSetSMPTEQuarterFrames(std::int64_t quarterFrames)
     writeBack(fast, false, x);
 }
 
-#define HC_SMPTE_SETTER(Name, PrivateName, field)                                              \
-    void HCVideoTimecode::Name(std::int64_t value)                                            \
-    {                                                                                          \
-        if (!hasNumericValue() && !checkNumericForSetter(field))                               \
-            return;                                                                            \
-        PrivateName(value);                                                                    \
-        m_maintainFrames = false;                                                              \
+#define HC_SMPTE_SETTER(Name, PrivateName, field)                                                                      \
+    void HCVideoTimecode::Name(std::int64_t value)                                                                     \
+    {                                                                                                                  \
+        if (!hasNumericValue() && !checkNumericForSetter(field))                                                       \
+            return;                                                                                                    \
+        PrivateName(value);                                                                                            \
+        m_maintainFrames = false;                                                                                      \
     }
 HC_SMPTE_SETTER(setSMPTEHours, privateSetSMPTEHours, "hours")
 HC_SMPTE_SETTER(setSMPTEMinutes, privateSetSMPTEMinutes, "minutes")
@@ -1484,13 +1513,14 @@ plat::Value HCVideoTimecode::privateTimeForHours(std::int64_t hours, std::int64_
     // The copy is written at the best time scale; bringing the receiver there first makes the
     // amount's ticks those of the receiver's own rate.
     _normalizeTimeScaleForFrameRateIfNecessary();
-    auto scratch = std::static_pointer_cast<HCVideoTimecode>(copy());
+    auto scratch = std::static_pointer_cast<HCVideoTimecode>(clone());
     scratch->setTimecodeNumberValue(0);
     scratch->privateSetSMPTEHours(hours, minutes, seconds, frames, fraction);
     return scratch->timecodeNumberValue();
 }
 
-void HCVideoTimecode::privateClampIntegerValue(std::int64_t* value, std::int64_t minimum, std::int64_t maximum, bool warn) const
+void HCVideoTimecode::privateClampIntegerValue(
+    std::int64_t* value, std::int64_t minimum, std::int64_t maximum, bool warn) const
 {
     if (minimum > maximum)
         plat::assertionFailureInMethod("privateClampIntegerValue:min:max:warn:", this, SourceFile, __LINE__,
@@ -1498,7 +1528,8 @@ void HCVideoTimecode::privateClampIntegerValue(std::int64_t* value, std::int64_t
     if (!value || (*value >= minimum && *value <= maximum))
         return;
     if (warn)
-        plat::log(plat::format("-[HCVideoTimecode privateClampIntegerValue:min:max:warn:] clamping a value to [%ld,%ld]",
-            minimum, maximum));
+        plat::log(
+            plat::format("-[HCVideoTimecode privateClampIntegerValue:min:max:warn:] clamping a value to [%ld,%ld]",
+                minimum, maximum));
     *value = *value < minimum ? minimum : maximum;
 }

@@ -33,7 +33,7 @@ _HMSFs privateHMSFsFrameAdjustment(std::int64_t frames, std::int64_t framesPerSe
 
 /// A timecode value: one point or length of time read in one of the timecode modes, held as a
 /// media time (ticks of a time scale) or, at time rate `HCTimecodeUseSeconds`, as a double of
-/// seconds. A mutable, shared object: formatters keep one and change it in place; `copy()` makes
+/// seconds. A mutable, shared object: formatters keep one and change it in place; `clone()` makes
 /// an independent value of the receiver's own class.
 ///
 /// Nearly every operation first checks that the held time is numeric (held in seconds, or a
@@ -43,7 +43,7 @@ _HMSFs privateHMSFsFrameAdjustment(std::int64_t frames, std::int64_t framesPerSe
 /// handler; where it returns, the operation goes on.
 ///
 /// Subclasses chain `init...` and `initWithCoder` to the base version first, and override
-/// `_initForCopy` and `copy()`.
+/// `_initForCopy` and `clone()`.
 ///
 /// Reads change hidden state (the time scale is normalised, fields are remembered, a pending
 /// field write is completed), so a value is used from one thread at a time, reads included.
@@ -61,12 +61,12 @@ public:
     static plat::Ref<HCVideoTimecode> createWithTime(plat::MediaTime time, HCSMPTETimecodeMode mode);
     /// The mode chosen from a frame duration; `dropFrame` 1 asks for drop frame, 2 for the duration
     /// (clock-time) mode, anything else for plain counting. Unknown durations give the custom mode.
-    static plat::Ref<HCVideoTimecode> createWithTime(plat::MediaTime time, plat::MediaTime frameDuration,
-        std::int64_t dropFrame = 0);
+    static plat::Ref<HCVideoTimecode> createWithTime(
+        plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame = 0);
     /// `number` ticks of `timeRate` (positive), or seconds at rate 0; `HCTimecodeBestTimeRate` takes
     /// the mode's minimum tick rate.
-    static plat::Ref<HCVideoTimecode> createWithTimecodeNumberValue(const plat::Value& number,
-        std::uint64_t timeRate, HCSMPTETimecodeMode mode);
+    static plat::Ref<HCVideoTimecode> createWithTimecodeNumberValue(
+        const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode);
     /// Keyed or sequential archive (older versions too); null, with the coder failed, when the
     /// archive holds no valid timecode.
     static plat::Ref<HCVideoTimecode> createWithCoder(plat::Coder& coder);
@@ -79,8 +79,8 @@ public:
     static std::uint64_t minimumTickRateForMode(HCSMPTETimecodeMode mode);
     /// Least common multiple of `otherTimeRates` and the modes' minimum tick rates; 27000000 when
     /// both are empty; 0 when a rate is 0 or the multiple overflows.
-    static std::uint64_t timeRateForTimecodeModes(std::span<const HCSMPTETimecodeMode> modes,
-        std::span<const std::uint64_t> otherTimeRates = {});
+    static std::uint64_t timeRateForTimecodeModes(
+        std::span<const HCSMPTETimecodeMode> modes, std::span<const std::uint64_t> otherTimeRates = {});
     /// The mode of a value made from a frame duration that gives no usable rate; 2 at first.
     static HCSMPTETimecodeMode fallbackTimecodeMode();
     /// Stores the mode, except that 16 and 17 are stored as 2.
@@ -180,11 +180,11 @@ public:
         std::int64_t subframes, std::int64_t quarterFrames) override;
 
     /// Reads the fields with the fraction of a frame (no numeric check).
-    void privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
-        std::int64_t* frames, double* fractionalFrames) const;
+    void privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames,
+        double* fractionalFrames) const;
     /// Writes the magnitude from the fields; the sign stays. Fields are not range-checked.
-    void privateSetSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
-        double fractionalFrames);
+    void privateSetSMPTEHours(
+        std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, double fractionalFrames);
     void privateSetSMPTEHours(std::int64_t hours);
     void privateSetSMPTEMinutes(std::int64_t minutes);
     void privateSetSMPTESeconds(std::int64_t seconds);
@@ -192,8 +192,8 @@ public:
     void privateSetSMPTESubframes(std::int64_t subframes);
     void privateSetSMPTEQuarterFrames(std::int64_t quarterFrames);
     /// The number value (ticks of the receiver's time rate, or seconds) of a field set.
-    plat::Value privateTimeForHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-        std::int64_t frames, std::int64_t subframes, std::int64_t quarterFrames);
+    plat::Value privateTimeForHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
+        std::int64_t subframes, std::int64_t quarterFrames);
 
     /// Clamps `*value` to [minimum, maximum], logging the clamp when `warn`.
     void privateClampIntegerValue(std::int64_t* value, std::int64_t minimum, std::int64_t maximum, bool warn) const;
@@ -213,7 +213,7 @@ public:
 
     /// -1, 0 or 1; 0 (logged) for anything that is not a timecode or not numeric.
     std::int64_t compare(const plat::Object* other) const;
-    template<class T> std::int64_t compare(const plat::Ref<T>& other) const { return compare(other.get()); }
+    template <class T> std::int64_t compare(const plat::Ref<T>& other) const { return compare(other.get()); }
     /// Compares in seconds, equal within half a millisecond.
     std::int64_t _compareDouble(const HCVideoTimecode& other) const;
     /// Same mode, representation and frame rate, and the same time.
@@ -222,7 +222,7 @@ public:
     /// Takes over the other's time in the receiver's representation and time scale; the mode stays.
     void takeConvertedValueFromTimecode(const HCVideoTimecode& other);
 
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     std::string description() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
 
@@ -239,9 +239,9 @@ protected:
     void initWithTimecodeNumberValue(const plat::Value& number, std::uint64_t timeRate, HCSMPTETimecodeMode mode);
     /// Reads the base fields; false (with the coder failed) when the archive cannot make a timecode.
     bool initWithCoder(plat::Coder& coder);
-    /// A bare object of the receiver's class for `copy()` to fill.
+    /// A bare object of the receiver's class for `clone()` to fill.
     virtual plat::Ref<HCVideoTimecode> _initForCopy() const;
-    /// Gives a bare object of the receiver's class the receiver's state: what `copy()` copies.
+    /// Gives a bare object of the receiver's class the receiver's state: what `clone()` copies.
     /// Subclasses copy their own fields after the base's (the copy is made in one place, not
     /// handed from class to class).
     virtual void copyStateInto(HCVideoTimecode& copy) const;
@@ -341,7 +341,8 @@ private:
     /// The ticks past the frame a pending write of `fraction` keeps.
     static std::int64_t pendingTicksPast(double fraction, double frameTime);
     /// Whether a write of fields with these hours and ticks past the frame can stay pending.
-    static bool pendingWriteFits(std::int64_t hours, std::int64_t past, double frameTime, const FrameGeometry& geometry);
+    static bool pendingWriteFits(
+        std::int64_t hours, std::int64_t past, double frameTime, const FrameGeometry& geometry);
     /// The pending write of plain fields (see writeFieldsSoon) and the fraction they read back
     /// with; false when the fields are not plain.
     bool planPendingWrite(const SMPTEFields& fields, bool negative, const FrameGeometry& geometry, double frameTime,

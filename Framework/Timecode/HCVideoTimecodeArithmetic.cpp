@@ -41,8 +41,8 @@ void carry(std::int64_t& field, std::int64_t& larger, std::int64_t size)
 void borrow(std::int64_t& field, std::int64_t& larger, std::int64_t size)
 {
     if (field < 0) {
-        std::int64_t units = static_cast<std::int64_t>((hcdetail::magnitude(field) + static_cast<std::uint64_t>(size) - 1)
-            / static_cast<std::uint64_t>(size));
+        std::int64_t units = static_cast<std::int64_t>(
+            (hcdetail::magnitude(field) + static_cast<std::uint64_t>(size) - 1) / static_cast<std::uint64_t>(size));
         field += units * size;
         larger -= units;
     }
@@ -113,8 +113,8 @@ void HCVideoTimecode::addTimecodeNumberValue(const plat::Value& number, bool isN
 void HCVideoTimecode::addSeconds(double amount)
 {
     if (!(amount >= 0))
-        plat::assertionFailureInMethod("addSeconds:", this, SourceFile, __LINE__,
-            "-[HCVideoTimecode addSeconds:] requires nonnegative delta.");
+        plat::assertionFailureInMethod(
+            "addSeconds:", this, SourceFile, __LINE__, "-[HCVideoTimecode addSeconds:] requires nonnegative delta.");
     addTimecodeNumberValue(privateTimeForSeconds(amount), false);
 }
 
@@ -166,16 +166,20 @@ void HCVideoTimecode::privateAddSMPTEHours(std::int64_t hours, std::int64_t minu
     std::int64_t frames, std::int64_t subframes, std::int64_t quarterFrames, bool isNegativeDelta)
 {
     if (m_mode == HCSMPTETimecodeModeInvalid)
-        plat::assertionFailureInMethod("privateAddSMPTEHours:minutes:seconds:frames:subframes:quarterFrames:isNegativeDelta:",
-            this, SourceFile, __LINE__, "HCVideoTimecode: Can't provide SMPTE information in mode HCSMPTETimecodeModeInvalid");
+        plat::assertionFailureInMethod(
+            "privateAddSMPTEHours:minutes:seconds:frames:subframes:quarterFrames:isNegativeDelta:", this, SourceFile,
+            __LINE__, "HCVideoTimecode: Can't provide SMPTE information in mode HCSMPTETimecodeModeInvalid");
     if (!allNonnegative({ hours, minutes, seconds, frames, subframes, quarterFrames }))
-        plat::assertionFailureInMethod("privateAddSMPTEHours:minutes:seconds:frames:subframes:quarterFrames:isNegativeDelta:",
-            this, SourceFile, __LINE__, "-[HCVideoTimecode addSMPTEHours::::::] expects nonnegative deltas");
+        plat::assertionFailureInMethod(
+            "privateAddSMPTEHours:minutes:seconds:frames:subframes:quarterFrames:isNegativeDelta:", this, SourceFile,
+            __LINE__, "-[HCVideoTimecode addSMPTEHours::::::] expects nonnegative deltas");
     if (!isDropFrame()) {
-        addTimecodeNumberValue(privateTimeForHours(hours, minutes, seconds, frames, subframes, quarterFrames), isNegativeDelta);
+        addTimecodeNumberValue(
+            privateTimeForHours(hours, minutes, seconds, frames, subframes, quarterFrames), isNegativeDelta);
         return;
     }
-    std::int64_t fraction = subframes != 0 ? subframes : hcdetail::saturated(static_cast<hcdetail::Int128>(quarterFrames) * 20);
+    std::int64_t fraction
+        = subframes != 0 ? subframes : hcdetail::saturated(static_cast<hcdetail::Int128>(quarterFrames) * 20);
     // Stepping whole hours, minutes or seconds remembers the frame label, so a step that lands on
     // a dropped label and is moved past it returns to the label on the next step.
     if (fraction == 0 && frames == 0 && !m_maintainFrames && (hours > 0 || minutes > 0 || seconds > 0)) {
@@ -199,20 +203,27 @@ void HCVideoTimecode::privateAddSMPTEHours(std::int64_t hours, std::int64_t minu
 
 _HMSFs HCVideoTimecode::privateNormalizeHMSFs(_HMSFs amount) const
 {
-    auto scratch = std::static_pointer_cast<HCVideoTimecode>(copy());
+    auto scratch = std::static_pointer_cast<HCVideoTimecode>(clone());
     HCSMPTETimecodeMode plain = m_mode;
     switch (m_mode) {
     case HCSMPTETimecodeMode_2997Drop:
-    case HCSMPTETimecodeMode_2997Duration: plain = HCSMPTETimecodeMode_2997; break;
+    case HCSMPTETimecodeMode_2997Duration:
+        plain = HCSMPTETimecodeMode_2997;
+        break;
     case HCSMPTETimecodeMode_5994Drop:
-    case HCSMPTETimecodeMode_5994Duration: plain = HCSMPTETimecodeMode_5994; break;
-    case HCSMPTETimecodeMode_23976Duration: plain = HCSMPTETimecodeMode_23976; break;
-    default: break;
+    case HCSMPTETimecodeMode_5994Duration:
+        plain = HCSMPTETimecodeMode_5994;
+        break;
+    case HCSMPTETimecodeMode_23976Duration:
+        plain = HCSMPTETimecodeMode_23976;
+        break;
+    default:
+        break;
     }
     scratch->setTimecodeMode(plain);
     scratch->setTimecodeNumberValue(0);
-    scratch->privateSetSMPTEHours(amount.hours, amount.minutes, amount.seconds, amount.frames,
-        static_cast<double>(amount.subframes) / 80.0);
+    scratch->privateSetSMPTEHours(
+        amount.hours, amount.minutes, amount.seconds, amount.frames, static_cast<double>(amount.subframes) / 80.0);
     _HMSFs result;
     scratch->getSMPTEHours(&result.hours, &result.minutes, &result.seconds, &result.frames, &result.subframes, nullptr);
     return result;
@@ -222,7 +233,8 @@ void HCVideoTimecode::privateAddHMSFs(_HMSFs amount, bool isNegativeDelta)
 {
     std::int64_t n = std::max<std::int64_t>(checkedInteger<std::int64_t>(nominalFrameRate()), 1);
     _HMSFs position;
-    getSMPTEHours(&position.hours, &position.minutes, &position.seconds, &position.frames, &position.subframes, nullptr);
+    getSMPTEHours(
+        &position.hours, &position.minutes, &position.seconds, &position.frames, &position.subframes, nullptr);
     bool drop = isDropFrame();
     _HMSFs result;
     bool changesSign = false;
@@ -240,8 +252,8 @@ void HCVideoTimecode::privateAddHMSFs(_HMSFs amount, bool isNegativeDelta)
         result.subframes += amount.subframes;
         carryAll(result, n);
         if (drop) {
-            std::int64_t adjustment = privateDropFrameAdjustmentForHMFSsBeforeChange(before, result,
-                { 0, 0, 0, amount.frames, amount.subframes });
+            std::int64_t adjustment = privateDropFrameAdjustmentForHMFSsBeforeChange(
+                before, result, { 0, 0, 0, amount.frames, amount.subframes });
             if (adjustment != 0)
                 result = privateHMSFsFrameAdjustment(adjustment, n, result);
         }
@@ -274,7 +286,8 @@ void HCVideoTimecode::privateAddHMSFs(_HMSFs amount, bool isNegativeDelta)
 //   forward   ...;59;28 + 4 frames  ->  01:00;02 (not 01:00;00)      answers  d
 //   backward  01:00;02 - 1 frame    ->  00:59;29 (not 01:00;01)      answers -d
 //   none      01:00;00              ->  01:00;02                     answers  d - label
-std::int64_t HCVideoTimecode::privateDropFrameAdjustmentForHMFSsBeforeChange(_HMSFs before, _HMSFs after, _HMSFs change) const
+std::int64_t HCVideoTimecode::privateDropFrameAdjustmentForHMFSsBeforeChange(
+    _HMSFs before, _HMSFs after, _HMSFs change) const
 {
     int direction = compareFields(before, after);
     std::int64_t n = std::max<std::int64_t>(checkedInteger<std::int64_t>(nominalFrameRate()), 1);
@@ -283,8 +296,8 @@ std::int64_t HCVideoTimecode::privateDropFrameAdjustmentForHMFSsBeforeChange(_HM
     std::int64_t d = n / 15;
     bool small = change.frames > 0 && compareFields(change, { 0, 0, q, r, 0 }) <= 0;
     if (direction < 0) {
-        if (small && (before.minutes + 1) % 10 != 0 && before.seconds >= 60 - q && after.minutes == (before.minutes + 1) % 60
-            && after.seconds <= q)
+        if (small && (before.minutes + 1) % 10 != 0 && before.seconds >= 60 - q
+            && after.minutes == (before.minutes + 1) % 60 && after.seconds <= q)
             return d;
         return 0;
     }
@@ -364,12 +377,13 @@ void HCVideoTimecode::takeConvertedValueFromTimecode(const HCVideoTimecode& othe
     else if (other.m_useSeconds)
         timeStorage() = MediaTime::makeWithSeconds(other.seconds(), timeStorage().timescale);
     else
-        timeStorage() = plat::convertScale(other.timeStorage(), timeStorage().timescale, plat::MediaTimeRounding::HalfAwayFromZero);
+        timeStorage() = plat::convertScale(
+            other.timeStorage(), timeStorage().timescale, plat::MediaTimeRounding::HalfAwayFromZero);
 }
 
 // ---- Copying and description ----
 
-plat::Ref<plat::Object> HCVideoTimecode::copy() const
+plat::Ref<plat::Object> HCVideoTimecode::clone() const
 {
     plat::Ref<HCVideoTimecode> result = _initForCopy();
     copyStateInto(*result);
@@ -387,7 +401,7 @@ void HCVideoTimecode::copyStateInto(HCVideoTimecode& copy) const
     copy.m_memo = m_memo;
     // A value without a record of its own (the copy starts with the shared empty one) needs none.
     if (m_customVideoModeInfo != copy.m_customVideoModeInfo)
-        copy.m_customVideoModeInfo = std::static_pointer_cast<_HCCustomVideoModeInfo>(m_customVideoModeInfo->copy());
+        copy.m_customVideoModeInfo = std::static_pointer_cast<_HCCustomVideoModeInfo>(m_customVideoModeInfo->clone());
 }
 
 std::string HCVideoTimecode::description() const
@@ -396,8 +410,8 @@ std::string HCVideoTimecode::description() const
     const char* mode = name ? name->data() : nullptr; // the table's names are literals
     double rate = videoFrameRate();
     if (m_useSeconds)
-        return plat::format("%@\ntime: %f seconds\ntimecode mode: %@\nframe rate: %f frames per second", Object::description(),
-            m_seconds, mode, rate);
+        return plat::format("%@\ntime: %f seconds\ntimecode mode: %@\nframe rate: %f frames per second",
+            Object::description(), m_seconds, mode, rate);
     return plat::format("%@\ntime: %@\ntimecode mode: %@\nframe rate: %f frames per second", Object::description(),
         plat::description(timeStorage()), mode, rate);
 }

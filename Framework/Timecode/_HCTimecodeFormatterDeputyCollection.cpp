@@ -72,11 +72,11 @@ void _HCTimecodeFormatterDeputyCollection::setDeputy(plat::Ref<HCFormatDeputy> d
         m_deputies[static_cast<std::size_t>(format)] = std::move(deputy);
 }
 
-plat::Ref<plat::Object> _HCTimecodeFormatterDeputyCollection::copy() const
+plat::Ref<plat::Object> _HCTimecodeFormatterDeputyCollection::clone() const
 {
     auto collection = create();
     for (std::size_t i = 0; i < m_deputies.size(); ++i)
-        collection->m_deputies[i] = m_deputies[i] ? plat::objectCast<HCFormatDeputy>(m_deputies[i]->copy()) : nullptr;
+        collection->m_deputies[i] = m_deputies[i] ? plat::objectCast<HCFormatDeputy>(m_deputies[i]->clone()) : nullptr;
     return collection;
 }
 
@@ -92,7 +92,8 @@ void _HCTimecodeFormatterDeputyCollection::encodeWithCoder(plat::Coder& coder) c
     }
 }
 
-plat::Ref<_HCTimecodeFormatterDeputyCollection> _HCTimecodeFormatterDeputyCollection::createWithCoder(plat::Coder& coder)
+plat::Ref<_HCTimecodeFormatterDeputyCollection> _HCTimecodeFormatterDeputyCollection::createWithCoder(
+    plat::Coder& coder)
 {
     auto collection = createEmpty();
     for (std::size_t i = 0; i < slots().size(); ++i) {

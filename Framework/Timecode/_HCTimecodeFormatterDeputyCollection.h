@@ -26,7 +26,7 @@ public:
     void setDeputy(plat::Ref<HCFormatDeputy> deputy, HCTimecodeFormat format);
 
     /// A collection of copies of the deputies; an empty slot stays empty.
-    plat::Ref<plat::Object> copy() const override;
+    plat::Ref<plat::Object> clone() const override;
     void encodeWithCoder(plat::Coder& coder) const override;
 
 protected:

@@ -9,31 +9,31 @@ namespace plat {
 
 namespace {
 
-double now()
-{
-    return Clock::current().monotonic();
-}
+    double now()
+    {
+        return Clock::current().monotonic();
+    }
 
-// The byte length of the UTF-8 sequence a lead byte starts (1 for stray continuation bytes).
-std::size_t sequenceLength(unsigned char lead)
-{
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
+    // The byte length of the UTF-8 sequence a lead byte starts (1 for stray continuation bytes).
+    std::size_t sequenceLength(unsigned char lead)
+    {
+        if (lead >= 0xF0)
+            return 4;
+        if (lead >= 0xE0)
+            return 3;
+        if (lead >= 0xC0)
+            return 2;
+        return 1;
+    }
 
 } // namespace
 
-void EventInjector::mouse(EventType type, const Window& window, Point point, ModifierFlags modifiers,
-    std::int64_t clickCount)
+void EventInjector::mouse(
+    EventType type, const Window& window, Point point, ModifierFlags modifiers, std::int64_t clickCount)
 {
     const float pressure = (type == EventType::LeftMouseDown || type == EventType::LeftMouseDragged) ? 1.0f : 0.0f;
-    m_server.injectEvent(Event::mouseEvent(type, point, modifiers, now(), window.windowNumber(), ++m_eventNumber,
-        clickCount, pressure));
+    m_server.injectEvent(
+        Event::mouseEvent(type, point, modifiers, now(), window.windowNumber(), ++m_eventNumber, clickCount, pressure));
     m_lastPoint = point;
 }
 
@@ -70,7 +70,7 @@ void EventInjector::drag(const Window& window, Point from, Point to, int steps, 
     mouseDown(window, from, modifiers);
     for (int i = 1; i <= steps; ++i) {
         const double t = double(i) / steps;
-        mouse(EventType::LeftMouseDragged, window, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t},
+        mouse(EventType::LeftMouseDragged, window, { from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t },
             modifiers, 1);
     }
     mouseUp(window, to, modifiers);
@@ -100,9 +100,9 @@ void EventInjector::keyDown(const Window& window, const std::string& characters,
 void EventInjector::keyUp(const Window& window, const std::string& characters, ModifierFlags modifiers,
     std::uint16_t keyCode, const std::string& charactersIgnoringModifiers)
 {
-    m_server.injectEvent(Event::keyEvent(EventType::KeyUp, m_lastPoint, modifiers, now(), window.windowNumber(),
-        characters, charactersIgnoringModifiers.empty() ? characters : charactersIgnoringModifiers, KeyRepeat::No,
-        keyCode));
+    m_server.injectEvent(
+        Event::keyEvent(EventType::KeyUp, m_lastPoint, modifiers, now(), window.windowNumber(), characters,
+            charactersIgnoringModifiers.empty() ? characters : charactersIgnoringModifiers, KeyRepeat::No, keyCode));
 }
 
 void EventInjector::pressKey(const Window& window, const std::string& characters, ModifierFlags modifiers,
@@ -130,8 +130,8 @@ void EventInjector::pressKeyEquivalent(const Window& window, const std::string& 
 
 void EventInjector::flagsChanged(const Window& window, ModifierFlags modifiers, std::uint16_t keyCode)
 {
-    m_server.injectEvent(Event::keyEvent(EventType::FlagsChanged, m_lastPoint, modifiers, now(), window.windowNumber(),
-        {}, {}, KeyRepeat::No, keyCode));
+    m_server.injectEvent(Event::keyEvent(
+        EventType::FlagsChanged, m_lastPoint, modifiers, now(), window.windowNumber(), {}, {}, KeyRepeat::No, keyCode));
 }
 
 } // namespace plat

@@ -12,7 +12,10 @@ namespace plat {
 /// stamped by the current clock.
 class EventInjector {
 public:
-    explicit EventInjector(WindowServer& server) : m_server(server) { }
+    explicit EventInjector(WindowServer& server)
+        : m_server(server)
+    {
+    }
 
     void mouseDown(const Window& window, Point point, ModifierFlags modifiers = 0, std::int64_t clickCount = 1);
     void mouseUp(const Window& window, Point point, ModifierFlags modifiers = 0, std::int64_t clickCount = 1);
@@ -28,13 +31,15 @@ public:
     void pressKey(const Window& window, const std::string& characters, ModifierFlags modifiers = 0,
         std::uint16_t keyCode = 0, const std::string& charactersIgnoringModifiers = {});
     void keyDown(const Window& window, const std::string& characters, ModifierFlags modifiers = 0,
-        std::uint16_t keyCode = 0, const std::string& charactersIgnoringModifiers = {}, KeyRepeat repeat = KeyRepeat::No);
+        std::uint16_t keyCode = 0, const std::string& charactersIgnoringModifiers = {},
+        KeyRepeat repeat = KeyRepeat::No);
     void keyUp(const Window& window, const std::string& characters, ModifierFlags modifiers = 0,
         std::uint16_t keyCode = 0, const std::string& charactersIgnoringModifiers = {});
     /// One key press per character (UTF-8 code point) of the text.
     void typeText(const Window& window, const std::string& text);
     /// The key with the modifiers (Command by default), as a menu's key equivalent is pressed.
-    void pressKeyEquivalent(const Window& window, const std::string& key, ModifierFlags modifiers = ModifierFlag::Command);
+    void pressKeyEquivalent(
+        const Window& window, const std::string& key, ModifierFlags modifiers = ModifierFlag::Command);
     void flagsChanged(const Window& window, ModifierFlags modifiers, std::uint16_t keyCode = 0);
 
 private:

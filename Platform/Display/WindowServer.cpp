@@ -6,11 +6,11 @@ namespace plat {
 
 namespace {
 
-std::shared_ptr<WindowServer>& installedServer()
-{
-    static std::shared_ptr<WindowServer> s_server;
-    return s_server;
-}
+    std::shared_ptr<WindowServer>& installedServer()
+    {
+        static std::shared_ptr<WindowServer> s_server;
+        return s_server;
+    }
 
 } // namespace
 

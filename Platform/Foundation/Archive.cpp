@@ -15,71 +15,72 @@ PLAT_DEFINE_CLASS(Unarchiver)
 
 namespace {
 
-constexpr std::string_view ErrorDomainArchive = "ArchiveErrorDomain";
-constexpr std::string_view KeyedArchiverName = "plat.KeyedArchiver";
-constexpr std::string_view SequentialArchiverName = "plat.Archiver";
-constexpr std::int64_t FormatVersion = 1;
+    constexpr std::string_view ErrorDomainArchive = "ArchiveErrorDomain";
+    constexpr std::string_view KeyedArchiverName = "plat.KeyedArchiver";
+    constexpr std::string_view SequentialArchiverName = "plat.Archiver";
+    constexpr std::int64_t FormatVersion = 1;
 
-// Keys of the archive's own structure; object keys never begin with '$'.
-constexpr std::string_view ArchiverKey = "$archiver";
-constexpr std::string_view VersionKey = "$version";
-constexpr std::string_view ObjectsKey = "$objects";
-constexpr std::string_view TopKey = "$top";
-constexpr std::string_view ClassKey = "$class";
-constexpr std::string_view ClassVersionKey = "$classVersion";
-constexpr std::string_view RefKey = "$ref";
-constexpr std::string_view NullKey = "$null";
-constexpr std::string_view DictKey = "$dict";
-constexpr std::string_view ArrayKey = "$array";
-constexpr std::string_view ValueKey = "$value";
-constexpr std::string_view IdKey = "$id";
-constexpr std::string_view TypesKey = "$types";
-constexpr std::string_view ValuesKey = "$values";
-constexpr std::string_view ClassVersionsKey = "$classVersions";
-constexpr std::string_view RootKey = "root";
+    // Keys of the archive's own structure; object keys never begin with '$'.
+    constexpr std::string_view ArchiverKey = "$archiver";
+    constexpr std::string_view VersionKey = "$version";
+    constexpr std::string_view ObjectsKey = "$objects";
+    constexpr std::string_view TopKey = "$top";
+    constexpr std::string_view ClassKey = "$class";
+    constexpr std::string_view ClassVersionKey = "$classVersion";
+    constexpr std::string_view RefKey = "$ref";
+    constexpr std::string_view NullKey = "$null";
+    constexpr std::string_view DictKey = "$dict";
+    constexpr std::string_view ArrayKey = "$array";
+    constexpr std::string_view ValueKey = "$value";
+    constexpr std::string_view IdKey = "$id";
+    constexpr std::string_view TypesKey = "$types";
+    constexpr std::string_view ValuesKey = "$values";
+    constexpr std::string_view ClassVersionsKey = "$classVersions";
+    constexpr std::string_view RootKey = "root";
 
-Error archiveError(std::string text)
-{
-    return Error::make(std::string(ErrorDomainArchive), 4864, "The data couldn\u2019t be read because it isn\u2019t in the correct format.", std::move(text));
-}
-
-Value single(std::string_view key, Value value)
-{
-    Dictionary d;
-    d.emplace(std::string(key), std::move(value));
-    return d;
-}
-
-std::map<std::string, const Class*, std::less<>>& globalClassMap()
-{
-    static auto* s_map = new std::map<std::string, const Class*, std::less<>>;
-    return *s_map;
-}
-
-void recordVersions(Dictionary& table, const Class& cls)
-{
-    for (const Class* c = &cls; c; c = c->superclass())
-        table[c->archivedName()] = static_cast<std::int64_t>(c->version());
-}
-
-std::optional<Value> readArchive(const Data& data, std::string_view archiverName, Error* error)
-{
-    Error parseError;
-    auto value = PropertyList::read(data, nullptr, &parseError);
-    if (!value) {
-        setError(error, archiveError("not a property list: " + parseError.localizedDescription()));
-        return std::nullopt;
+    Error archiveError(std::string text)
+    {
+        return Error::make(std::string(ErrorDomainArchive), 4864,
+            "The data couldn\u2019t be read because it isn\u2019t in the correct format.", std::move(text));
     }
-    if (!value->isDictionary() || (*value)[ArchiverKey].stringValue() != archiverName) {
-        setError(error, archiveError("not an archive of this kind"));
-        return std::nullopt;
+
+    Value single(std::string_view key, Value value)
+    {
+        Dictionary d;
+        d.emplace(std::string(key), std::move(value));
+        return d;
     }
-    if ((*value)[VersionKey].integerValue() > FormatVersion) {
-        setError(error, archiveError("archive format too new"));
-        return std::nullopt;
+
+    std::map<std::string, const Class*, std::less<>>& globalClassMap()
+    {
+        static auto* s_map = new std::map<std::string, const Class*, std::less<>>;
+        return *s_map;
     }
-    return value;
-}
+
+    void recordVersions(Dictionary& table, const Class& cls)
+    {
+        for (const Class* c = &cls; c; c = c->superclass())
+            table[c->archivedName()] = static_cast<std::int64_t>(c->version());
+    }
+
+    std::optional<Value> readArchive(const Data& data, std::string_view archiverName, Error* error)
+    {
+        Error parseError;
+        auto value = PropertyList::read(data, nullptr, &parseError);
+        if (!value) {
+            setError(error, archiveError("not a property list: " + parseError.localizedDescription()));
+            return std::nullopt;
+        }
+        if (!value->isDictionary() || (*value)[ArchiverKey].stringValue() != archiverName) {
+            setError(error, archiveError("not an archive of this kind"));
+            return std::nullopt;
+        }
+        if ((*value)[VersionKey].integerValue() > FormatVersion) {
+            setError(error, archiveError("archive format too new"));
+            return std::nullopt;
+        }
+        return value;
+    }
 
 } // namespace
 
@@ -97,10 +98,22 @@ std::optional<Data> KeyedArchiver::archivedData(const Value& root, Error* error)
     return archiver->encodedData(error);
 }
 
-void KeyedArchiver::encodeBool(bool value, std::string_view key) { (*m_current)[std::string(key)] = value; }
-void KeyedArchiver::encodeInt32(std::int32_t value, std::string_view key) { (*m_current)[std::string(key)] = value; }
-void KeyedArchiver::encodeInt64(std::int64_t value, std::string_view key) { (*m_current)[std::string(key)] = value; }
-void KeyedArchiver::encodeDouble(double value, std::string_view key) { (*m_current)[std::string(key)] = value; }
+void KeyedArchiver::encodeBool(bool value, std::string_view key)
+{
+    (*m_current)[std::string(key)] = value;
+}
+void KeyedArchiver::encodeInt32(std::int32_t value, std::string_view key)
+{
+    (*m_current)[std::string(key)] = value;
+}
+void KeyedArchiver::encodeInt64(std::int64_t value, std::string_view key)
+{
+    (*m_current)[std::string(key)] = value;
+}
+void KeyedArchiver::encodeDouble(double value, std::string_view key)
+{
+    (*m_current)[std::string(key)] = value;
+}
 
 void KeyedArchiver::encodeObject(const Value& object, std::string_view key)
 {
@@ -111,7 +124,8 @@ void KeyedArchiver::encodeObject(const Value& object, std::string_view key)
 Value KeyedArchiver::encodeSlot(const Value& value)
 {
     switch (value.type()) {
-    case Value::Type::Null: return single(NullKey, true);
+    case Value::Type::Null:
+        return single(NullKey, true);
     case Value::Type::Array: {
         Array elements;
         for (auto& element : value.arrayValue())
@@ -150,7 +164,8 @@ Value KeyedArchiver::encodeSlot(const Value& value)
         m_objects[static_cast<std::size_t>(index)] = std::move(fields);
         return single(RefKey, index);
     }
-    default: return value;
+    default:
+        return value;
     }
 }
 
@@ -312,7 +327,8 @@ Value KeyedUnarchiver::decodeSlot(const Value& slot, const Class* expected, std:
         // Plain property-list values carry no code, so secure decoding lets them through; only
         // a caller that asked for an object of a class is refused one.
         if (expected) {
-            failWithError(archiveError("value for key " + std::string(key) + " is not an object of the expected class"));
+            failWithError(
+                archiveError("value for key " + std::string(key) + " is not an object of the expected class"));
             return {};
         }
         return slot;
@@ -326,7 +342,8 @@ Value KeyedUnarchiver::decodeSlot(const Value& slot, const Class* expected, std:
         return failed() ? Value() : Value(std::move(decoded));
     }
     const Value* ref = slot.find(RefKey);
-    if (!ref || !ref->isInteger() || ref->integerValue() < 0 || static_cast<std::uint64_t>(ref->integerValue()) >= m_objects->size()) {
+    if (!ref || !ref->isInteger() || ref->integerValue() < 0
+        || static_cast<std::uint64_t>(ref->integerValue()) >= m_objects->size()) {
         failWithError(archiveError("bad object reference for key " + std::string(key)));
         return {};
     }
@@ -410,18 +427,40 @@ void Archiver::encodeValueOfType(char type, const void* address)
         return v;
     };
     switch (type) {
-    case 'c': push(type, static_cast<std::int64_t>(read(std::int8_t {}))); break;
-    case 'C': push(type, static_cast<std::int64_t>(read(std::uint8_t {}))); break;
-    case 's': push(type, static_cast<std::int64_t>(read(std::int16_t {}))); break;
-    case 'S': push(type, static_cast<std::int64_t>(read(std::uint16_t {}))); break;
-    case 'i': push(type, static_cast<std::int64_t>(read(std::int32_t {}))); break;
-    case 'I': push(type, static_cast<std::int64_t>(read(std::uint32_t {}))); break;
-    case 'q': push(type, read(std::int64_t {})); break;
+    case 'c':
+        push(type, static_cast<std::int64_t>(read(std::int8_t {})));
+        break;
+    case 'C':
+        push(type, static_cast<std::int64_t>(read(std::uint8_t {})));
+        break;
+    case 's':
+        push(type, static_cast<std::int64_t>(read(std::int16_t {})));
+        break;
+    case 'S':
+        push(type, static_cast<std::int64_t>(read(std::uint16_t {})));
+        break;
+    case 'i':
+        push(type, static_cast<std::int64_t>(read(std::int32_t {})));
+        break;
+    case 'I':
+        push(type, static_cast<std::int64_t>(read(std::uint32_t {})));
+        break;
+    case 'q':
+        push(type, read(std::int64_t {}));
+        break;
     // Stored bit for bit as a signed integer, so every property-list writer can hold it.
-    case 'Q': push(type, static_cast<std::int64_t>(read(std::uint64_t {}))); break;
-    case 'f': push(type, static_cast<double>(read(float {}))); break;
-    case 'd': push(type, read(double {})); break;
-    case '@': encodeObject(*static_cast<const Value*>(address)); break;
+    case 'Q':
+        push(type, static_cast<std::int64_t>(read(std::uint64_t {})));
+        break;
+    case 'f':
+        push(type, static_cast<double>(read(float {})));
+        break;
+    case 'd':
+        push(type, read(double {}));
+        break;
+    case '@':
+        encodeObject(*static_cast<const Value*>(address));
+        break;
     default:
         Exception::raise(std::string(ExceptionName::InvalidArgument), std::string("unknown type code '") + type + "'");
     }
@@ -430,7 +469,9 @@ void Archiver::encodeValueOfType(char type, const void* address)
 void Archiver::encodeObject(const Value& object)
 {
     switch (object.type()) {
-    case Value::Type::Null: push('@', single(NullKey, true)); return;
+    case Value::Type::Null:
+        push('@', single(NullKey, true));
+        return;
     case Value::Type::Array:
         push('@', single(ArrayKey, static_cast<std::int64_t>(object.count())));
         for (auto& element : object.arrayValue())
@@ -462,7 +503,9 @@ void Archiver::encodeObject(const Value& object)
         target->encodeWithCoder(*this);
         return;
     }
-    default: push('@', single(ValueKey, object)); return;
+    default:
+        push('@', single(ValueKey, object));
+        return;
     }
 }
 
@@ -529,8 +572,8 @@ const Value* Unarchiver::next(char type)
         return nullptr;
     }
     if (m_types[m_position] != type) {
-        failWithError(archiveError(std::string("archive holds '") + m_types[m_position] + "' where '" + type
-            + "' was asked for"));
+        failWithError(archiveError(
+            std::string("archive holds '") + m_types[m_position] + "' where '" + type + "' was asked for"));
         return nullptr;
     }
     return &(*m_values)[m_position++];
@@ -554,16 +597,36 @@ void Unarchiver::decodeValueOfType(char type, void* address)
     auto write = [address](auto value) { std::memcpy(address, &value, sizeof value); };
     std::int64_t i = v->integerValue();
     switch (type) {
-    case 'c': write(static_cast<std::int8_t>(i)); break;
-    case 'C': write(static_cast<std::uint8_t>(i)); break;
-    case 's': write(static_cast<std::int16_t>(i)); break;
-    case 'S': write(static_cast<std::uint16_t>(i)); break;
-    case 'i': write(static_cast<std::int32_t>(i)); break;
-    case 'I': write(static_cast<std::uint32_t>(i)); break;
-    case 'q': write(i); break;
-    case 'Q': write(static_cast<std::uint64_t>(i)); break;
-    case 'f': write(static_cast<float>(v->doubleValue())); break;
-    case 'd': write(v->doubleValue()); break;
+    case 'c':
+        write(static_cast<std::int8_t>(i));
+        break;
+    case 'C':
+        write(static_cast<std::uint8_t>(i));
+        break;
+    case 's':
+        write(static_cast<std::int16_t>(i));
+        break;
+    case 'S':
+        write(static_cast<std::uint16_t>(i));
+        break;
+    case 'i':
+        write(static_cast<std::int32_t>(i));
+        break;
+    case 'I':
+        write(static_cast<std::uint32_t>(i));
+        break;
+    case 'q':
+        write(i);
+        break;
+    case 'Q':
+        write(static_cast<std::uint64_t>(i));
+        break;
+    case 'f':
+        write(static_cast<float>(v->doubleValue()));
+        break;
+    case 'd':
+        write(v->doubleValue());
+        break;
     default:
         Exception::raise(std::string(ExceptionName::InvalidArgument), std::string("unknown type code '") + type + "'");
     }
@@ -619,7 +682,8 @@ Value Unarchiver::decodeSlot(const Value& slot, int depth)
         return failed() ? Value() : Value(std::move(entries));
     }
     if (const Value* ref = slot.find(RefKey)) {
-        if (!ref->isInteger() || ref->integerValue() < 0 || static_cast<std::uint64_t>(ref->integerValue()) >= m_objects.size()) {
+        if (!ref->isInteger() || ref->integerValue() < 0
+            || static_cast<std::uint64_t>(ref->integerValue()) >= m_objects.size()) {
             failWithError(archiveError("bad object reference"));
             return {};
         }

@@ -8,17 +8,17 @@ namespace plat {
 
 namespace {
 
-std::shared_ptr<AssertionHandler>& installed()
-{
-    static auto* s_handler = new std::shared_ptr<AssertionHandler>;
-    return *s_handler;
-}
+    std::shared_ptr<AssertionHandler>& installed()
+    {
+        static auto* s_handler = new std::shared_ptr<AssertionHandler>;
+        return *s_handler;
+    }
 
-AssertionHandler& defaultHandler()
-{
-    static auto* s_default = new AssertionHandler;
-    return *s_default;
-}
+    AssertionHandler& defaultHandler()
+    {
+        static auto* s_default = new AssertionHandler;
+        return *s_default;
+    }
 
 } // namespace
 
@@ -34,8 +34,8 @@ std::shared_ptr<AssertionHandler> AssertionHandler::setCurrent(std::shared_ptr<A
     return handler;
 }
 
-void AssertionHandler::handleFailureInMethod(std::string_view method, const Object* object, std::string_view file,
-    int line, std::string_view description)
+void AssertionHandler::handleFailureInMethod(
+    std::string_view method, const Object* object, std::string_view file, int line, std::string_view description)
 {
     std::string owner = object ? object->className() : std::string("(nil)");
     log("*** Assertion failure in -[" + owner + " " + std::string(method) + "], " + std::string(file) + ":"
@@ -43,8 +43,8 @@ void AssertionHandler::handleFailureInMethod(std::string_view method, const Obje
     Exception::raise(std::string(ExceptionName::InternalInconsistency), std::string(description));
 }
 
-void AssertionHandler::handleFailureInFunction(std::string_view function, std::string_view file, int line,
-    std::string_view description)
+void AssertionHandler::handleFailureInFunction(
+    std::string_view function, std::string_view file, int line, std::string_view description)
 {
     log("*** Assertion failure in " + std::string(function) + "(), " + std::string(file) + ":" + std::to_string(line));
     Exception::raise(std::string(ExceptionName::InternalInconsistency), std::string(description));
@@ -55,14 +55,14 @@ std::string invalidParameterText(std::string_view condition)
     return "Invalid parameter not satisfying: " + std::string(condition);
 }
 
-void assertionFailureInMethod(std::string_view method, const Object* object, std::string_view file, int line,
-    std::string_view description)
+void assertionFailureInMethod(
+    std::string_view method, const Object* object, std::string_view file, int line, std::string_view description)
 {
     AssertionHandler::current().handleFailureInMethod(method, object, file, line, description);
 }
 
-void assertionFailureInFunction(std::string_view function, std::string_view file, int line,
-    std::string_view description)
+void assertionFailureInFunction(
+    std::string_view function, std::string_view file, int line, std::string_view description)
 {
     AssertionHandler::current().handleFailureInFunction(function, file, line, description);
 }

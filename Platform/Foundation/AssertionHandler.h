@@ -21,30 +21,30 @@ public:
 
     /// A check inside a method: `method` is the selector-style name ("applyLayout:"), `object` the
     /// receiver (may be null), `file` the source path text ("Framework/Tessera/HCModuleLayoutManager").
-    virtual void handleFailureInMethod(std::string_view method, const Object* object, std::string_view file,
-        int line, std::string_view description);
-    virtual void handleFailureInFunction(std::string_view function, std::string_view file, int line,
-        std::string_view description);
+    virtual void handleFailureInMethod(
+        std::string_view method, const Object* object, std::string_view file, int line, std::string_view description);
+    virtual void handleFailureInFunction(
+        std::string_view function, std::string_view file, int line, std::string_view description);
 };
 
 /// "Invalid parameter not satisfying: <condition>".
 std::string invalidParameterText(std::string_view condition);
 
 /// Reports a failed check of a method to the current handler.
-void assertionFailureInMethod(std::string_view method, const Object* object, std::string_view file, int line,
-    std::string_view description);
-void assertionFailureInFunction(std::string_view function, std::string_view file, int line,
-    std::string_view description);
+void assertionFailureInMethod(
+    std::string_view method, const Object* object, std::string_view file, int line, std::string_view description);
+void assertionFailureInFunction(
+    std::string_view function, std::string_view file, int line, std::string_view description);
 
 } // namespace plat
 
 /// Checks `condition` inside a method; `file` is the specified source path text.
-#define PLAT_ASSERT_METHOD(condition, method, object, file, description)                              \
-    do {                                                                                               \
-        if (!(condition))                                                                              \
-            ::plat::assertionFailureInMethod((method), (object), (file), __LINE__, (description));     \
+#define PLAT_ASSERT_METHOD(condition, method, object, file, description)                                               \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::plat::assertionFailureInMethod((method), (object), (file), __LINE__, (description));                     \
     } while (0)
 
 /// Argument check inside a method: "Invalid parameter not satisfying: condition".
-#define PLAT_ASSERT_PARAMETER(condition, method, object, file)                                         \
+#define PLAT_ASSERT_PARAMETER(condition, method, object, file)                                                         \
     PLAT_ASSERT_METHOD(condition, method, object, file, ::plat::invalidParameterText(#condition))

@@ -27,115 +27,115 @@ PLAT_DEFINE_CLASS(Bundle)
 
 namespace {
 
-constexpr std::string_view lprojSuffix = ".lproj";
-constexpr std::string_view defaultTable = "Localizable";
-constexpr std::string_view infoPlistTable = "InfoPlist";
+    constexpr std::string_view lprojSuffix = ".lproj";
+    constexpr std::string_view defaultTable = "Localizable";
+    constexpr std::string_view infoPlistTable = "InfoPlist";
 
-struct Registry {
-    std::mutex mutex;
-    std::map<std::string, Ref<Bundle>> byPath;
-    std::uint64_t made = 0; // bundles made so far
-    Ref<Bundle> main;
-    Ref<Bundle> framework;
-};
+    struct Registry {
+        std::mutex mutex;
+        std::map<std::string, Ref<Bundle>> byPath;
+        std::uint64_t made = 0; // bundles made so far
+        Ref<Bundle> main;
+        Ref<Bundle> framework;
+    };
 
-Registry& registry()
-{
-    static Registry s_registry;
-    return s_registry;
-}
+    Registry& registry()
+    {
+        static Registry s_registry;
+        return s_registry;
+    }
 
-// The resolved path, or empty when it does not exist.
-std::string resolvedPath(const std::string& path)
-{
-    char buffer[PATH_MAX];
-    if (!::realpath(path.c_str(), buffer))
-        return {};
-    return buffer;
-}
+    // The resolved path, or empty when it does not exist.
+    std::string resolvedPath(const std::string& path)
+    {
+        char buffer[PATH_MAX];
+        if (!::realpath(path.c_str(), buffer))
+            return {};
+        return buffer;
+    }
 
-bool isDirectory(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+    bool isDirectory(const std::string& path)
+    {
+        struct stat info { };
+        return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
 
-bool isInside(std::string_view path, std::string_view folder)
-{
-    return path.size() > folder.size() && path.starts_with(folder)
-        && (folder.ends_with('/') || path[folder.size()] == '/');
-}
+    bool isInside(std::string_view path, std::string_view folder)
+    {
+        return path.size() > folder.size() && path.starts_with(folder)
+            && (folder.ends_with('/') || path[folder.size()] == '/');
+    }
 
-enum class Subfolders { Refuse, Allow };
+    enum class Subfolders { Refuse, Allow };
 
-// A relative path that cannot climb out of the folder it is joined to, nor name that folder: no
-// NUL, not absolute, no "." or ".." component. Whether it stays inside after symbolic links is
-// checked on the resolved path.
-bool isConfinedRelative(std::string_view path, Subfolders subfolders)
-{
-    if (path.find('\0') != std::string_view::npos || path.starts_with('/'))
-        return false;
-    if (subfolders == Subfolders::Refuse && path.find('/') != std::string_view::npos)
-        return false;
-    while (!path.empty()) {
-        auto slash = path.find('/');
-        auto component = path.substr(0, slash);
-        if (component == "." || component == "..")
+    // A relative path that cannot climb out of the folder it is joined to, nor name that folder: no
+    // NUL, not absolute, no "." or ".." component. Whether it stays inside after symbolic links is
+    // checked on the resolved path.
+    bool isConfinedRelative(std::string_view path, Subfolders subfolders)
+    {
+        if (path.find('\0') != std::string_view::npos || path.starts_with('/'))
             return false;
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (subfolders == Subfolders::Refuse && path.find('/') != std::string_view::npos)
+            return false;
+        while (!path.empty()) {
+            auto slash = path.find('/');
+            auto component = path.substr(0, slash);
+            if (component == "." || component == "..")
+                return false;
+            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        }
+        return true;
     }
-    return true;
-}
 
-bool isLocalizationName(std::string_view name)
-{
-    return !name.empty() && isConfinedRelative(name, Subfolders::Refuse);
-}
-
-// "de-DE" and "de_de" compare equal to "de_DE".
-std::string normalizedLocalization(std::string_view identifier)
-{
-    std::string text(identifier);
-    for (char& c : text)
-        c = c == '-' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string_view languageOf(std::string_view normalized)
-{
-    return normalized.substr(0, normalized.find('_'));
-}
-
-std::string joined(std::string_view folder, std::string_view relative)
-{
-    std::string path(folder);
-    if (!relative.empty()) {
-        path += '/';
-        path += relative;
+    bool isLocalizationName(std::string_view name)
+    {
+        return !name.empty() && isConfinedRelative(name, Subfolders::Refuse);
     }
-    return path;
-}
 
-std::string fileNameOf(std::string_view name, std::string_view type)
-{
-    std::string fileName(name);
-    if (type.starts_with('.'))
-        type.remove_prefix(1);
-    if (!type.empty()) {
-        fileName += '.';
-        fileName += type;
+    // "de-DE" and "de_de" compare equal to "de_DE".
+    std::string normalizedLocalization(std::string_view identifier)
+    {
+        std::string text(identifier);
+        for (char& c : text)
+            c = c == '-' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
     }
-    return fileName;
-}
 
-std::string executableFolder()
-{
-    std::error_code ec;
-    auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return {};
-    return executable.parent_path().string();
-}
+    std::string_view languageOf(std::string_view normalized)
+    {
+        return normalized.substr(0, normalized.find('_'));
+    }
+
+    std::string joined(std::string_view folder, std::string_view relative)
+    {
+        std::string path(folder);
+        if (!relative.empty()) {
+            path += '/';
+            path += relative;
+        }
+        return path;
+    }
+
+    std::string fileNameOf(std::string_view name, std::string_view type)
+    {
+        std::string fileName(name);
+        if (type.starts_with('.'))
+            type.remove_prefix(1);
+        if (!type.empty()) {
+            fileName += '.';
+            fileName += type;
+        }
+        return fileName;
+    }
+
+    std::string executableFolder()
+    {
+        std::error_code ec;
+        auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec)
+            return {};
+        return executable.parent_path().string();
+    }
 
 } // namespace
 
@@ -153,7 +153,7 @@ Bundle::Bundle(std::string path)
     }
 
     std::string infoPath = m_path + "/Info.plist";
-    struct stat info {};
+    struct stat info { };
     if (::lstat(infoPath.c_str(), &info) == 0) {
         Error error;
         auto plist = PropertyList::readFile(infoPath, nullptr, &error);
@@ -224,7 +224,8 @@ Ref<Bundle> Bundle::frameworkBundle()
     }
     const char* setting = std::getenv("HALCYON_RESOURCES");
     Ref<Bundle> bundle;
-    for (const char* candidate : { setting ? setting : "", HALCYON_INSTALL_RESOURCES_DIR, HALCYON_BUILD_RESOURCES_DIR }) {
+    for (const char* candidate :
+        { setting ? setting : "", HALCYON_INSTALL_RESOURCES_DIR, HALCYON_BUILD_RESOURCES_DIR }) {
         if (*candidate && (bundle = bundleWithPath(candidate)))
             break;
     }
@@ -345,8 +346,8 @@ std::vector<std::string> Bundle::searchLocalizations() const
     return localizations;
 }
 
-std::vector<std::string> Bundle::searchFolders(std::string_view directory,
-    const std::vector<std::string>& localizations) const
+std::vector<std::string> Bundle::searchFolders(
+    std::string_view directory, const std::vector<std::string>& localizations) const
 {
     std::vector<std::string> folders { joined(m_resourcePath, directory) };
     for (auto& localization : localizations) {
@@ -383,8 +384,8 @@ std::string Bundle::pathForResource(std::string_view name, std::string_view type
     return {};
 }
 
-std::string Bundle::pathForResource(std::string_view name, std::string_view type, std::string_view directory,
-    std::string_view localization) const
+std::string Bundle::pathForResource(
+    std::string_view name, std::string_view type, std::string_view directory, std::string_view localization) const
 {
     if (name.empty() || !isConfinedRelative(name, Subfolders::Allow) || !isConfinedRelative(type, Subfolders::Refuse)
         || !isConfinedRelative(directory, Subfolders::Allow) || !isLocalizationName(localization))
@@ -484,8 +485,8 @@ std::string Bundle::localizedStringForKey(std::string_view key, std::string_view
     return std::string(value.empty() ? key : value);
 }
 
-std::string Bundle::localizedStringForKey(std::string_view key, std::string_view value, std::string_view table,
-    std::string_view localization) const
+std::string Bundle::localizedStringForKey(
+    std::string_view key, std::string_view value, std::string_view table, std::string_view localization) const
 {
     if (const std::string* text
         = findString(key, table.empty() ? defaultTable : table, { std::string(localization) }, Unlocalized::Skip))

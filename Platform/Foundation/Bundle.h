@@ -67,8 +67,8 @@ public:
     /// The same inside `directory` (relative to the resources folder and to each `.lproj` folder).
     std::string pathForResource(std::string_view name, std::string_view type, std::string_view directory) const;
     /// Only in `<localization>.lproj/<directory>/`.
-    std::string pathForResource(std::string_view name, std::string_view type, std::string_view directory,
-        std::string_view localization) const;
+    std::string pathForResource(
+        std::string_view name, std::string_view type, std::string_view directory, std::string_view localization) const;
     /// The "file://" URL of `pathForResource(name, type, directory)`; empty when not found.
     std::string URLForResource(std::string_view name, std::string_view type, std::string_view directory = {}) const;
     /// Every entry ending in ".type" (every entry for an empty type) directly inside `directory`,
@@ -92,8 +92,8 @@ public:
     /// unreadable table counts as empty (an unreadable one is logged once).
     std::string localizedStringForKey(std::string_view key, std::string_view value, std::string_view table = {}) const;
     /// The same in one localization's table only.
-    std::string localizedStringForKey(std::string_view key, std::string_view value, std::string_view table,
-        std::string_view localization) const;
+    std::string localizedStringForKey(
+        std::string_view key, std::string_view value, std::string_view table, std::string_view localization) const;
 
     /// Bundles carry no loadable code here: loading is recorded and always succeeds.
     bool load();
@@ -106,7 +106,8 @@ private:
     using Table = std::map<std::string, std::string, std::less<>>;
 
     std::vector<std::string> searchLocalizations() const;
-    std::vector<std::string> searchFolders(std::string_view directory, const std::vector<std::string>& localizations) const;
+    std::vector<std::string> searchFolders(
+        std::string_view directory, const std::vector<std::string>& localizations) const;
     std::string existingResource(const std::string& folder, std::string_view fileName) const;
     const Table& stringTable(std::string_view table, std::string_view localization) const;
     enum class Unlocalized { Skip, Search };

@@ -9,45 +9,47 @@ namespace plat {
 
 namespace {
 
-using Interval = CharacterSet::Interval;
+    using Interval = CharacterSet::Interval;
 
-// Sorts and merges overlapping or touching intervals; drops inverted ones and cuts at U+10FFFF.
-std::vector<Interval> normalize(std::vector<Interval> intervals)
-{
-    std::erase_if(intervals, [](const Interval& i) { return i.first > i.last || i.first > CharacterSet::maximumCodePoint; });
-    for (auto& i : intervals)
-        i.last = std::min(i.last, CharacterSet::maximumCodePoint);
-    std::sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) { return a.first < b.first; });
-    std::vector<Interval> merged;
-    merged.reserve(intervals.size());
-    for (const auto& i : intervals) {
-        if (!merged.empty() && i.first <= merged.back().last + 1)
-            merged.back().last = std::max(merged.back().last, i.last);
-        else
-            merged.push_back(i);
+    // Sorts and merges overlapping or touching intervals; drops inverted ones and cuts at U+10FFFF.
+    std::vector<Interval> normalize(std::vector<Interval> intervals)
+    {
+        std::erase_if(
+            intervals, [](const Interval& i) { return i.first > i.last || i.first > CharacterSet::maximumCodePoint; });
+        for (auto& i : intervals)
+            i.last = std::min(i.last, CharacterSet::maximumCodePoint);
+        std::sort(
+            intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) { return a.first < b.first; });
+        std::vector<Interval> merged;
+        merged.reserve(intervals.size());
+        for (const auto& i : intervals) {
+            if (!merged.empty() && i.first <= merged.back().last + 1)
+                merged.back().last = std::max(merged.back().last, i.last);
+            else
+                merged.push_back(i);
+        }
+        return merged;
     }
-    return merged;
-}
 
-std::vector<Interval> fromTable(std::span<const unicode::CodePointRange> table)
-{
-    std::vector<Interval> intervals;
-    intervals.reserve(table.size());
-    for (const auto& r : table)
-        intervals.push_back({ r.first, r.last });
-    return intervals;
-}
+    std::vector<Interval> fromTable(std::span<const unicode::CodePointRange> table)
+    {
+        std::vector<Interval> intervals;
+        intervals.reserve(table.size());
+        for (const auto& r : table)
+            intervals.push_back({ r.first, r.last });
+        return intervals;
+    }
 
-std::vector<Interval> whitespaceIntervals()
-{
-    return { { 0x0009, 0x0009 }, { 0x0020, 0x0020 }, { 0x00A0, 0x00A0 }, { 0x1680, 0x1680 }, { 0x2000, 0x200A },
-        { 0x202F, 0x202F }, { 0x205F, 0x205F }, { 0x3000, 0x3000 } };
-}
+    std::vector<Interval> whitespaceIntervals()
+    {
+        return { { 0x0009, 0x0009 }, { 0x0020, 0x0020 }, { 0x00A0, 0x00A0 }, { 0x1680, 0x1680 }, { 0x2000, 0x200A },
+            { 0x202F, 0x202F }, { 0x205F, 0x205F }, { 0x3000, 0x3000 } };
+    }
 
-std::vector<Interval> newlineIntervals()
-{
-    return { { 0x000A, 0x000D }, { 0x0085, 0x0085 }, { 0x2028, 0x2029 } };
-}
+    std::vector<Interval> newlineIntervals()
+    {
+        return { { 0x000A, 0x000D }, { 0x0085, 0x0085 }, { 0x2028, 0x2029 } };
+    }
 
 } // namespace
 
@@ -152,8 +154,8 @@ CharacterSet CharacterSet::inverted() const
 bool CharacterSet::containsSlow(char32_t codePoint) const noexcept
 {
     const auto& list = *m_intervals;
-    auto after = std::upper_bound(list.begin(), list.end(), codePoint,
-        [](char32_t cp, const Interval& i) { return cp < i.first; });
+    auto after = std::upper_bound(
+        list.begin(), list.end(), codePoint, [](char32_t cp, const Interval& i) { return cp < i.first; });
     return after != list.begin() && codePoint <= (after - 1)->last;
 }
 

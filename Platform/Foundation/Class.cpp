@@ -115,11 +115,11 @@ void Class::initializeOnce(const std::function<void()>& initializer) const
 
 namespace {
 
-std::map<std::string, const Class*, std::less<>>& registry()
-{
-    static auto* s_registry = new std::map<std::string, const Class*, std::less<>>;
-    return *s_registry;
-}
+    std::map<std::string, const Class*, std::less<>>& registry()
+    {
+        static auto* s_registry = new std::map<std::string, const Class*, std::less<>>;
+        return *s_registry;
+    }
 
 } // namespace
 

@@ -27,13 +27,13 @@ public:
     /// An action: the receiver and one object argument (the sender, mostly).
     using Action = std::function<Ref<Object>(Object& receiver, const Ref<Object>& argument)>;
 
-    template<class T> static Class* make(std::string name, const Class* superclass)
+    template <class T> static Class* make(std::string name, const Class* superclass)
     {
         Factory factory;
         if constexpr (requires { T::create(); })
             factory = [] { return Ref<Object>(T::create()); };
         auto* cls = new Class(std::move(name), superclass, std::move(factory));
-        if constexpr (requires(Coder& coder) { T::createWithCoder(coder); })
+        if constexpr (requires(Coder & coder) { T::createWithCoder(coder); })
             cls->m_coderFactory = [](Coder& coder) { return Ref<Object>(T::createWithCoder(coder)); };
         return cls;
     }
@@ -69,7 +69,7 @@ public:
     /// Adds or replaces an action of this class; subclasses inherit it.
     void addAction(Selector selector, Action action) const;
     /// Binds a member function `void T::f(const Ref<Object>& sender)` as an action.
-    template<class T> void addAction(Selector selector, void (T::*method)(const Ref<Object>&)) const
+    template <class T> void addAction(Selector selector, void (T::*method)(const Ref<Object>&)) const
     {
         addAction(selector, [method](Object& receiver, const Ref<Object>& argument) -> Ref<Object> {
             (static_cast<T&>(receiver).*method)(argument);
@@ -90,7 +90,7 @@ public:
     void addProperty(std::string key, std::function<Value(const Object&)> getter,
         std::function<void(Object&, const Value&)> setter = {}) const;
     /// Binds `V T::key() const` and, when given, `void T::setKey(V)`; V converts through `valueCast`.
-    template<class T, class V, class W = V>
+    template <class T, class V, class W = V>
     void addProperty(std::string key, V (T::*getter)() const, void (T::*setter)(W) = nullptr) const;
     /// The property found first walking up from this class; null when none declares the key.
     const Property* findProperty(std::string_view key) const;
@@ -122,7 +122,7 @@ private:
     mutable bool m_initialized {};
 };
 
-template<class T, class V, class W>
+template <class T, class V, class W>
 void Class::addProperty(std::string key, V (T::*getter)() const, void (T::*setter)(W)) const
 {
     using Stored = std::remove_cvref_t<W>;
@@ -132,7 +132,8 @@ void Class::addProperty(std::string key, V (T::*getter)() const, void (T::*sette
             (static_cast<T&>(receiver).*setter)(valueCast<Stored>(value));
         };
     }
-    addProperty(std::move(key), [getter](const Object& receiver) { return Value((static_cast<const T&>(receiver).*getter)()); },
+    addProperty(
+        std::move(key), [getter](const Object& receiver) { return Value((static_cast<const T&>(receiver).*getter)()); },
         std::move(set));
 }
 
@@ -151,7 +152,7 @@ public:
 
     /// Makes an object of the named class, only when that class is `T` or inherits from it and can
     /// be made without arguments; otherwise null.
-    template<class T> static Ref<T> createNamed(std::string_view name)
+    template <class T> static Ref<T> createNamed(std::string_view name)
     {
         const Class* cls = classNamed(name);
         if (!cls || !cls->isSubclassOf(T::staticClass()) || !cls->canCreate())

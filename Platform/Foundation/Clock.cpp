@@ -8,32 +8,32 @@ namespace plat {
 
 namespace {
 
-class SystemClock final : public Clock {
-public:
-    double now() const override
-    {
-        auto sinceUnix = std::chrono::system_clock::now().time_since_epoch();
-        return std::chrono::duration<double>(sinceUnix).count() - Date::referenceDateOffsetFromUnix;
-    }
+    class SystemClock final : public Clock {
+    public:
+        double now() const override
+        {
+            auto sinceUnix = std::chrono::system_clock::now().time_since_epoch();
+            return std::chrono::duration<double>(sinceUnix).count() - Date::referenceDateOffsetFromUnix;
+        }
 
-    double monotonic() const override
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
+        double monotonic() const override
+        {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        }
 
-    void sleep(double seconds) override
-    {
-        if (!(seconds > 0) || std::isinf(seconds))
-            return;
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    }
-};
+        void sleep(double seconds) override
+        {
+            if (!(seconds > 0) || std::isinf(seconds))
+                return;
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        }
+    };
 
-std::shared_ptr<Clock>& installed()
-{
-    static std::shared_ptr<Clock> s_clock = Clock::system();
-    return s_clock;
-}
+    std::shared_ptr<Clock>& installed()
+    {
+        static std::shared_ptr<Clock> s_clock = Clock::system();
+        return s_clock;
+    }
 
 } // namespace
 

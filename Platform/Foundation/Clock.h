@@ -42,7 +42,10 @@ public:
     /// 2025-01-01 00:00:00 UTC.
     static constexpr double DefaultStart = 757382400.0;
 
-    explicit VirtualClock(double start = DefaultStart) : m_start(start) { }
+    explicit VirtualClock(double start = DefaultStart)
+        : m_start(start)
+    {
+    }
 
     double now() const override { return m_start + m_monotonic; }
     double monotonic() const override { return m_monotonic; }

@@ -41,7 +41,7 @@ public:
     virtual Value decodeObjectForKey(std::string_view key);
     /// Only an object of `cls` (or a subclass) is accepted; anything else fails the decode.
     virtual Value decodeObjectOfClass(const Class& cls, std::string_view key);
-    template<class T> Ref<T> decodeObjectOfClass(std::string_view key)
+    template <class T> Ref<T> decodeObjectOfClass(std::string_view key)
     {
         return objectCast<T>(decodeObjectOfClass(T::staticClass(), key).object());
     }
@@ -51,8 +51,8 @@ public:
     virtual void encodeValueOfType(char type, const void* address);
     /// Writes the bytes of the type code; a bool is read as 0 or 1 only through `decodeValues`.
     virtual void decodeValueOfType(char type, void* address);
-    template<class... T> void encodeValues(std::string_view types, const T*... addresses);
-    template<class... T> void decodeValues(std::string_view types, T*... addresses);
+    template <class... T> void encodeValues(std::string_view types, const T*... addresses);
+    template <class... T> void decodeValues(std::string_view types, T*... addresses);
     /// Sequential object slot.
     virtual void encodeObject(const Value& object);
     virtual Value decodeObject();
@@ -69,7 +69,7 @@ public:
     void failWithError(const Error& error);
 
     /// Whether `T` may be written or read as type code `type`.
-    template<class T> static constexpr bool typeMatches(char type);
+    template <class T> static constexpr bool typeMatches(char type);
 
 protected:
     Coder() = default;
@@ -79,48 +79,64 @@ private:
     Error m_error;
 };
 
-template<class T> constexpr bool Coder::typeMatches(char type)
+template <class T> constexpr bool Coder::typeMatches(char type)
 {
     using U = std::remove_cv_t<T>;
     switch (type) {
-    case 'c': return std::is_integral_v<U> && sizeof(U) == 1 && (std::is_signed_v<U> || std::is_same_v<U, bool>);
-    case 'C': return std::is_integral_v<U> && sizeof(U) == 1;
-    case 's': return std::is_integral_v<U> && std::is_signed_v<U> && sizeof(U) == 2;
-    case 'S': return std::is_integral_v<U> && std::is_unsigned_v<U> && sizeof(U) == 2;
-    case 'i': return std::is_integral_v<U> && std::is_signed_v<U> && sizeof(U) == 4;
-    case 'I': return std::is_integral_v<U> && std::is_unsigned_v<U> && sizeof(U) == 4;
-    case 'q': return std::is_integral_v<U> && std::is_signed_v<U> && sizeof(U) == 8;
-    case 'Q': return std::is_integral_v<U> && std::is_unsigned_v<U> && sizeof(U) == 8;
-    case 'f': return std::is_same_v<U, float>;
-    case 'd': return std::is_same_v<U, double>;
-    case '@': return std::is_same_v<U, Value>;
-    default: return false;
+    case 'c':
+        return std::is_integral_v<U> && sizeof(U) == 1 && (std::is_signed_v<U> || std::is_same_v<U, bool>);
+    case 'C':
+        return std::is_integral_v<U> && sizeof(U) == 1;
+    case 's':
+        return std::is_integral_v<U> && std::is_signed_v<U> && sizeof(U) == 2;
+    case 'S':
+        return std::is_integral_v<U> && std::is_unsigned_v<U> && sizeof(U) == 2;
+    case 'i':
+        return std::is_integral_v<U> && std::is_signed_v<U> && sizeof(U) == 4;
+    case 'I':
+        return std::is_integral_v<U> && std::is_unsigned_v<U> && sizeof(U) == 4;
+    case 'q':
+        return std::is_integral_v<U> && std::is_signed_v<U> && sizeof(U) == 8;
+    case 'Q':
+        return std::is_integral_v<U> && std::is_unsigned_v<U> && sizeof(U) == 8;
+    case 'f':
+        return std::is_same_v<U, float>;
+    case 'd':
+        return std::is_same_v<U, double>;
+    case '@':
+        return std::is_same_v<U, Value>;
+    default:
+        return false;
     }
 }
 
-template<class... T> void Coder::encodeValues(std::string_view types, const T*... addresses)
+template <class... T> void Coder::encodeValues(std::string_view types, const T*... addresses)
 {
     if (types.size() != sizeof...(T))
-        Exception::raise(std::string(ExceptionName::InvalidArgument), "encodeValues: type string \"" + std::string(types) + "\" does not match its arguments");
+        Exception::raise(std::string(ExceptionName::InvalidArgument),
+            "encodeValues: type string \"" + std::string(types) + "\" does not match its arguments");
     std::size_t i = 0;
     auto one = [&](char type, auto* address) {
         if (!typeMatches<std::remove_pointer_t<decltype(address)>>(type))
-            Exception::raise(std::string(ExceptionName::InvalidArgument), std::string("encodeValues: argument ") + std::to_string(i) + " is no '" + type + "'");
+            Exception::raise(std::string(ExceptionName::InvalidArgument),
+                std::string("encodeValues: argument ") + std::to_string(i) + " is no '" + type + "'");
         encodeValueOfType(type, address);
         ++i;
     };
     (one(types[i], addresses), ...);
 }
 
-template<class... T> void Coder::decodeValues(std::string_view types, T*... addresses)
+template <class... T> void Coder::decodeValues(std::string_view types, T*... addresses)
 {
     if (types.size() != sizeof...(T))
-        Exception::raise(std::string(ExceptionName::InvalidArgument), "decodeValues: type string \"" + std::string(types) + "\" does not match its arguments");
+        Exception::raise(std::string(ExceptionName::InvalidArgument),
+            "decodeValues: type string \"" + std::string(types) + "\" does not match its arguments");
     std::size_t i = 0;
     auto one = [&](char type, auto* address) {
         using U = std::remove_pointer_t<decltype(address)>;
         if (!typeMatches<U>(type))
-            Exception::raise(std::string(ExceptionName::InvalidArgument), std::string("decodeValues: argument ") + std::to_string(i) + " is no '" + type + "'");
+            Exception::raise(std::string(ExceptionName::InvalidArgument),
+                std::string("decodeValues: argument ") + std::to_string(i) + " is no '" + type + "'");
         if constexpr (std::is_same_v<std::remove_cv_t<U>, bool>) {
             // The archive may hold any byte there; a bool must hold 0 or 1.
             std::uint8_t byte = 0;

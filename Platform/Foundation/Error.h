@@ -47,9 +47,9 @@ inline void setError(Error* error, Error value)
 }
 
 namespace ErrorDomain {
-inline constexpr std::string_view Posix = "PosixErrorDomain";
-inline constexpr std::string_view PropertyList = "PropertyListErrorDomain";
-inline constexpr std::string_view File = "FileErrorDomain";
+    inline constexpr std::string_view Posix = "PosixErrorDomain";
+    inline constexpr std::string_view PropertyList = "PropertyListErrorDomain";
+    inline constexpr std::string_view File = "FileErrorDomain";
 } // namespace ErrorDomain
 
 } // namespace plat

@@ -11,105 +11,127 @@ PLAT_DEFINE_CLASS(Event)
 
 namespace {
 
-struct InputState {
-    ModifierFlags modifierFlags {};
-    Point mouseLocation;
-    std::uint64_t pressedMouseButtons {};
-};
+    struct InputState {
+        ModifierFlags modifierFlags {};
+        Point mouseLocation;
+        std::uint64_t pressedMouseButtons {};
+    };
 
-InputState& inputState()
-{
-    static InputState s_state;
-    return s_state;
-}
-
-bool isMouseType(EventType type)
-{
-    switch (type) {
-    case EventType::LeftMouseDown:
-    case EventType::LeftMouseUp:
-    case EventType::RightMouseDown:
-    case EventType::RightMouseUp:
-    case EventType::MouseMoved:
-    case EventType::LeftMouseDragged:
-    case EventType::RightMouseDragged:
-    case EventType::OtherMouseDown:
-    case EventType::OtherMouseUp:
-    case EventType::OtherMouseDragged:
-        return true;
-    default:
-        return false;
+    InputState& inputState()
+    {
+        static InputState s_state;
+        return s_state;
     }
-}
 
-bool isKeyType(EventType type)
-{
-    return type == EventType::KeyDown || type == EventType::KeyUp || type == EventType::FlagsChanged;
-}
-
-bool isOtherType(EventType type)
-{
-    return type == EventType::PlatformDefined || type == EventType::SystemDefined
-        || type == EventType::ApplicationDefined || type == EventType::Periodic;
-}
-
-bool checkType(bool valid, const char* factory, EventType type)
-{
-    if (!valid)
-        assertionFailureInFunction(factory, "Platform/Foundation/Event", __LINE__,
-            "Invalid event type " + std::to_string(static_cast<std::uint32_t>(type)) + " for " + factory);
-    return valid;
-}
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
+    bool isMouseType(EventType type)
+    {
+        switch (type) {
+        case EventType::LeftMouseDown:
+        case EventType::LeftMouseUp:
+        case EventType::RightMouseDown:
+        case EventType::RightMouseUp:
+        case EventType::MouseMoved:
+        case EventType::LeftMouseDragged:
+        case EventType::RightMouseDragged:
+        case EventType::OtherMouseDown:
+        case EventType::OtherMouseUp:
+        case EventType::OtherMouseDragged:
+            return true;
+        default:
+            return false;
         }
     }
-    return out + "\"";
-}
 
-std::string hex(std::uint64_t value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
-}
+    bool isKeyType(EventType type)
+    {
+        return type == EventType::KeyDown || type == EventType::KeyUp || type == EventType::FlagsChanged;
+    }
+
+    bool isOtherType(EventType type)
+    {
+        return type == EventType::PlatformDefined || type == EventType::SystemDefined
+            || type == EventType::ApplicationDefined || type == EventType::Periodic;
+    }
+
+    bool checkType(bool valid, const char* factory, EventType type)
+    {
+        if (!valid)
+            assertionFailureInFunction(factory, "Platform/Foundation/Event", __LINE__,
+                "Invalid event type " + std::to_string(static_cast<std::uint32_t>(type)) + " for " + factory);
+        return valid;
+    }
+
+    std::string quoted(const std::string& text)
+    {
+        std::string out = "\"";
+        for (unsigned char c : text) {
+            if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02X", c);
+                out += escape;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        return out + "\"";
+    }
+
+    std::string hex(std::uint64_t value)
+    {
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+        return text;
+    }
 
 } // namespace
 
 std::string_view eventTypeName(EventType type)
 {
     switch (type) {
-    case EventType::LeftMouseDown: return "LeftMouseDown";
-    case EventType::LeftMouseUp: return "LeftMouseUp";
-    case EventType::RightMouseDown: return "RightMouseDown";
-    case EventType::RightMouseUp: return "RightMouseUp";
-    case EventType::MouseMoved: return "MouseMoved";
-    case EventType::LeftMouseDragged: return "LeftMouseDragged";
-    case EventType::RightMouseDragged: return "RightMouseDragged";
-    case EventType::MouseEntered: return "MouseEntered";
-    case EventType::MouseExited: return "MouseExited";
-    case EventType::KeyDown: return "KeyDown";
-    case EventType::KeyUp: return "KeyUp";
-    case EventType::FlagsChanged: return "FlagsChanged";
-    case EventType::PlatformDefined: return "PlatformDefined";
-    case EventType::SystemDefined: return "SystemDefined";
-    case EventType::ApplicationDefined: return "ApplicationDefined";
-    case EventType::Periodic: return "Periodic";
-    case EventType::CursorUpdate: return "CursorUpdate";
-    case EventType::ScrollWheel: return "ScrollWheel";
-    case EventType::OtherMouseDown: return "OtherMouseDown";
-    case EventType::OtherMouseUp: return "OtherMouseUp";
-    case EventType::OtherMouseDragged: return "OtherMouseDragged";
-    case EventType::Pressure: return "Pressure";
+    case EventType::LeftMouseDown:
+        return "LeftMouseDown";
+    case EventType::LeftMouseUp:
+        return "LeftMouseUp";
+    case EventType::RightMouseDown:
+        return "RightMouseDown";
+    case EventType::RightMouseUp:
+        return "RightMouseUp";
+    case EventType::MouseMoved:
+        return "MouseMoved";
+    case EventType::LeftMouseDragged:
+        return "LeftMouseDragged";
+    case EventType::RightMouseDragged:
+        return "RightMouseDragged";
+    case EventType::MouseEntered:
+        return "MouseEntered";
+    case EventType::MouseExited:
+        return "MouseExited";
+    case EventType::KeyDown:
+        return "KeyDown";
+    case EventType::KeyUp:
+        return "KeyUp";
+    case EventType::FlagsChanged:
+        return "FlagsChanged";
+    case EventType::PlatformDefined:
+        return "PlatformDefined";
+    case EventType::SystemDefined:
+        return "SystemDefined";
+    case EventType::ApplicationDefined:
+        return "ApplicationDefined";
+    case EventType::Periodic:
+        return "Periodic";
+    case EventType::CursorUpdate:
+        return "CursorUpdate";
+    case EventType::ScrollWheel:
+        return "ScrollWheel";
+    case EventType::OtherMouseDown:
+        return "OtherMouseDown";
+    case EventType::OtherMouseUp:
+        return "OtherMouseUp";
+    case EventType::OtherMouseDragged:
+        return "OtherMouseDragged";
+    case EventType::Pressure:
+        return "Pressure";
     }
     return "Unknown";
 }
@@ -179,7 +201,7 @@ Ref<Event> Event::withModifierFlags(ModifierFlags modifierFlags) const
     return create(std::move(fields));
 }
 
-Ref<Object> Event::copy() const
+Ref<Object> Event::clone() const
 {
     return create(m_fields);
 }
@@ -191,11 +213,11 @@ std::string Event::description() const
         + stringFromPair(f.locationInWindow.x, f.locationInWindow.y) + " window " + std::to_string(f.windowNumber)
         + " time " + formatReal(f.timestamp) + " flags " + hex(f.modifierFlags);
     if (isKeyType(f.type)) {
-        text += " chars " + quoted(f.characters) + " unmodified " + quoted(f.charactersIgnoringModifiers)
-            + " key code " + std::to_string(f.keyCode) + (f.isARepeat ? " repeat" : "");
+        text += " chars " + quoted(f.characters) + " unmodified " + quoted(f.charactersIgnoringModifiers) + " key code "
+            + std::to_string(f.keyCode) + (f.isARepeat ? " repeat" : "");
     } else if (isMouseType(f.type)) {
-        text += " clicks " + std::to_string(f.clickCount) + " number " + std::to_string(f.eventNumber)
-            + " pressure " + formatReal(f.pressure);
+        text += " clicks " + std::to_string(f.clickCount) + " number " + std::to_string(f.eventNumber) + " pressure "
+            + formatReal(f.pressure);
     } else if (f.type == EventType::ScrollWheel) {
         text += " deltas " + formatReal(f.deltaX) + ", " + formatReal(f.deltaY) + ", " + formatReal(f.deltaZ)
             + (f.hasPreciseScrollingDeltas ? " precise" : "") + (f.isDirectionInvertedFromDevice ? " inverted" : "");

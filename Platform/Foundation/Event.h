@@ -41,7 +41,7 @@ enum class EventType : std::uint32_t {
 std::string_view eventTypeName(EventType type);
 
 namespace PlatformDefinedSubtype {
-inline constexpr std::int16_t ApplicationDeactivated = 2;
+    inline constexpr std::int16_t ApplicationDeactivated = 2;
 } // namespace PlatformDefinedSubtype
 
 /// Bit `1 << type` for each accepted type.
@@ -54,9 +54,9 @@ constexpr EventMask eventMask(EventType type)
     return bit < 64 ? EventMask(1) << bit : 0;
 }
 
-template<class... More>
-    requires(std::same_as<More, EventType> && ...)
-constexpr EventMask eventMask(EventType first, EventType second, More... more)
+template <class... More>
+requires(std::same_as<More, EventType>&&...) constexpr EventMask
+    eventMask(EventType first, EventType second, More... more)
 {
     return eventMask(first) | eventMask(second, more...);
 }
@@ -69,110 +69,110 @@ static_assert(eventMask(EventType::FlagsChanged) == 0x1000);
 using ModifierFlags = std::uint64_t;
 
 namespace ModifierFlag {
-inline constexpr ModifierFlags CapsLock = 0x10000;
-inline constexpr ModifierFlags Shift = 0x20000;
-inline constexpr ModifierFlags Control = 0x40000;
-inline constexpr ModifierFlags Option = 0x80000;
-inline constexpr ModifierFlags Command = 0x100000;
-inline constexpr ModifierFlags NumericPad = 0x200000;
-inline constexpr ModifierFlags Help = 0x400000;
-inline constexpr ModifierFlags Function = 0x800000;
-inline constexpr ModifierFlags DeviceIndependentMask = 0xFFFF0000;
+    inline constexpr ModifierFlags CapsLock = 0x10000;
+    inline constexpr ModifierFlags Shift = 0x20000;
+    inline constexpr ModifierFlags Control = 0x40000;
+    inline constexpr ModifierFlags Option = 0x80000;
+    inline constexpr ModifierFlags Command = 0x100000;
+    inline constexpr ModifierFlags NumericPad = 0x200000;
+    inline constexpr ModifierFlags Help = 0x400000;
+    inline constexpr ModifierFlags Function = 0x800000;
+    inline constexpr ModifierFlags DeviceIndependentMask = 0xFFFF0000;
 } // namespace ModifierFlag
 
 /// Characters of keys that have no text (UTF-16 units of a private-use block; "\xEF\x9C\x80" is
 /// Up in UTF-8).
 namespace FunctionKey {
-inline constexpr char16_t UpArrow = 0xF700;
-inline constexpr char16_t DownArrow = 0xF701;
-inline constexpr char16_t LeftArrow = 0xF702;
-inline constexpr char16_t RightArrow = 0xF703;
-inline constexpr char16_t F1 = 0xF704;
-inline constexpr char16_t F2 = 0xF705;
-inline constexpr char16_t F3 = 0xF706;
-inline constexpr char16_t F4 = 0xF707;
-inline constexpr char16_t F5 = 0xF708;
-inline constexpr char16_t F6 = 0xF709;
-inline constexpr char16_t F7 = 0xF70A;
-inline constexpr char16_t F8 = 0xF70B;
-inline constexpr char16_t F9 = 0xF70C;
-inline constexpr char16_t F10 = 0xF70D;
-inline constexpr char16_t F11 = 0xF70E;
-inline constexpr char16_t F12 = 0xF70F;
-inline constexpr char16_t F13 = 0xF710;
-inline constexpr char16_t F14 = 0xF711;
-inline constexpr char16_t F15 = 0xF712;
-inline constexpr char16_t F16 = 0xF713;
-inline constexpr char16_t F17 = 0xF714;
-inline constexpr char16_t F18 = 0xF715;
-inline constexpr char16_t F19 = 0xF716;
-inline constexpr char16_t F20 = 0xF717;
-inline constexpr char16_t F21 = 0xF718;
-inline constexpr char16_t F22 = 0xF719;
-inline constexpr char16_t F23 = 0xF71A;
-inline constexpr char16_t F24 = 0xF71B;
-inline constexpr char16_t F25 = 0xF71C;
-inline constexpr char16_t F26 = 0xF71D;
-inline constexpr char16_t F27 = 0xF71E;
-inline constexpr char16_t F28 = 0xF71F;
-inline constexpr char16_t F29 = 0xF720;
-inline constexpr char16_t F30 = 0xF721;
-inline constexpr char16_t F31 = 0xF722;
-inline constexpr char16_t F32 = 0xF723;
-inline constexpr char16_t F33 = 0xF724;
-inline constexpr char16_t F34 = 0xF725;
-inline constexpr char16_t F35 = 0xF726;
-inline constexpr char16_t Insert = 0xF727;
-/// Forward delete; the backward delete key gives `KeyCharacter::Delete`.
-inline constexpr char16_t Delete = 0xF728;
-inline constexpr char16_t Home = 0xF729;
-inline constexpr char16_t Begin = 0xF72A;
-inline constexpr char16_t End = 0xF72B;
-inline constexpr char16_t PageUp = 0xF72C;
-inline constexpr char16_t PageDown = 0xF72D;
-inline constexpr char16_t PrintScreen = 0xF72E;
-inline constexpr char16_t ScrollLock = 0xF72F;
-inline constexpr char16_t Pause = 0xF730;
-inline constexpr char16_t SysReq = 0xF731;
-inline constexpr char16_t Break = 0xF732;
-inline constexpr char16_t Reset = 0xF733;
-inline constexpr char16_t Stop = 0xF734;
-inline constexpr char16_t Menu = 0xF735;
-inline constexpr char16_t User = 0xF736;
-inline constexpr char16_t System = 0xF737;
-inline constexpr char16_t Print = 0xF738;
-inline constexpr char16_t ClearLine = 0xF739;
-inline constexpr char16_t ClearDisplay = 0xF73A;
-inline constexpr char16_t InsertLine = 0xF73B;
-inline constexpr char16_t DeleteLine = 0xF73C;
-inline constexpr char16_t InsertChar = 0xF73D;
-inline constexpr char16_t DeleteChar = 0xF73E;
-inline constexpr char16_t Prev = 0xF73F;
-inline constexpr char16_t Next = 0xF740;
-inline constexpr char16_t Select = 0xF741;
-inline constexpr char16_t Execute = 0xF742;
-inline constexpr char16_t Undo = 0xF743;
-inline constexpr char16_t Redo = 0xF744;
-inline constexpr char16_t Find = 0xF745;
-inline constexpr char16_t Help = 0xF746;
-inline constexpr char16_t ModeSwitch = 0xF747;
+    inline constexpr char16_t UpArrow = 0xF700;
+    inline constexpr char16_t DownArrow = 0xF701;
+    inline constexpr char16_t LeftArrow = 0xF702;
+    inline constexpr char16_t RightArrow = 0xF703;
+    inline constexpr char16_t F1 = 0xF704;
+    inline constexpr char16_t F2 = 0xF705;
+    inline constexpr char16_t F3 = 0xF706;
+    inline constexpr char16_t F4 = 0xF707;
+    inline constexpr char16_t F5 = 0xF708;
+    inline constexpr char16_t F6 = 0xF709;
+    inline constexpr char16_t F7 = 0xF70A;
+    inline constexpr char16_t F8 = 0xF70B;
+    inline constexpr char16_t F9 = 0xF70C;
+    inline constexpr char16_t F10 = 0xF70D;
+    inline constexpr char16_t F11 = 0xF70E;
+    inline constexpr char16_t F12 = 0xF70F;
+    inline constexpr char16_t F13 = 0xF710;
+    inline constexpr char16_t F14 = 0xF711;
+    inline constexpr char16_t F15 = 0xF712;
+    inline constexpr char16_t F16 = 0xF713;
+    inline constexpr char16_t F17 = 0xF714;
+    inline constexpr char16_t F18 = 0xF715;
+    inline constexpr char16_t F19 = 0xF716;
+    inline constexpr char16_t F20 = 0xF717;
+    inline constexpr char16_t F21 = 0xF718;
+    inline constexpr char16_t F22 = 0xF719;
+    inline constexpr char16_t F23 = 0xF71A;
+    inline constexpr char16_t F24 = 0xF71B;
+    inline constexpr char16_t F25 = 0xF71C;
+    inline constexpr char16_t F26 = 0xF71D;
+    inline constexpr char16_t F27 = 0xF71E;
+    inline constexpr char16_t F28 = 0xF71F;
+    inline constexpr char16_t F29 = 0xF720;
+    inline constexpr char16_t F30 = 0xF721;
+    inline constexpr char16_t F31 = 0xF722;
+    inline constexpr char16_t F32 = 0xF723;
+    inline constexpr char16_t F33 = 0xF724;
+    inline constexpr char16_t F34 = 0xF725;
+    inline constexpr char16_t F35 = 0xF726;
+    inline constexpr char16_t Insert = 0xF727;
+    /// Forward delete; the backward delete key gives `KeyCharacter::Delete`.
+    inline constexpr char16_t Delete = 0xF728;
+    inline constexpr char16_t Home = 0xF729;
+    inline constexpr char16_t Begin = 0xF72A;
+    inline constexpr char16_t End = 0xF72B;
+    inline constexpr char16_t PageUp = 0xF72C;
+    inline constexpr char16_t PageDown = 0xF72D;
+    inline constexpr char16_t PrintScreen = 0xF72E;
+    inline constexpr char16_t ScrollLock = 0xF72F;
+    inline constexpr char16_t Pause = 0xF730;
+    inline constexpr char16_t SysReq = 0xF731;
+    inline constexpr char16_t Break = 0xF732;
+    inline constexpr char16_t Reset = 0xF733;
+    inline constexpr char16_t Stop = 0xF734;
+    inline constexpr char16_t Menu = 0xF735;
+    inline constexpr char16_t User = 0xF736;
+    inline constexpr char16_t System = 0xF737;
+    inline constexpr char16_t Print = 0xF738;
+    inline constexpr char16_t ClearLine = 0xF739;
+    inline constexpr char16_t ClearDisplay = 0xF73A;
+    inline constexpr char16_t InsertLine = 0xF73B;
+    inline constexpr char16_t DeleteLine = 0xF73C;
+    inline constexpr char16_t InsertChar = 0xF73D;
+    inline constexpr char16_t DeleteChar = 0xF73E;
+    inline constexpr char16_t Prev = 0xF73F;
+    inline constexpr char16_t Next = 0xF740;
+    inline constexpr char16_t Select = 0xF741;
+    inline constexpr char16_t Execute = 0xF742;
+    inline constexpr char16_t Undo = 0xF743;
+    inline constexpr char16_t Redo = 0xF744;
+    inline constexpr char16_t Find = 0xF745;
+    inline constexpr char16_t Help = 0xF746;
+    inline constexpr char16_t ModeSwitch = 0xF747;
 } // namespace FunctionKey
 
 /// Control characters that keys produce.
 namespace KeyCharacter {
-inline constexpr char16_t Enter = 0x03;
-inline constexpr char16_t Tab = 0x09;
-inline constexpr char16_t Return = 0x0D;
-inline constexpr char16_t Escape = 0x1B;
-/// The backward delete key.
-inline constexpr char16_t Delete = 0x7F;
+    inline constexpr char16_t Enter = 0x03;
+    inline constexpr char16_t Tab = 0x09;
+    inline constexpr char16_t Return = 0x0D;
+    inline constexpr char16_t Escape = 0x1B;
+    /// The backward delete key.
+    inline constexpr char16_t Delete = 0x7F;
 } // namespace KeyCharacter
 
 /// Bits of `Event::currentPressedMouseButtons`.
 namespace MouseButton {
-inline constexpr std::uint64_t Left = 1 << 0;
-inline constexpr std::uint64_t Right = 1 << 1;
-/// Button n (counting the left one as 0) is bit n.
+    inline constexpr std::uint64_t Left = 1 << 0;
+    inline constexpr std::uint64_t Right = 1 << 1;
+    /// Button n (counting the left one as 0) is bit n.
 } // namespace MouseButton
 
 enum class KeyRepeat : bool { No, Yes };
@@ -221,8 +221,8 @@ public:
         std::int64_t windowNumber, std::int64_t eventNumber, std::int64_t clickCount, float pressure);
     /// Key down, key up and flags changed; another type is a programming error and answers null.
     static Ref<Event> keyEvent(EventType type, Point location, ModifierFlags modifierFlags, double timestamp,
-        std::int64_t windowNumber, std::string characters, std::string charactersIgnoringModifiers,
-        KeyRepeat repeat, std::uint16_t keyCode);
+        std::int64_t windowNumber, std::string characters, std::string charactersIgnoringModifiers, KeyRepeat repeat,
+        std::uint16_t keyCode);
     /// Platform-, system- and application-defined and periodic events; another type is a
     /// programming error and answers null.
     static Ref<Event> otherEvent(EventType type, Point location, ModifierFlags modifierFlags, double timestamp,
@@ -230,7 +230,7 @@ public:
 
     /// The same event with other modifier flags.
     Ref<Event> withModifierFlags(ModifierFlags modifierFlags) const;
-    Ref<Object> copy() const override;
+    Ref<Object> clone() const override;
     const Fields& fields() const { return m_fields; }
 
     EventType type() const { return m_fields.type; }
@@ -272,7 +272,10 @@ public:
     static void setCurrentPressedMouseButtons(std::uint64_t buttons);
 
 protected:
-    explicit Event(Fields fields) : m_fields(std::move(fields)) { }
+    explicit Event(Fields fields)
+        : m_fields(std::move(fields))
+    {
+    }
 
 private:
     Fields m_fields;

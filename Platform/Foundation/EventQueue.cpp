@@ -59,9 +59,8 @@ void EventQueue::discardEvents(EventMask mask, const Event* beforeEvent)
     std::size_t limit = m_events.size();
     bool byTime = false;
     if (beforeEvent) {
-        auto it = std::find_if(m_events.begin(), m_events.end(), [beforeEvent](const Ref<Event>& e) {
-            return e.get() == beforeEvent;
-        });
+        auto it = std::find_if(
+            m_events.begin(), m_events.end(), [beforeEvent](const Ref<Event>& e) { return e.get() == beforeEvent; });
         limit = static_cast<std::size_t>(it - m_events.begin());
         byTime = it == m_events.end();
     }
@@ -70,7 +69,8 @@ void EventQueue::discardEvents(EventMask mask, const Event* beforeEvent)
     std::deque<Ref<Event>> removed;
     for (std::size_t i = 0; i < m_events.size(); ++i) {
         Ref<Event>& event = m_events[i];
-        const bool drop = i < limit && event->matches(mask) && (!byTime || event->timestamp() < beforeEvent->timestamp());
+        const bool drop
+            = i < limit && event->matches(mask) && (!byTime || event->timestamp() < beforeEvent->timestamp());
         (drop ? removed : kept).push_back(std::move(event));
     }
     m_events = std::move(kept);

@@ -28,14 +28,14 @@ private:
 };
 
 namespace ExceptionName {
-inline constexpr std::string_view InternalInconsistency = "InternalInconsistencyException";
-inline constexpr std::string_view InvalidArgument = "InvalidArgumentException";
-inline constexpr std::string_view Range = "RangeException";
-inline constexpr std::string_view UndefinedKey = "UndefinedKeyException";
-inline constexpr std::string_view UnrecognizedSelector = "UnrecognizedSelectorException";
-inline constexpr std::string_view InvalidArchive = "InvalidArchiveOperationException";
-inline constexpr std::string_view TaskLaunch = "TaskLaunchException";
-inline constexpr std::string_view PredicateFormat = "PredicateFormatException";
+    inline constexpr std::string_view InternalInconsistency = "InternalInconsistencyException";
+    inline constexpr std::string_view InvalidArgument = "InvalidArgumentException";
+    inline constexpr std::string_view Range = "RangeException";
+    inline constexpr std::string_view UndefinedKey = "UndefinedKeyException";
+    inline constexpr std::string_view UnrecognizedSelector = "UnrecognizedSelectorException";
+    inline constexpr std::string_view InvalidArchive = "InvalidArchiveOperationException";
+    inline constexpr std::string_view TaskLaunch = "TaskLaunchException";
+    inline constexpr std::string_view PredicateFormat = "PredicateFormatException";
 } // namespace ExceptionName
 
 } // namespace plat

@@ -31,7 +31,7 @@ std::optional<Data> readFileContents(const std::string& path, std::uint64_t maxB
         setError(error, posixError(errno, path, "Cannot open"));
         return std::nullopt;
     }
-    struct stat info {};
+    struct stat info { };
     if (int status = ::fstat(fd, &info); status != 0 || !S_ISREG(info.st_mode)) {
         int code = status != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
@@ -72,25 +72,25 @@ std::optional<Data> readFileContents(const std::string& path, std::uint64_t maxB
 
 namespace {
 
-// A new file beside `path`, made with 0666 so that the kernel applies the umask: finding the
-// umask out means setting it, which would change it for every thread for that moment.
-int openTemporary(const std::string& path, std::string& temporary)
-{
-    static std::atomic<std::uint64_t> s_counter { 0 };
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t nonce = 0;
-        if (::getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof nonce))
-            nonce = (static_cast<std::uint64_t>(::getpid()) << 32) ^ s_counter.fetch_add(1);
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(nonce));
-        temporary = path + suffix;
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+    // A new file beside `path`, made with 0666 so that the kernel applies the umask: finding the
+    // umask out means setting it, which would change it for every thread for that moment.
+    int openTemporary(const std::string& path, std::string& temporary)
+    {
+        static std::atomic<std::uint64_t> s_counter { 0 };
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::uint64_t nonce = 0;
+            if (::getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof nonce))
+                nonce = (static_cast<std::uint64_t>(::getpid()) << 32) ^ s_counter.fetch_add(1);
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(nonce));
+            temporary = path + suffix;
+            int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+        errno = EEXIST;
+        return -1;
     }
-    errno = EEXIST;
-    return -1;
-}
 
 } // namespace
 
@@ -109,7 +109,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Error*
         return false;
     };
     // An existing file keeps its permissions; a new one has what the kernel gave the temporary.
-    struct stat existing {};
+    struct stat existing { };
     if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
         return fail(errno);
     std::size_t written = 0;
@@ -140,7 +140,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Error*
 
 bool writeFileAtomically(const std::string& path, const Data& bytes, Error* error)
 {
-    return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+    return writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 } // namespace plat

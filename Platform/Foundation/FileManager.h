@@ -31,8 +31,8 @@ public:
 
     /// Makes a folder (mode 0777 less the umask). With `Create`, missing parents are made and an
     /// existing folder counts as success; without, the parent must exist and the folder must not.
-    bool createDirectoryAtPath(const std::string& path, IntermediateDirectories intermediates,
-        Error* error = nullptr) const;
+    bool createDirectoryAtPath(
+        const std::string& path, IntermediateDirectories intermediates, Error* error = nullptr) const;
 
     /// Removes a file, a link (never what it points to) or a folder with everything in it. "/",
     /// "" and paths ending in "." or ".." are refused (EINVAL/EPERM) without touching anything.
@@ -49,13 +49,13 @@ public:
     bool moveItemAtPath(const std::string& source, const std::string& destination, Error* error = nullptr) const;
 
     /// The names in a folder, sorted by byte value, without "." and "..".
-    std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path,
-        Error* error = nullptr) const;
+    std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(
+        const std::string& path, Error* error = nullptr) const;
 
     /// Every item below a folder as a path relative to it ("a", "a/x", "b"), depth first, names
     /// sorted within each folder. Links to folders are listed, not entered.
-    std::optional<std::vector<std::string>> subpathsOfDirectoryAtPath(const std::string& path,
-        Error* error = nullptr) const;
+    std::optional<std::vector<std::string>> subpathsOfDirectoryAtPath(
+        const std::string& path, Error* error = nullptr) const;
 
     /// A file's bytes; nullopt for folders, unreadable files and files over `MaxContentsBytes`.
     std::optional<Data> contentsAtPath(const std::string& path, Error* error = nullptr) const;

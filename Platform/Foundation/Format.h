@@ -14,9 +14,12 @@
 namespace plat {
 
 /// Something with a text form for %@: objects, values and small value types.
-template<class T>
-concept Describable = requires(const T& t) {
-    { t.description() } -> std::convertible_to<std::string>;
+template <class T>
+concept Describable = requires(const T& t)
+{
+    {
+        t.description()
+        } -> std::convertible_to<std::string>;
 };
 
 /// One argument of `format`, borrowed for the call: it refers to the caller's string, value or
@@ -26,9 +29,9 @@ class FormatArgument {
 public:
     enum class Kind : std::uint8_t { Signed, Unsigned, Real, Text, Pointer, Described };
 
-    template<class T>
-        requires(std::is_integral_v<T> || std::is_enum_v<T>)
-    FormatArgument(T value) noexcept
+    template <class T>
+    requires(std::is_integral_v<T> || std::is_enum_v<T>) FormatArgument(T value)
+    noexcept
     {
         using U = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
         if constexpr (std::is_signed_v<U>) {
@@ -39,19 +42,53 @@ public:
             m_bits = static_cast<std::uint64_t>(static_cast<U>(value));
         }
     }
-    FormatArgument(double value) noexcept : m_kind(Kind::Real), m_real(value) { }
-    FormatArgument(float value) noexcept : m_kind(Kind::Real), m_real(value) { }
-    FormatArgument(long double value) noexcept : m_kind(Kind::Real), m_real(static_cast<double>(value)) { }
+    FormatArgument(double value) noexcept
+        : m_kind(Kind::Real)
+        , m_real(value)
+    {
+    }
+    FormatArgument(float value) noexcept
+        : m_kind(Kind::Real)
+        , m_real(value)
+    {
+    }
+    FormatArgument(long double value) noexcept
+        : m_kind(Kind::Real)
+        , m_real(static_cast<double>(value))
+    {
+    }
     /// A null C string prints "(null)".
-    FormatArgument(const char* text) noexcept : m_kind(Kind::Text), m_text(text ? text : std::string_view()), m_isNull(!text) { }
-    FormatArgument(std::string_view text) noexcept : m_kind(Kind::Text), m_text(text) { }
-    FormatArgument(const std::string& text) noexcept : m_kind(Kind::Text), m_text(text) { }
-    FormatArgument(std::nullptr_t) noexcept : m_kind(Kind::Pointer), m_hasAddress(true), m_isNull(true) { }
+    FormatArgument(const char* text) noexcept
+        : m_kind(Kind::Text)
+        , m_text(text ? text : std::string_view())
+        , m_isNull(!text)
+    {
+    }
+    FormatArgument(std::string_view text) noexcept
+        : m_kind(Kind::Text)
+        , m_text(text)
+    {
+    }
+    FormatArgument(const std::string& text) noexcept
+        : m_kind(Kind::Text)
+        , m_text(text)
+    {
+    }
+    FormatArgument(std::nullptr_t) noexcept
+        : m_kind(Kind::Pointer)
+        , m_hasAddress(true)
+        , m_isNull(true)
+    {
+    }
     /// A pointer: its address for %p; for %@ the pointee's description when it has one.
-    template<class T>
-        requires(!std::is_same_v<std::remove_cv_t<T>, char>)
-    FormatArgument(T* pointer) noexcept
-        : m_kind(Kind::Pointer), m_item(pointer), m_address(pointer), m_hasAddress(true), m_isNull(!pointer)
+    template <class T>
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>) FormatArgument(T* pointer)
+    noexcept
+        : m_kind(Kind::Pointer)
+        , m_item(pointer)
+        , m_address(pointer)
+        , m_hasAddress(true)
+        , m_isNull(!pointer)
     {
         if constexpr (Describable<std::remove_cv_t<T>>) {
             m_kind = Kind::Described;
@@ -62,14 +99,25 @@ public:
     /// their description for %@.
     FormatArgument(const Value& value) noexcept;
     /// An object: its description for %@ ("(null)" when empty), its address for %p.
-    template<Describable T>
+    template <Describable T>
     FormatArgument(const Ref<T>& object) noexcept
-        : m_kind(Kind::Described), m_item(object.get()), m_address(object.get()), m_describe(&describeThrough<T>),
-          m_hasAddress(true), m_isNull(!object) { }
+        : m_kind(Kind::Described)
+        , m_item(object.get())
+        , m_address(object.get())
+        , m_describe(&describeThrough<T>)
+        , m_hasAddress(true)
+        , m_isNull(!object)
+    {
+    }
     /// A value type with a description (passed by reference, so no address for %p).
-    template<class T>
-        requires(!std::is_same_v<T, Value> && Describable<T>)
-    FormatArgument(const T& item) noexcept : m_kind(Kind::Described), m_item(&item), m_describe(&describeThrough<T>) { }
+    template <class T>
+    requires(!std::is_same_v<T, Value> && Describable<T>) FormatArgument(const T& item)
+    noexcept
+        : m_kind(Kind::Described)
+        , m_item(&item)
+        , m_describe(&describeThrough<T>)
+    {
+    }
 
     Kind kind() const noexcept { return m_kind; }
     bool isNull() const noexcept { return m_isNull; }
@@ -84,7 +132,10 @@ public:
     std::string description() const;
 
 private:
-    template<class T> static std::string describeThrough(const void* item) { return static_cast<const T*>(item)->description(); }
+    template <class T> static std::string describeThrough(const void* item)
+    {
+        return static_cast<const T*>(item)->description();
+    }
     static std::string describeValue(const void* value);
 
     Kind m_kind {};
@@ -116,7 +167,7 @@ private:
 std::string formatArguments(std::string_view format, std::span<const FormatArgument> arguments);
 
 /// `plat::format("%@: index (%d) beyond bounds (%d)", name, index, count)`.
-template<class... A> std::string format(std::string_view fmt, const A&... args)
+template <class... A> std::string format(std::string_view fmt, const A&... args)
 {
     if constexpr (sizeof...(A) == 0) {
         return formatArguments(fmt, {});

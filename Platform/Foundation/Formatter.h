@@ -35,7 +35,7 @@ public:
         std::string_view partial, std::string* newEditingString, std::string* errorDescription);
 
     /// A formatter of the receiver's own class with every setting of the receiver.
-    Ref<Object> copy() const override = 0;
+    Ref<Object> clone() const override = 0;
 
 protected:
     Formatter() = default;

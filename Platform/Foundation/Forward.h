@@ -4,8 +4,8 @@
 
 namespace plat {
 
-template<class T> using Ref = std::shared_ptr<T>;
-template<class T> using Weak = std::weak_ptr<T>;
+template <class T> using Ref = std::shared_ptr<T>;
+template <class T> using Weak = std::weak_ptr<T>;
 
 class Object;
 class Class;

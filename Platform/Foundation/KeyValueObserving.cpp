@@ -10,215 +10,217 @@
 
 namespace plat {
 
-
 namespace {
 
-using detail::KeyValueObservation;
-using detail::ObservationInfo;
+    using detail::KeyValueObservation;
+    using detail::ObservationInfo;
 
-std::vector<std::string> splitKeyPath(std::string_view path)
-{
-    std::vector<std::string> keys;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto dot = path.find('.', start);
-        if (dot == std::string_view::npos)
-            dot = path.size();
-        keys.emplace_back(path.substr(start, dot - start));
-        start = dot + 1;
-    }
-    return keys;
-}
-
-std::string addressText(const void* pointer)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", pointer);
-    return text;
-}
-
-void detachFrom(const std::shared_ptr<KeyValueObservation>& observation, std::size_t fromSegment)
-{
-    for (std::size_t i = fromSegment; i < observation->segmentObjects.size(); ++i) {
-        auto object = observation->segmentObjects[i].lock();
-        if (!object)
-            continue;
-        if (auto* info = ObservationInfo::existing(*object)) {
-            std::erase_if(info->entries, [&](const ObservationInfo::Entry& entry) {
-                return entry.observation == observation && entry.segment == i;
-            });
+    std::vector<std::string> splitKeyPath(std::string_view path)
+    {
+        std::vector<std::string> keys;
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            auto dot = path.find('.', start);
+            if (dot == std::string_view::npos)
+                dot = path.size();
+            keys.emplace_back(path.substr(start, dot - start));
+            start = dot + 1;
         }
+        return keys;
     }
-    if (observation->segmentObjects.size() > fromSegment)
-        observation->segmentObjects.resize(fromSegment);
-}
 
-void attachFrom(const std::shared_ptr<KeyValueObservation>& observation, std::size_t fromSegment)
-{
-    detachFrom(observation, fromSegment);
-    Ref<Object> current;
-    if (fromSegment == 0) {
-        current = observation->root.lock();
-    } else if (auto previous = observation->segmentObjects[fromSegment - 1].lock()) {
-        current = previous->valueForKey(observation->keys[fromSegment - 1]).object();
+    std::string addressText(const void* pointer)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%p", pointer);
+        return text;
     }
-    for (std::size_t i = fromSegment; i < observation->keys.size() && current; ++i) {
-        ObservationInfo::of(*current).entries.push_back({ observation, i });
-        observation->segmentObjects.push_back(current);
-        if (i + 1 < observation->keys.size())
-            current = current->valueForKey(observation->keys[i]).object();
-    }
-}
 
-Value currentValue(const KeyValueObservation& observation)
-{
-    auto root = observation.root.lock();
-    if (!root)
-        return {};
-    try {
-        return root->valueForKeyPath(observation.keyPath);
-    } catch (const Exception&) {
-        // A path that no longer resolves reads as nothing rather than breaking the notice.
-        return {};
-    }
-}
-
-Value elementsAt(const Value& array, const std::vector<std::size_t>& indexes)
-{
-    Array elements;
-    for (auto index : indexes)
-        elements.push_back(array[index]);
-    return elements;
-}
-
-void deliver(const KeyValueObservation& observation, const KeyValueChange& change)
-{
-    if (observation.callback) {
-        observation.callback(observation.keyPath, change);
-        return;
-    }
-    auto observer = observation.observer.lock();
-    auto root = observation.root.lock();
-    if (observer && root)
-        observer->observeValueForKeyPath(observation.keyPath, root.get(), change, observation.context);
-}
-
-// The key itself and, transitively, the keys declared as depending on it.
-std::vector<std::string> keysChangedBy(const Object& object, std::string_view key)
-{
-    std::vector<std::string> keys { std::string(key) };
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        for (auto& derived : object.objectClass().keysAffectedByKey(keys[i])) {
-            if (std::find(keys.begin(), keys.end(), derived) == keys.end())
-                keys.push_back(derived);
-        }
-    }
-    return keys;
-}
-
-// Entries observing `key` on `object`, copied so observers may add or remove during delivery.
-std::vector<ObservationInfo::Entry> entriesFor(Object& object, const std::string& key)
-{
-    std::vector<ObservationInfo::Entry> matches;
-    auto* info = ObservationInfo::existing(object);
-    if (!info)
-        return matches;
-    std::erase_if(info->entries, [](const ObservationInfo::Entry& entry) {
-        return !entry.observation->active || entry.observation->root.expired();
-    });
-    for (auto& entry : info->entries) {
-        if (entry.observation->keys[entry.segment] == key)
-            matches.push_back(entry);
-    }
-    return matches;
-}
-
-// An earlier observer's notice may have moved the path off `object` since the entries were copied.
-bool stillObserves(const ObservationInfo::Entry& entry, const Object& object)
-{
-    auto& observation = *entry.observation;
-    return observation.active && entry.segment < observation.segmentObjects.size()
-        && observation.segmentObjects[entry.segment].lock().get() == &object;
-}
-
-void noticeBefore(Object& object, std::string_view key, KeyValueChangeKind kind, const std::vector<std::size_t>& indexes)
-{
-    // An observer may drop the last other reference to the object while hearing the notice.
-    auto keepAlive = object.weak_from_this().lock();
-    for (auto& changedKey : keysChangedBy(object, key)) {
-        for (auto& entry : entriesFor(object, changedKey)) {
-            auto& observation = *entry.observation;
-            if (!stillObserves(entry, object))
+    void detachFrom(const std::shared_ptr<KeyValueObservation>& observation, std::size_t fromSegment)
+    {
+        for (std::size_t i = fromSegment; i < observation->segmentObjects.size(); ++i) {
+            auto object = observation->segmentObjects[i].lock();
+            if (!object)
                 continue;
-            bool wantsOld = observation.options & KeyValueObservingOptions::Old;
-            Value old;
-            if (wantsOld || (observation.options & KeyValueObservingOptions::Prior)) {
-                old = currentValue(observation);
-                if (kind != KeyValueChangeKind::Setting)
-                    old = kind == KeyValueChangeKind::Insertion ? Value() : elementsAt(old, indexes);
+            if (auto* info = ObservationInfo::existing(*object)) {
+                std::erase_if(info->entries, [&](const ObservationInfo::Entry& entry) {
+                    return entry.observation == observation && entry.segment == i;
+                });
             }
-            if (wantsOld)
-                observation.pendingOldValues.push_back(old);
-            if (observation.options & KeyValueObservingOptions::Prior) {
-                KeyValueChange change { kind, {}, wantsOld ? old : Value(), indexes, true };
+        }
+        if (observation->segmentObjects.size() > fromSegment)
+            observation->segmentObjects.resize(fromSegment);
+    }
+
+    void attachFrom(const std::shared_ptr<KeyValueObservation>& observation, std::size_t fromSegment)
+    {
+        detachFrom(observation, fromSegment);
+        Ref<Object> current;
+        if (fromSegment == 0) {
+            current = observation->root.lock();
+        } else if (auto previous = observation->segmentObjects[fromSegment - 1].lock()) {
+            current = previous->valueForKey(observation->keys[fromSegment - 1]).object();
+        }
+        for (std::size_t i = fromSegment; i < observation->keys.size() && current; ++i) {
+            ObservationInfo::of(*current).entries.push_back({ observation, i });
+            observation->segmentObjects.push_back(current);
+            if (i + 1 < observation->keys.size())
+                current = current->valueForKey(observation->keys[i]).object();
+        }
+    }
+
+    Value currentValue(const KeyValueObservation& observation)
+    {
+        auto root = observation.root.lock();
+        if (!root)
+            return {};
+        try {
+            return root->valueForKeyPath(observation.keyPath);
+        } catch (const Exception&) {
+            // A path that no longer resolves reads as nothing rather than breaking the notice.
+            return {};
+        }
+    }
+
+    Value elementsAt(const Value& array, const std::vector<std::size_t>& indexes)
+    {
+        Array elements;
+        for (auto index : indexes)
+            elements.push_back(array[index]);
+        return elements;
+    }
+
+    void deliver(const KeyValueObservation& observation, const KeyValueChange& change)
+    {
+        if (observation.callback) {
+            observation.callback(observation.keyPath, change);
+            return;
+        }
+        auto observer = observation.observer.lock();
+        auto root = observation.root.lock();
+        if (observer && root)
+            observer->observeValueForKeyPath(observation.keyPath, root.get(), change, observation.context);
+    }
+
+    // The key itself and, transitively, the keys declared as depending on it.
+    std::vector<std::string> keysChangedBy(const Object& object, std::string_view key)
+    {
+        std::vector<std::string> keys { std::string(key) };
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            for (auto& derived : object.objectClass().keysAffectedByKey(keys[i])) {
+                if (std::find(keys.begin(), keys.end(), derived) == keys.end())
+                    keys.push_back(derived);
+            }
+        }
+        return keys;
+    }
+
+    // Entries observing `key` on `object`, copied so observers may add or remove during delivery.
+    std::vector<ObservationInfo::Entry> entriesFor(Object& object, const std::string& key)
+    {
+        std::vector<ObservationInfo::Entry> matches;
+        auto* info = ObservationInfo::existing(object);
+        if (!info)
+            return matches;
+        std::erase_if(info->entries, [](const ObservationInfo::Entry& entry) {
+            return !entry.observation->active || entry.observation->root.expired();
+        });
+        for (auto& entry : info->entries) {
+            if (entry.observation->keys[entry.segment] == key)
+                matches.push_back(entry);
+        }
+        return matches;
+    }
+
+    // An earlier observer's notice may have moved the path off `object` since the entries were copied.
+    bool stillObserves(const ObservationInfo::Entry& entry, const Object& object)
+    {
+        auto& observation = *entry.observation;
+        return observation.active && entry.segment < observation.segmentObjects.size()
+            && observation.segmentObjects[entry.segment].lock().get() == &object;
+    }
+
+    void noticeBefore(
+        Object& object, std::string_view key, KeyValueChangeKind kind, const std::vector<std::size_t>& indexes)
+    {
+        // An observer may drop the last other reference to the object while hearing the notice.
+        auto keepAlive = object.weak_from_this().lock();
+        for (auto& changedKey : keysChangedBy(object, key)) {
+            for (auto& entry : entriesFor(object, changedKey)) {
+                auto& observation = *entry.observation;
+                if (!stillObserves(entry, object))
+                    continue;
+                bool wantsOld = observation.options & KeyValueObservingOptions::Old;
+                Value old;
+                if (wantsOld || (observation.options & KeyValueObservingOptions::Prior)) {
+                    old = currentValue(observation);
+                    if (kind != KeyValueChangeKind::Setting)
+                        old = kind == KeyValueChangeKind::Insertion ? Value() : elementsAt(old, indexes);
+                }
+                if (wantsOld)
+                    observation.pendingOldValues.push_back(old);
+                if (observation.options & KeyValueObservingOptions::Prior) {
+                    KeyValueChange change { kind, {}, wantsOld ? old : Value(), indexes, true };
+                    deliver(observation, change);
+                }
+            }
+        }
+    }
+
+    void noticeAfter(
+        Object& object, std::string_view key, KeyValueChangeKind kind, const std::vector<std::size_t>& indexes)
+    {
+        auto keepAlive = object.weak_from_this().lock();
+        for (auto& changedKey : keysChangedBy(object, key)) {
+            for (auto& entry : entriesFor(object, changedKey)) {
+                auto& observation = *entry.observation;
+                if (!stillObserves(entry, object))
+                    continue;
+                if (entry.segment + 1 < observation.keys.size())
+                    attachFrom(entry.observation, entry.segment + 1);
+                KeyValueChange change { kind, {}, {}, indexes, false };
+                if (observation.options & KeyValueObservingOptions::New) {
+                    change.newValue = currentValue(observation);
+                    if (kind != KeyValueChangeKind::Setting)
+                        change.newValue
+                            = kind == KeyValueChangeKind::Removal ? Value() : elementsAt(change.newValue, indexes);
+                }
+                if ((observation.options & KeyValueObservingOptions::Old) && !observation.pendingOldValues.empty()) {
+                    change.oldValue = std::move(observation.pendingOldValues.back());
+                    observation.pendingOldValues.pop_back();
+                }
                 deliver(observation, change);
             }
         }
     }
-}
 
-void noticeAfter(Object& object, std::string_view key, KeyValueChangeKind kind, const std::vector<std::size_t>& indexes)
-{
-    auto keepAlive = object.weak_from_this().lock();
-    for (auto& changedKey : keysChangedBy(object, key)) {
-        for (auto& entry : entriesFor(object, changedKey)) {
-            auto& observation = *entry.observation;
-            if (!stillObserves(entry, object))
-                continue;
-            if (entry.segment + 1 < observation.keys.size())
-                attachFrom(entry.observation, entry.segment + 1);
-            KeyValueChange change { kind, {}, {}, indexes, false };
-            if (observation.options & KeyValueObservingOptions::New) {
-                change.newValue = currentValue(observation);
-                if (kind != KeyValueChangeKind::Setting)
-                    change.newValue = kind == KeyValueChangeKind::Removal ? Value() : elementsAt(change.newValue, indexes);
-            }
-            if ((observation.options & KeyValueObservingOptions::Old) && !observation.pendingOldValues.empty()) {
-                change.oldValue = std::move(observation.pendingOldValues.back());
-                observation.pendingOldValues.pop_back();
-            }
-            deliver(observation, change);
+    void deactivate(const std::shared_ptr<KeyValueObservation>& observation)
+    {
+        observation->active = false;
+        detachFrom(observation, 0);
+    }
+
+    std::shared_ptr<KeyValueObservation> registerObservation(
+        Object& root, std::string keyPath, KeyValueObservingOptions options)
+    {
+        auto observation = std::make_shared<KeyValueObservation>();
+        observation->root = root.weakSelf();
+        observation->keys = splitKeyPath(keyPath);
+        observation->keyPath = std::move(keyPath);
+        observation->options = options;
+        return observation;
+    }
+
+    void start(const std::shared_ptr<KeyValueObservation>& observation)
+    {
+        attachFrom(observation, 0);
+        if (observation->options & KeyValueObservingOptions::Initial) {
+            KeyValueChange change;
+            if (observation->options & KeyValueObservingOptions::New)
+                change.newValue = currentValue(*observation);
+            deliver(*observation, change);
         }
     }
-}
-
-void deactivate(const std::shared_ptr<KeyValueObservation>& observation)
-{
-    observation->active = false;
-    detachFrom(observation, 0);
-}
-
-std::shared_ptr<KeyValueObservation> registerObservation(Object& root, std::string keyPath,
-    KeyValueObservingOptions options)
-{
-    auto observation = std::make_shared<KeyValueObservation>();
-    observation->root = root.weakSelf();
-    observation->keys = splitKeyPath(keyPath);
-    observation->keyPath = std::move(keyPath);
-    observation->options = options;
-    return observation;
-}
-
-void start(const std::shared_ptr<KeyValueObservation>& observation)
-{
-    attachFrom(observation, 0);
-    if (observation->options & KeyValueObservingOptions::Initial) {
-        KeyValueChange change;
-        if (observation->options & KeyValueObservingOptions::New)
-            change.newValue = currentValue(*observation);
-        deliver(*observation, change);
-    }
-}
 
 } // namespace
 
@@ -305,16 +307,20 @@ void Object::setValueForKeyPath(const Value& value, std::string_view keyPath)
 Value Object::valueForUndefinedKey(std::string_view key) const
 {
     Exception::raise(std::string(ExceptionName::UndefinedKey),
-        "[<" + className() + " " + addressText(this) + "> valueForUndefinedKey:]: this class is not key value "
-            "coding-compliant for the key " + std::string(key) + ".",
+        "[<" + className() + " " + addressText(this)
+            + "> valueForUndefinedKey:]: this class is not key value "
+              "coding-compliant for the key "
+            + std::string(key) + ".",
         { { "Key", std::string(key) } });
 }
 
 void Object::setValueForUndefinedKey(const Value&, std::string_view key)
 {
     Exception::raise(std::string(ExceptionName::UndefinedKey),
-        "[<" + className() + " " + addressText(this) + "> setValue:forUndefinedKey:]: this class is not key value "
-            "coding-compliant for the key " + std::string(key) + ".",
+        "[<" + className() + " " + addressText(this)
+            + "> setValue:forUndefinedKey:]: this class is not key value "
+              "coding-compliant for the key "
+            + std::string(key) + ".",
         { { "Key", std::string(key) } });
 }
 
@@ -323,7 +329,8 @@ bool Object::validateValue(Value&, std::string_view, std::string*) const
     return true;
 }
 
-void Object::addObserver(const Ref<Object>& observer, std::string keyPath, KeyValueObservingOptions options, void* context)
+void Object::addObserver(
+    const Ref<Object>& observer, std::string keyPath, KeyValueObservingOptions options, void* context)
 {
     auto observation = registerObservation(*this, std::move(keyPath), options);
     observation->observer = observer;
@@ -348,8 +355,8 @@ void Object::removeObserver(const Object* observer, std::string_view keyPath, vo
         deactivate(observation);
 }
 
-KeyValueObservationToken Object::observe(std::string keyPath, KeyValueObservingOptions options,
-    KeyValueObserverCallback callback)
+KeyValueObservationToken Object::observe(
+    std::string keyPath, KeyValueObservingOptions options, KeyValueObserverCallback callback)
 {
     auto observation = registerObservation(*this, std::move(keyPath), options);
     observation->callback = std::move(callback);

@@ -37,7 +37,7 @@ struct KeyValueChange {
 using KeyValueObserverCallback = std::function<void(const std::string& keyPath, const KeyValueChange& change)>;
 
 namespace detail {
-struct KeyValueObservation;
+    struct KeyValueObservation;
 }
 
 /// Keeps a callback observation alive; destroying or resetting it stops the notices.

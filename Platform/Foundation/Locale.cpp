@@ -14,90 +14,90 @@ namespace plat {
 
 namespace {
 
-std::string_view environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string_view(value) : std::string_view();
-}
+    std::string_view environment(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value ? std::string_view(value) : std::string_view();
+    }
 
-// "de_DE.UTF-8@euro" gives "de_DE"; "C" and "POSIX" give nothing.
-std::string localeIdentifier(std::string_view name)
-{
-    auto cut = name.find_first_of(".@");
-    std::string id(name.substr(0, cut));
-    if (id == "C" || id == "POSIX")
+    // "de_DE.UTF-8@euro" gives "de_DE"; "C" and "POSIX" give nothing.
+    std::string localeIdentifier(std::string_view name)
+    {
+        auto cut = name.find_first_of(".@");
+        std::string id(name.substr(0, cut));
+        if (id == "C" || id == "POSIX")
+            return {};
+        return id;
+    }
+
+    // Languages whose usual decimal separator is a comma, for locales whose data is not installed.
+    constexpr auto commaLanguages
+        = std::to_array<std::string_view>({ "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et",
+            "eu", "fi", "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lt", "lv", "mk", "mn",
+            "nb", "nl", "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "uz", "vi" });
+
+    std::string separatorFromEnvironment()
+    {
+        std::string_view name = environment("LC_ALL");
+        if (name.empty())
+            name = environment("LC_NUMERIC");
+        if (name.empty())
+            name = environment("LANG");
+        if (name.empty())
+            return ".";
+        std::string nameText(name);
+        if (locale_t loc = ::newlocale(LC_NUMERIC_MASK, nameText.c_str(), static_cast<locale_t>(0))) {
+            std::string separator = ::nl_langinfo_l(RADIXCHAR, loc);
+            ::freelocale(loc);
+            if (!separator.empty())
+                return separator;
+        }
+        std::string language = localeIdentifier(name).substr(0, localeIdentifier(name).find('_'));
+        bool comma = std::find(commaLanguages.begin(), commaLanguages.end(), language) != commaLanguages.end();
+        return comma ? "," : ".";
+    }
+
+    struct SeparatorCache {
+        std::mutex lock;
+        std::optional<std::string> value;
+    };
+
+    SeparatorCache& separatorCache()
+    {
+        static auto* s_cache = new SeparatorCache;
+        return *s_cache;
+    }
+
+    struct Name {
+        std::string_view code;
+        std::string_view name;
+    };
+
+    constexpr auto languageNames = std::to_array<Name>({ { "ar", "Arabic" }, { "ca", "Catalan" }, { "cs", "Czech" },
+        { "da", "Danish" }, { "de", "German" }, { "el", "Greek" }, { "en", "English" }, { "es", "Spanish" },
+        { "fi", "Finnish" }, { "fr", "French" }, { "he", "Hebrew" }, { "hi", "Hindi" }, { "hr", "Croatian" },
+        { "hu", "Hungarian" }, { "id", "Indonesian" }, { "it", "Italian" }, { "ja", "Japanese" }, { "ko", "Korean" },
+        { "ms", "Malay" }, { "nb", "Norwegian Bokmål" }, { "nl", "Dutch" }, { "no", "Norwegian" }, { "pl", "Polish" },
+        { "pt", "Portuguese" }, { "ro", "Romanian" }, { "ru", "Russian" }, { "sk", "Slovak" }, { "sv", "Swedish" },
+        { "th", "Thai" }, { "tr", "Turkish" }, { "uk", "Ukrainian" }, { "vi", "Vietnamese" }, { "zh", "Chinese" } });
+
+    constexpr auto regionNames = std::to_array<Name>({ { "AT", "Austria" }, { "AU", "Australia" }, { "BE", "Belgium" },
+        { "BR", "Brazil" }, { "CA", "Canada" }, { "CH", "Switzerland" }, { "CN", "China mainland" },
+        { "DE", "Germany" }, { "ES", "Spain" }, { "FR", "France" }, { "GB", "United Kingdom" }, { "HK", "Hong Kong" },
+        { "IE", "Ireland" }, { "IN", "India" }, { "IT", "Italy" }, { "JP", "Japan" }, { "KR", "South Korea" },
+        { "MX", "Mexico" }, { "NL", "Netherlands" }, { "NZ", "New Zealand" }, { "PT", "Portugal" }, { "TW", "Taiwan" },
+        { "US", "United States" } });
+
+    constexpr auto scriptNames = std::to_array<Name>({ { "Hans", "Simplified" }, { "Hant", "Traditional" } });
+
+    std::string_view lookup(std::span<const Name> table, std::string_view code)
+    {
+        for (auto& entry : table) {
+            if (entry.code == code)
+                return entry.name;
+        }
         return {};
-    return id;
-}
-
-// Languages whose usual decimal separator is a comma, for locales whose data is not installed.
-constexpr auto commaLanguages = std::to_array<std::string_view>({ "af", "az", "be", "bg", "bs", "ca", "cs", "da",
-    "de", "el", "es", "et", "eu", "fi", "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lt",
-    "lv", "mk", "mn", "nb", "nl", "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "uz",
-    "vi" });
-
-std::string separatorFromEnvironment()
-{
-    std::string_view name = environment("LC_ALL");
-    if (name.empty())
-        name = environment("LC_NUMERIC");
-    if (name.empty())
-        name = environment("LANG");
-    if (name.empty())
-        return ".";
-    std::string nameText(name);
-    if (locale_t loc = ::newlocale(LC_NUMERIC_MASK, nameText.c_str(), static_cast<locale_t>(0))) {
-        std::string separator = ::nl_langinfo_l(RADIXCHAR, loc);
-        ::freelocale(loc);
-        if (!separator.empty())
-            return separator;
     }
-    std::string language = localeIdentifier(name).substr(0, localeIdentifier(name).find('_'));
-    bool comma = std::find(commaLanguages.begin(), commaLanguages.end(), language) != commaLanguages.end();
-    return comma ? "," : ".";
-}
-
-struct SeparatorCache {
-    std::mutex lock;
-    std::optional<std::string> value;
-};
-
-SeparatorCache& separatorCache()
-{
-    static auto* s_cache = new SeparatorCache;
-    return *s_cache;
-}
-
-struct Name {
-    std::string_view code;
-    std::string_view name;
-};
-
-constexpr auto languageNames = std::to_array<Name>({ { "ar", "Arabic" }, { "ca", "Catalan" }, { "cs", "Czech" },
-    { "da", "Danish" }, { "de", "German" }, { "el", "Greek" }, { "en", "English" }, { "es", "Spanish" },
-    { "fi", "Finnish" }, { "fr", "French" }, { "he", "Hebrew" }, { "hi", "Hindi" }, { "hr", "Croatian" },
-    { "hu", "Hungarian" }, { "id", "Indonesian" }, { "it", "Italian" }, { "ja", "Japanese" }, { "ko", "Korean" },
-    { "ms", "Malay" }, { "nb", "Norwegian Bokmål" }, { "nl", "Dutch" }, { "no", "Norwegian" }, { "pl", "Polish" },
-    { "pt", "Portuguese" }, { "ro", "Romanian" }, { "ru", "Russian" }, { "sk", "Slovak" }, { "sv", "Swedish" },
-    { "th", "Thai" }, { "tr", "Turkish" }, { "uk", "Ukrainian" }, { "vi", "Vietnamese" }, { "zh", "Chinese" } });
-
-constexpr auto regionNames = std::to_array<Name>({ { "AT", "Austria" }, { "AU", "Australia" }, { "BE", "Belgium" },
-    { "BR", "Brazil" }, { "CA", "Canada" }, { "CH", "Switzerland" }, { "CN", "China mainland" }, { "DE", "Germany" },
-    { "ES", "Spain" }, { "FR", "France" }, { "GB", "United Kingdom" }, { "HK", "Hong Kong" }, { "IE", "Ireland" },
-    { "IN", "India" }, { "IT", "Italy" }, { "JP", "Japan" }, { "KR", "South Korea" }, { "MX", "Mexico" },
-    { "NL", "Netherlands" }, { "NZ", "New Zealand" }, { "PT", "Portugal" }, { "TW", "Taiwan" },
-    { "US", "United States" } });
-
-constexpr auto scriptNames = std::to_array<Name>({ { "Hans", "Simplified" }, { "Hant", "Traditional" } });
-
-std::string_view lookup(std::span<const Name> table, std::string_view code)
-{
-    for (auto& entry : table) {
-        if (entry.code == code)
-            return entry.name;
-    }
-    return {};
-}
 
 } // namespace
 

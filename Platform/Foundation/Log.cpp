@@ -7,25 +7,25 @@ namespace plat {
 
 namespace {
 
-struct LogState {
-    std::mutex lock;
-    LogSink sink;
-};
+    struct LogState {
+        std::mutex lock;
+        LogSink sink;
+    };
 
-LogState& state()
-{
-    static auto* s_state = new LogState;
-    return *s_state;
-}
+    LogState& state()
+    {
+        static auto* s_state = new LogState;
+        return *s_state;
+    }
 
-void writeLine(std::string_view line)
-{
-    std::string text(line);
-    if (text.empty() || text.back() != '\n')
-        text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
+    void writeLine(std::string_view line)
+    {
+        std::string text(line);
+        if (text.empty() || text.back() != '\n')
+            text.push_back('\n');
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
 
 } // namespace
 

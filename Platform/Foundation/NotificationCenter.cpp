@@ -10,12 +10,12 @@ PLAT_DEFINE_CLASS(NotificationCenter)
 
 namespace {
 
-// Identity of the object behind a weak and a strong reference, without locking: the control
-// block outlives the object while a weak reference remains, so no later object can share it.
-bool sameOwner(const Weak<Object>& a, const Ref<Object>& b)
-{
-    return !a.owner_before(b) && !b.owner_before(a);
-}
+    // Identity of the object behind a weak and a strong reference, without locking: the control
+    // block outlives the object while a weak reference remains, so no later object can share it.
+    bool sameOwner(const Weak<Object>& a, const Ref<Object>& b)
+    {
+        return !a.owner_before(b) && !b.owner_before(a);
+    }
 
 } // namespace
 
@@ -107,8 +107,8 @@ ObserverToken NotificationCenter::addObserver(std::string_view name, const Ref<O
     return add(std::move(observer));
 }
 
-ObserverToken NotificationCenter::addObserver(const Ref<Object>& target, Selector selector, std::string_view name,
-    const Ref<Object>& object)
+ObserverToken NotificationCenter::addObserver(
+    const Ref<Object>& target, Selector selector, std::string_view name, const Ref<Object>& object)
 {
     if (!target || !selector)
         return {};

@@ -62,7 +62,11 @@ public:
 
 private:
     friend class NotificationCenter;
-    ObserverToken(Weak<NotificationCenter> center, std::uint64_t id) : m_center(std::move(center)), m_id(id) { }
+    ObserverToken(Weak<NotificationCenter> center, std::uint64_t id)
+        : m_center(std::move(center))
+        , m_id(id)
+    {
+    }
 
     Weak<NotificationCenter> m_center;
     std::uint64_t m_id {};
@@ -91,8 +95,8 @@ public:
     /// Sends `selector` to `target` with the notification as its argument. The target is held weakly:
     /// a target that has gone away is skipped and its observations dropped. A target that does not
     /// answer the selector raises when a notification arrives, as any unanswered message does.
-    [[nodiscard]] ObserverToken addObserver(const Ref<Object>& target, Selector selector, std::string_view name,
-        const Ref<Object>& object);
+    [[nodiscard]] ObserverToken addObserver(
+        const Ref<Object>& target, Selector selector, std::string_view name, const Ref<Object>& object);
 
     /// Removes the target's observations whose name and object match: an empty name removes those
     /// of every name, a null object those of every object.

@@ -15,255 +15,255 @@ PLAT_DEFINE_CLASS(NumberFormatter)
 
 namespace {
 
-// FIXME: the digit scanning below is what the shared text scanner offers (decimal digit runs,
-// white space skipping); move to it once it lands.
+    // FIXME: the digit scanning below is what the shared text scanner offers (decimal digit runs,
+    // white space skipping); move to it once it lands.
 
-// A finite number as decimal digits: value = ±0.d₁d₂… × 10^point, so `point` digits stand
-// before the decimal point. No leading or trailing zeros; zero has no digits.
-struct Decimal {
-    bool negative {};
-    std::string digits;
-    std::int64_t point {};
-};
+    // A finite number as decimal digits: value = ±0.d₁d₂… × 10^point, so `point` digits stand
+    // before the decimal point. No leading or trailing zeros; zero has no digits.
+    struct Decimal {
+        bool negative {};
+        std::string digits;
+        std::int64_t point {};
+    };
 
-void stripTrailingZeros(Decimal& d)
-{
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
-    if (d.digits.empty())
-        d.point = 0;
-}
-
-Decimal decimalFromUnsigned(std::uint64_t magnitude, bool negative)
-{
-    Decimal d;
-    d.negative = negative;
-    char buffer[24];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
-    if (magnitude != 0) {
-        d.digits.assign(buffer, end);
-        d.point = static_cast<std::int64_t>(d.digits.size());
+    void stripTrailingZeros(Decimal& d)
+    {
+        while (!d.digits.empty() && d.digits.back() == '0')
+            d.digits.pop_back();
+        if (d.digits.empty())
+            d.point = 0;
     }
-    stripTrailingZeros(d);
-    return d;
-}
 
-// The shortest digits that read back to `v`; `v` is finite.
-Decimal decimalFromDouble(double v)
-{
-    Decimal d;
-    d.negative = std::signbit(v);
-    if (v == 0.0)
+    Decimal decimalFromUnsigned(std::uint64_t magnitude, bool negative)
+    {
+        Decimal d;
+        d.negative = negative;
+        char buffer[24];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
+        if (magnitude != 0) {
+            d.digits.assign(buffer, end);
+            d.point = static_cast<std::int64_t>(d.digits.size());
+        }
+        stripTrailingZeros(d);
         return d;
-    char buffer[64];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific).ptr;
-    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    auto e = text.find('e');
-    for (char c : text.substr(0, e)) {
-        if (c != '.')
-            d.digits += c;
     }
-    int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
-    d.point = exponent + 1;
-    stripTrailingZeros(d);
-    return d;
-}
 
-Decimal decimalFromValue(const Value& value)
-{
-    switch (value.type()) {
-    case Value::Type::Integer: {
-        std::int64_t v = value.integerValue();
-        std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-        return decimalFromUnsigned(magnitude, v < 0);
+    // The shortest digits that read back to `v`; `v` is finite.
+    Decimal decimalFromDouble(double v)
+    {
+        Decimal d;
+        d.negative = std::signbit(v);
+        if (v == 0.0)
+            return d;
+        char buffer[64];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific).ptr;
+        std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+        auto e = text.find('e');
+        for (char c : text.substr(0, e)) {
+            if (c != '.')
+                d.digits += c;
+        }
+        int exponent = 0;
+        std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+        d.point = exponent + 1;
+        stripTrailingZeros(d);
+        return d;
     }
-    case Value::Type::Unsigned:
-        return decimalFromUnsigned(value.unsignedValue(), false);
-    case Value::Type::Bool:
-        return decimalFromUnsigned(value.boolValue() ? 1 : 0, false);
-    default:
-        return decimalFromDouble(value.doubleValue());
-    }
-}
 
-// Rounds to `fractionDigits` digits after the decimal point.
-void roundDecimal(Decimal& d, std::int64_t fractionDigits, NumberFormatter::RoundingMode mode)
-{
-    const auto size = static_cast<std::int64_t>(d.digits.size());
-    const std::int64_t keep = d.point + fractionDigits;
-    if (d.digits.empty() || keep >= size)
-        return;
-    // Digits are stripped of trailing zeros, so any digit after the first dropped one is non-zero.
-    const int first = keep < 0 ? 0 : d.digits[static_cast<std::size_t>(keep)] - '0';
-    const bool restNonZero = keep < 0 || keep + 1 < size;
-    const bool lastKeptOdd = keep > 0 && (d.digits[static_cast<std::size_t>(keep - 1)] - '0') % 2 == 1;
-    using Mode = NumberFormatter::RoundingMode;
-    bool up = false;
-    switch (mode) {
-    case Mode::HalfEven:
-        up = first > 5 || (first == 5 && (restNonZero || lastKeptOdd));
-        break;
-    case Mode::HalfUp:
-        up = first >= 5;
-        break;
-    case Mode::HalfDown:
-        up = first > 5 || (first == 5 && restNonZero);
-        break;
-    case Mode::Ceiling:
-        up = !d.negative;
-        break;
-    case Mode::Floor:
-        up = d.negative;
-        break;
-    case Mode::Up:
-        up = true;
-        break;
-    case Mode::Down:
-        up = false;
-        break;
-    }
-    if (keep <= 0) {
-        // Everything kept is zero: the answer is 0 or one unit of the last fraction digit.
-        d.digits = up ? "1" : "";
-        d.point = up ? 1 - fractionDigits : 0;
-        return;
-    }
-    d.digits.resize(static_cast<std::size_t>(keep));
-    if (up) {
-        auto i = d.digits.size();
-        while (i > 0 && d.digits[i - 1] == '9')
-            d.digits[--i] = '0';
-        if (i == 0) {
-            d.digits.insert(d.digits.begin(), '1');
-            ++d.point;
-        } else {
-            ++d.digits[i - 1];
+    Decimal decimalFromValue(const Value& value)
+    {
+        switch (value.type()) {
+        case Value::Type::Integer: {
+            std::int64_t v = value.integerValue();
+            std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+            return decimalFromUnsigned(magnitude, v < 0);
+        }
+        case Value::Type::Unsigned:
+            return decimalFromUnsigned(value.unsignedValue(), false);
+        case Value::Type::Bool:
+            return decimalFromUnsigned(value.boolValue() ? 1 : 0, false);
+        default:
+            return decimalFromDouble(value.doubleValue());
         }
     }
-    stripTrailingZeros(d);
-}
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-std::string_view trimSpaces(std::string_view text)
-{
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-struct ScannedNumber {
-    bool negative {};
-    std::string integerDigits;
-    std::string fractionDigits;
-};
-
-// Sign, integer digits (grouped when `grouping` is given), then the decimal separator and the
-// fraction digits; at least one digit, and nothing after.
-bool scanNumber(
-    std::string_view text, std::string_view decimalSeparator, std::string_view grouping, ScannedNumber& number)
-{
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        number.negative = text[i] == '-';
-        ++i;
-    }
-    auto at = [&](std::string_view piece) { return !piece.empty() && text.substr(i).starts_with(piece); };
-    while (i < text.size()) {
-        if (isDigit(text[i])) {
-            number.integerDigits += text[i++];
-        } else if (!at(decimalSeparator) && at(grouping) && !number.integerDigits.empty()
-            && i + grouping.size() < text.size() && isDigit(text[i + grouping.size()])) {
-            i += grouping.size();
-        } else {
+    // Rounds to `fractionDigits` digits after the decimal point.
+    void roundDecimal(Decimal& d, std::int64_t fractionDigits, NumberFormatter::RoundingMode mode)
+    {
+        const auto size = static_cast<std::int64_t>(d.digits.size());
+        const std::int64_t keep = d.point + fractionDigits;
+        if (d.digits.empty() || keep >= size)
+            return;
+        // Digits are stripped of trailing zeros, so any digit after the first dropped one is non-zero.
+        const int first = keep < 0 ? 0 : d.digits[static_cast<std::size_t>(keep)] - '0';
+        const bool restNonZero = keep < 0 || keep + 1 < size;
+        const bool lastKeptOdd = keep > 0 && (d.digits[static_cast<std::size_t>(keep - 1)] - '0') % 2 == 1;
+        using Mode = NumberFormatter::RoundingMode;
+        bool up = false;
+        switch (mode) {
+        case Mode::HalfEven:
+            up = first > 5 || (first == 5 && (restNonZero || lastKeptOdd));
+            break;
+        case Mode::HalfUp:
+            up = first >= 5;
+            break;
+        case Mode::HalfDown:
+            up = first > 5 || (first == 5 && restNonZero);
+            break;
+        case Mode::Ceiling:
+            up = !d.negative;
+            break;
+        case Mode::Floor:
+            up = d.negative;
+            break;
+        case Mode::Up:
+            up = true;
+            break;
+        case Mode::Down:
+            up = false;
             break;
         }
-    }
-    if (at(decimalSeparator)) {
-        i += decimalSeparator.size();
-        while (i < text.size() && isDigit(text[i]))
-            number.fractionDigits += text[i++];
-    }
-    return i == text.size() && !(number.integerDigits.empty() && number.fractionDigits.empty());
-}
-
-enum class Conversion { Done, OutOfRange };
-
-// Integers while the text has no non-zero fraction and fits 64 bits, reals otherwise.
-Conversion valueOfScannedNumber(const ScannedNumber& number, Value& result)
-{
-    std::string_view integer = number.integerDigits;
-    integer.remove_prefix(std::min(integer.find_first_not_of('0'), integer.size()));
-    const bool integral = number.fractionDigits.find_first_not_of('0') == std::string::npos;
-    if (integral && integer.size() <= 20) {
-        std::uint64_t magnitude = 0;
-        auto parsed = std::from_chars(integer.data(), integer.data() + integer.size(), magnitude);
-        if (integer.empty() || parsed.ec == std::errc()) {
-            constexpr auto signedLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-            if (!number.negative && magnitude > signedLimit) {
-                result = Value(static_cast<unsigned long long>(magnitude));
-                return Conversion::Done;
-            }
-            if (magnitude <= signedLimit + (number.negative ? 1 : 0)) {
-                result = Value(static_cast<long long>(number.negative ? 0 - magnitude : magnitude));
-                return Conversion::Done;
+        if (keep <= 0) {
+            // Everything kept is zero: the answer is 0 or one unit of the last fraction digit.
+            d.digits = up ? "1" : "";
+            d.point = up ? 1 - fractionDigits : 0;
+            return;
+        }
+        d.digits.resize(static_cast<std::size_t>(keep));
+        if (up) {
+            auto i = d.digits.size();
+            while (i > 0 && d.digits[i - 1] == '9')
+                d.digits[--i] = '0';
+            if (i == 0) {
+                d.digits.insert(d.digits.begin(), '1');
+                ++d.point;
+            } else {
+                ++d.digits[i - 1];
             }
         }
+        stripTrailingZeros(d);
     }
-    std::string text = number.negative ? "-" : "";
-    text.append(integer.empty() ? std::string_view("0") : integer);
-    if (!number.fractionDigits.empty())
-        text += "." + number.fractionDigits;
-    double value = 0.0;
-    auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (parsed.ec == std::errc::result_out_of_range) {
-        // Below the smallest subnormal reads as zero; above the largest double is refused.
-        if (!integer.empty())
-            return Conversion::OutOfRange;
-        value = number.negative ? -0.0 : 0.0;
+
+    bool isSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
     }
-    result = Value(value);
-    return Conversion::Done;
-}
 
-long double numberOf(const Value& value)
-{
-    switch (value.type()) {
-    case Value::Type::Integer:
-        return static_cast<long double>(value.integerValue());
-    case Value::Type::Unsigned:
-        return static_cast<long double>(value.unsignedValue());
-    default:
-        return value.doubleValue();
+    bool isDigit(char c)
+    {
+        return c >= '0' && c <= '9';
     }
-}
 
-std::string quoted(std::string_view text)
-{
-    return "\u201C" + std::string(text) + "\u201D";
-}
+    std::string_view trimSpaces(std::string_view text)
+    {
+        while (!text.empty() && isSpace(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && isSpace(text.back()))
+            text.remove_suffix(1);
+        return text;
+    }
 
-void setDescription(std::string* errorDescription, std::string text)
-{
-    if (errorDescription)
-        *errorDescription = std::move(text);
-}
+    struct ScannedNumber {
+        bool negative {};
+        std::string integerDigits;
+        std::string fractionDigits;
+    };
 
-std::int64_t clampDigits(std::int64_t digits)
-{
-    return std::clamp<std::int64_t>(digits, 0, NumberFormatter::maximumDigitCount);
-}
+    // Sign, integer digits (grouped when `grouping` is given), then the decimal separator and the
+    // fraction digits; at least one digit, and nothing after.
+    bool scanNumber(
+        std::string_view text, std::string_view decimalSeparator, std::string_view grouping, ScannedNumber& number)
+    {
+        std::size_t i = 0;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            number.negative = text[i] == '-';
+            ++i;
+        }
+        auto at = [&](std::string_view piece) { return !piece.empty() && text.substr(i).starts_with(piece); };
+        while (i < text.size()) {
+            if (isDigit(text[i])) {
+                number.integerDigits += text[i++];
+            } else if (!at(decimalSeparator) && at(grouping) && !number.integerDigits.empty()
+                && i + grouping.size() < text.size() && isDigit(text[i + grouping.size()])) {
+                i += grouping.size();
+            } else {
+                break;
+            }
+        }
+        if (at(decimalSeparator)) {
+            i += decimalSeparator.size();
+            while (i < text.size() && isDigit(text[i]))
+                number.fractionDigits += text[i++];
+        }
+        return i == text.size() && !(number.integerDigits.empty() && number.fractionDigits.empty());
+    }
+
+    enum class Conversion { Done, OutOfRange };
+
+    // Integers while the text has no non-zero fraction and fits 64 bits, reals otherwise.
+    Conversion valueOfScannedNumber(const ScannedNumber& number, Value& result)
+    {
+        std::string_view integer = number.integerDigits;
+        integer.remove_prefix(std::min(integer.find_first_not_of('0'), integer.size()));
+        const bool integral = number.fractionDigits.find_first_not_of('0') == std::string::npos;
+        if (integral && integer.size() <= 20) {
+            std::uint64_t magnitude = 0;
+            auto parsed = std::from_chars(integer.data(), integer.data() + integer.size(), magnitude);
+            if (integer.empty() || parsed.ec == std::errc()) {
+                constexpr auto signedLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+                if (!number.negative && magnitude > signedLimit) {
+                    result = Value(static_cast<unsigned long long>(magnitude));
+                    return Conversion::Done;
+                }
+                if (magnitude <= signedLimit + (number.negative ? 1 : 0)) {
+                    result = Value(static_cast<long long>(number.negative ? 0 - magnitude : magnitude));
+                    return Conversion::Done;
+                }
+            }
+        }
+        std::string text = number.negative ? "-" : "";
+        text.append(integer.empty() ? std::string_view("0") : integer);
+        if (!number.fractionDigits.empty())
+            text += "." + number.fractionDigits;
+        double value = 0.0;
+        auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (parsed.ec == std::errc::result_out_of_range) {
+            // Below the smallest subnormal reads as zero; above the largest double is refused.
+            if (!integer.empty())
+                return Conversion::OutOfRange;
+            value = number.negative ? -0.0 : 0.0;
+        }
+        result = Value(value);
+        return Conversion::Done;
+    }
+
+    long double numberOf(const Value& value)
+    {
+        switch (value.type()) {
+        case Value::Type::Integer:
+            return static_cast<long double>(value.integerValue());
+        case Value::Type::Unsigned:
+            return static_cast<long double>(value.unsignedValue());
+        default:
+            return value.doubleValue();
+        }
+    }
+
+    std::string quoted(std::string_view text)
+    {
+        return "\u201C" + std::string(text) + "\u201D";
+    }
+
+    void setDescription(std::string* errorDescription, std::string text)
+    {
+        if (errorDescription)
+            *errorDescription = std::move(text);
+    }
+
+    std::int64_t clampDigits(std::int64_t digits)
+    {
+        return std::clamp<std::int64_t>(digits, 0, NumberFormatter::maximumDigitCount);
+    }
 
 } // namespace
 
@@ -548,7 +548,7 @@ bool NumberFormatter::checkBounds(const Value& number, std::string_view text, st
     return true;
 }
 
-Ref<Object> NumberFormatter::copy() const
+Ref<Object> NumberFormatter::clone() const
 {
     // A subclass copied here would come back as a plain number formatter.
     PLAT_ASSERT_METHOD(isMemberOf(staticClass()), "copy", this, "Platform/Foundation/NumberFormatter",
@@ -562,24 +562,25 @@ namespace plat {
 
 namespace {
 
-constexpr std::string_view SettingsKey = "NumberFormatterSettings";
+    constexpr std::string_view SettingsKey = "NumberFormatterSettings";
 
-void putOptional(Dictionary& d, const char* key, const std::optional<double>& v)
-{
-    if (v)
-        d[key] = *v;
-}
+    void putOptional(Dictionary& d, const char* key, const std::optional<double>& v)
+    {
+        if (v)
+            d[key] = *v;
+    }
 
-void putOptional(Dictionary& d, const char* key, const std::optional<std::string>& v)
-{
-    if (v)
-        d[key] = *v;
-}
+    void putOptional(Dictionary& d, const char* key, const std::optional<std::string>& v)
+    {
+        if (v)
+            d[key] = *v;
+    }
 
-std::int64_t digits(const Value& v, std::int64_t fallback)
-{
-    return v.isNumber() ? std::clamp<std::int64_t>(v.integerValue(), 0, NumberFormatter::maximumDigitCount) : fallback;
-}
+    std::int64_t digits(const Value& v, std::int64_t fallback)
+    {
+        return v.isNumber() ? std::clamp<std::int64_t>(v.integerValue(), 0, NumberFormatter::maximumDigitCount)
+                            : fallback;
+    }
 
 } // namespace
 
@@ -628,9 +629,11 @@ void NumberFormatter::takeSettings(const Dictionary& d)
     if (number("style").isNumber() && number("style").integerValue() == 1)
         s.style = Style::Decimal;
     s.minimumIntegerDigits = digits(number("minimumIntegerDigits"), s.minimumIntegerDigits);
-    s.maximumIntegerDigits = std::max(s.minimumIntegerDigits, digits(number("maximumIntegerDigits"), s.maximumIntegerDigits));
+    s.maximumIntegerDigits
+        = std::max(s.minimumIntegerDigits, digits(number("maximumIntegerDigits"), s.maximumIntegerDigits));
     s.minimumFractionDigits = digits(number("minimumFractionDigits"), s.minimumFractionDigits);
-    s.maximumFractionDigits = std::max(s.minimumFractionDigits, digits(number("maximumFractionDigits"), s.maximumFractionDigits));
+    s.maximumFractionDigits
+        = std::max(s.minimumFractionDigits, digits(number("maximumFractionDigits"), s.maximumFractionDigits));
     if (const Value& mode = number("roundingMode"); mode.isNumber() && mode.integerValue() >= 0
         && mode.integerValue() <= static_cast<std::int64_t>(RoundingMode::Down))
         s.roundingMode = static_cast<RoundingMode>(mode.integerValue());

@@ -128,7 +128,7 @@ public:
     /// not allowed.
     [[nodiscard]] bool getObjectValue(Value* out, std::string_view text, std::string* errorDescription) override;
     /// A subclass with state of its own overrides this with its own copy constructor.
-    Ref<Object> copy() const override;
+    Ref<Object> clone() const override;
 
     /// Archives every setting as one dictionary ("NumberFormatterSettings" in keyed archives, the
     /// first object in sequential ones); subclasses write their own state after it.

@@ -11,24 +11,24 @@ namespace plat {
 
 namespace {
 
-std::atomic<std::uint64_t> s_nextObjectIDBlock { 1 };
+    std::atomic<std::uint64_t> s_nextObjectIDBlock { 1 };
 
-// Identifiers are handed to each thread in blocks: making an object then touches no shared
-// counter (a locked instruction on every creation stalls the pipeline). Unique in the process,
-// increasing in the order a thread makes its objects.
-std::uint64_t nextObjectID()
-{
-    constexpr std::uint64_t BlockSize = 1024;
-    struct Block {
-        std::uint64_t next = 0, end = 0;
-    };
-    thread_local Block block;
-    if (block.next == block.end) {
-        block.next = s_nextObjectIDBlock.fetch_add(BlockSize, std::memory_order_relaxed);
-        block.end = block.next + BlockSize;
+    // Identifiers are handed to each thread in blocks: making an object then touches no shared
+    // counter (a locked instruction on every creation stalls the pipeline). Unique in the process,
+    // increasing in the order a thread makes its objects.
+    std::uint64_t nextObjectID()
+    {
+        constexpr std::uint64_t BlockSize = 1024;
+        struct Block {
+            std::uint64_t next = 0, end = 0;
+        };
+        thread_local Block block;
+        if (block.next == block.end) {
+            block.next = s_nextObjectIDBlock.fetch_add(BlockSize, std::memory_order_relaxed);
+            block.end = block.next + BlockSize;
+        }
+        return block.next++;
     }
-    return block.next++;
-}
 
 } // namespace
 
@@ -67,7 +67,7 @@ std::string Object::description() const
     return "<" + className() + ": " + address + ">";
 }
 
-Ref<Object> Object::copy() const
+Ref<Object> Object::clone() const
 {
     Exception::raise(std::string(ExceptionName::InternalInconsistency),
         "-[" + className() + " copy]: objects of this class cannot be copied");

@@ -14,7 +14,7 @@ namespace plat {
 class Class;
 class Coder;
 namespace detail {
-struct ObservationInfo;
+    struct ObservationInfo;
 }
 
 /// Root of every platform and framework object. Objects live in `Ref`s; identity is the object's
@@ -33,7 +33,7 @@ public:
     const std::string& className() const;
     /// True for the class itself and its subclasses.
     bool isKindOf(const Class& cls) const;
-    template<class T> bool isKindOf() const { return isKindOf(T::staticClass()); }
+    template <class T> bool isKindOf() const { return isKindOf(T::staticClass()); }
     /// True for exactly that class.
     bool isMemberOf(const Class& cls) const;
 
@@ -48,7 +48,7 @@ public:
 
     /// A new object of the receiver's own class; the base raises an internal inconsistency
     /// because plain objects are not copyable.
-    virtual Ref<Object> copy() const;
+    virtual Ref<Object> clone() const;
 
     /// Writes the object into an archive; classes that can be archived override it (and add
     /// `static Ref<T> createWithCoder(Coder&)`). The base raises an invalid-archive exception.
@@ -82,16 +82,16 @@ public:
     // Key-value observing.
 
     /// Registers `observer` (held weakly) for `keyPath`; it hears through `observeValueForKeyPath`.
-    void addObserver(const Ref<Object>& observer, std::string keyPath, KeyValueObservingOptions options,
-        void* context = nullptr);
+    void addObserver(
+        const Ref<Object>& observer, std::string keyPath, KeyValueObservingOptions options, void* context = nullptr);
     /// Removes the registrations of `observer` for the path; with a context, only that one.
     void removeObserver(const Object* observer, std::string_view keyPath, void* context = nullptr);
     /// Observation by callback, for as long as the token lives.
-    [[nodiscard]] KeyValueObservationToken observe(std::string keyPath, KeyValueObservingOptions options,
-        KeyValueObserverCallback callback);
+    [[nodiscard]] KeyValueObservationToken observe(
+        std::string keyPath, KeyValueObservingOptions options, KeyValueObserverCallback callback);
     /// Receives notices for observations made with `addObserver`; does nothing by default.
-    virtual void observeValueForKeyPath(const std::string& keyPath, Object* object, const KeyValueChange& change,
-        void* context);
+    virtual void observeValueForKeyPath(
+        const std::string& keyPath, Object* object, const KeyValueChange& change, void* context);
     void willChangeValueForKey(std::string_view key);
     void didChangeValueForKey(std::string_view key);
     void willChange(KeyValueChangeKind kind, std::vector<std::size_t> indexes, std::string_view key);
@@ -101,8 +101,8 @@ public:
 
     Ref<Object> self() { return shared_from_this(); }
     Ref<const Object> self() const { return shared_from_this(); }
-    template<class T> Ref<T> selfAs() { return std::static_pointer_cast<T>(shared_from_this()); }
-    template<class T> Ref<const T> selfAs() const { return std::static_pointer_cast<const T>(shared_from_this()); }
+    template <class T> Ref<T> selfAs() { return std::static_pointer_cast<T>(shared_from_this()); }
+    template <class T> Ref<const T> selfAs() const { return std::static_pointer_cast<const T>(shared_from_this()); }
     Weak<Object> weakSelf() { return weak_from_this(); }
 
 protected:
@@ -118,16 +118,19 @@ private:
 
 /// Makes a `T` in one allocation although its constructors are protected: `T::create()` calls
 /// this, and nothing else should.
-template<class T, class... A> Ref<T> makeObject(A&&... args)
+template <class T, class... A> Ref<T> makeObject(A&&... args)
 {
     static_assert(!std::is_final_v<T>, "objects made by makeObject cannot be final classes");
     struct Made final : T {
-        explicit Made(A&&... a) : T(std::forward<A>(a)...) { }
+        explicit Made(A&&... a)
+            : T(std::forward<A>(a)...)
+        {
+        }
     };
     return std::make_shared<Made>(std::forward<A>(args)...);
 }
 
-template<class T> Ref<T> objectCast(const Ref<Object>& object)
+template <class T> Ref<T> objectCast(const Ref<Object>& object)
 {
     if (object && object->isKindOf(T::staticClass()))
         return std::static_pointer_cast<T>(object);
@@ -137,12 +140,15 @@ template<class T> Ref<T> objectCast(const Ref<Object>& object)
 } // namespace plat
 
 /// Declares a class's identity inside its body.
-#define PLAT_OBJECT(Name, SuperName)                                                   \
-public:                                                                                 \
-    using Super = SuperName;                                                            \
-    static const ::plat::Class& staticClass();                                         \
-    const ::plat::Class& objectClass() const override { return staticClass(); }        \
-                                                                                        \
+#define PLAT_OBJECT(Name, SuperName)                                                                                   \
+public:                                                                                                                \
+    using Super = SuperName;                                                                                           \
+    static const ::plat::Class& staticClass();                                                                         \
+    const ::plat::Class& objectClass() const override                                                                  \
+    {                                                                                                                  \
+        return staticClass();                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 /// Defines the identity declared by `PLAT_OBJECT`, under the class's own name.
@@ -150,9 +156,9 @@ private:
 
 #include "Platform/Foundation/Class.h"
 
-#define PLAT_DEFINE_CLASS_NAMED(Name, text)                                             \
-    const ::plat::Class& Name::staticClass()                                            \
-    {                                                                                    \
-        static ::plat::Class* s_class = ::plat::Class::make<Name>(text, &Name::Super::staticClass()); \
-        return *s_class;                                                                 \
+#define PLAT_DEFINE_CLASS_NAMED(Name, text)                                                                            \
+    const ::plat::Class& Name::staticClass()                                                                           \
+    {                                                                                                                  \
+        static ::plat::Class* s_class = ::plat::Class::make<Name>(text, &Name::Super::staticClass());                  \
+        return *s_class;                                                                                               \
     }

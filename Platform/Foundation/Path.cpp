@@ -10,63 +10,63 @@ namespace plat {
 
 namespace {
 
-// Drops trailing slashes but keeps a lone root: "a//" → "a", "///" → "/".
-std::string_view withoutTrailingSlashes(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    return path;
-}
-
-std::string collapseSlashes(std::string_view path)
-{
-    std::string result;
-    result.reserve(path.size());
-    for (char c : path) {
-        if (c == '/' && !result.empty() && result.back() == '/')
-            continue;
-        result += c;
+    // Drops trailing slashes but keeps a lone root: "a//" → "a", "///" → "/".
+    std::string_view withoutTrailingSlashes(std::string_view path)
+    {
+        while (path.size() > 1 && path.back() == '/')
+            path.remove_suffix(1);
+        return path;
     }
-    return std::string(withoutTrailingSlashes(result));
-}
 
-bool isOnlyDots(std::string_view name)
-{
-    return name.find_first_not_of('.') == std::string_view::npos;
-}
-
-// Where the extension's dot sits in `path` (already without trailing slashes), or npos.
-std::size_t extensionDot(std::string_view path)
-{
-    std::size_t slash = path.rfind('/');
-    std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    std::string_view name = path.substr(nameStart);
-    if (name.empty() || isOnlyDots(name))
-        return std::string_view::npos;
-    std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return std::string_view::npos;
-    return nameStart + dot;
-}
-
-std::optional<std::string> passwordHome(const char* user)
-{
-    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
-    for (;;) {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        int rc = user ? ::getpwnam_r(user, &entry, buffer.data(), buffer.size(), &found)
-                      : ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-        if (rc == ERANGE && buffer.size() < (1u << 20)) {
-            buffer.resize(buffer.size() * 2);
-            continue;
+    std::string collapseSlashes(std::string_view path)
+    {
+        std::string result;
+        result.reserve(path.size());
+        for (char c : path) {
+            if (c == '/' && !result.empty() && result.back() == '/')
+                continue;
+            result += c;
         }
-        if (rc != 0 || !found || !found->pw_dir || !*found->pw_dir)
-            return std::nullopt;
-        return std::string(found->pw_dir);
+        return std::string(withoutTrailingSlashes(result));
     }
-}
+
+    bool isOnlyDots(std::string_view name)
+    {
+        return name.find_first_not_of('.') == std::string_view::npos;
+    }
+
+    // Where the extension's dot sits in `path` (already without trailing slashes), or npos.
+    std::size_t extensionDot(std::string_view path)
+    {
+        std::size_t slash = path.rfind('/');
+        std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+        std::string_view name = path.substr(nameStart);
+        if (name.empty() || isOnlyDots(name))
+            return std::string_view::npos;
+        std::size_t dot = name.rfind('.');
+        if (dot == std::string_view::npos || dot == 0)
+            return std::string_view::npos;
+        return nameStart + dot;
+    }
+
+    std::optional<std::string> passwordHome(const char* user)
+    {
+        long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
+        for (;;) {
+            struct passwd entry { };
+            struct passwd* found = nullptr;
+            int rc = user ? ::getpwnam_r(user, &entry, buffer.data(), buffer.size(), &found)
+                          : ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+            if (rc == ERANGE && buffer.size() < (1u << 20)) {
+                buffer.resize(buffer.size() * 2);
+                continue;
+            }
+            if (rc != 0 || !found || !found->pw_dir || !*found->pw_dir)
+                return std::nullopt;
+            return std::string(found->pw_dir);
+        }
+    }
 
 } // namespace
 

@@ -17,39 +17,39 @@ PLAT_DEFINE_CLASS(ProcessInfo)
 
 namespace {
 
-constexpr std::uint64_t MaxProcFileBytes = 1 << 20;
+    constexpr std::uint64_t MaxProcFileBytes = 1 << 20;
 
-std::string readSmallFile(const char* path)
-{
-    auto bytes = readFileContents(path, MaxProcFileBytes);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
-// The value of PRETTY_NAME in an os-release text, unquoted; empty when absent.
-std::string prettyName(std::string_view release)
-{
-    while (!release.empty()) {
-        std::size_t end = release.find('\n');
-        std::string_view line = release.substr(0, end);
-        release = end == std::string_view::npos ? std::string_view() : release.substr(end + 1);
-        constexpr std::string_view key = "PRETTY_NAME=";
-        if (line.substr(0, key.size()) != key)
-            continue;
-        std::string_view value = line.substr(key.size());
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        std::string result;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (value[i] == '\\' && i + 1 < value.size())
-                ++i;
-            result += value[i];
-        }
-        return result;
+    std::string readSmallFile(const char* path)
+    {
+        auto bytes = readFileContents(path, MaxProcFileBytes);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     }
-    return {};
-}
 
-std::atomic<pid_t> s_mainThread { 0 };
+    // The value of PRETTY_NAME in an os-release text, unquoted; empty when absent.
+    std::string prettyName(std::string_view release)
+    {
+        while (!release.empty()) {
+            std::size_t end = release.find('\n');
+            std::string_view line = release.substr(0, end);
+            release = end == std::string_view::npos ? std::string_view() : release.substr(end + 1);
+            constexpr std::string_view key = "PRETTY_NAME=";
+            if (line.substr(0, key.size()) != key)
+                continue;
+            std::string_view value = line.substr(key.size());
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            std::string result;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (value[i] == '\\' && i + 1 < value.size())
+                    ++i;
+                result += value[i];
+            }
+            return result;
+        }
+        return {};
+    }
+
+    std::atomic<pid_t> s_mainThread { 0 };
 
 } // namespace
 
@@ -126,7 +126,7 @@ std::string ProcessInfo::hostName() const
 
 std::string ProcessInfo::operatingSystemVersionString() const
 {
-    struct utsname system {};
+    struct utsname system { };
     std::string result;
     if (::uname(&system) == 0)
         result = std::string(system.sysname) + " " + system.release;

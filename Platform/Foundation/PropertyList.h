@@ -53,8 +53,8 @@ public:
     /// tab, line feed and carriage return, and dates outside the years 1000 to 9999.
     static std::optional<Data> write(const Value& value, Format format, Error* error = nullptr);
     /// Serialises and writes atomically (temporary file in the same folder, then rename).
-    [[nodiscard]] static bool writeFile(const std::string& path, const Value& value, Format format,
-        Error* error = nullptr);
+    [[nodiscard]] static bool writeFile(
+        const std::string& path, const Value& value, Format format, Error* error = nullptr);
 };
 
 } // namespace plat

@@ -25,72 +25,75 @@ struct RunLoop::PerformRequest {
 
 namespace {
 
-constexpr double Infinity = std::numeric_limits<double>::infinity();
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-bool isCommonMode(std::string_view mode)
-{
-    return mode == DefaultRunLoopMode || mode == ModalPanelRunLoopMode || mode == EventTrackingRunLoopMode;
-}
-
-bool inMode(const std::vector<std::string>& modes, std::string_view mode)
-{
-    return std::any_of(modes.begin(), modes.end(), [mode](const std::string& entry) {
-        return entry == mode || (entry == CommonRunLoopModes && isCommonMode(mode));
-    });
-}
-
-void addModes(std::vector<std::string>& to, const RunLoopModes& modes)
-{
-    for (std::string_view mode : modes) {
-        if (!mode.empty() && std::find(to.begin(), to.end(), mode) == to.end())
-            to.emplace_back(mode);
+    bool isCommonMode(std::string_view mode)
+    {
+        return mode == DefaultRunLoopMode || mode == ModalPanelRunLoopMode || mode == EventTrackingRunLoopMode;
     }
-}
 
-bool sameArgument(const Object* a, const Object* b)
-{
-    return a == b || (a && b && a->isEqual(*b));
-}
+    bool inMode(const std::vector<std::string>& modes, std::string_view mode)
+    {
+        return std::any_of(modes.begin(), modes.end(), [mode](const std::string& entry) {
+            return entry == mode || (entry == CommonRunLoopModes && isCommonMode(mode));
+        });
+    }
 
-// Seconds on the monotonic clock at which an absolute date falls; the far dates mean "no limit"
-// and "do not wait" exactly, whatever the clock reads.
-double monotonicDeadline(double limitDate)
-{
-    if (std::isnan(limitDate) || limitDate <= DistantPast)
-        return -Infinity;
-    if (limitDate >= DistantFuture)
-        return Infinity;
-    const Clock& clock = Clock::current();
-    return clock.monotonic() + (limitDate - clock.now());
-}
+    void addModes(std::vector<std::string>& to, const RunLoopModes& modes)
+    {
+        for (std::string_view mode : modes) {
+            if (!mode.empty() && std::find(to.begin(), to.end(), mode) == to.end())
+                to.emplace_back(mode);
+        }
+    }
 
-// Mode names live for the whole process, so `currentMode` views never dangle.
-std::string_view internMode(std::string_view mode)
-{
-    static std::set<std::string, std::less<>> s_modes;
-    auto it = s_modes.find(mode);
-    if (it == s_modes.end())
-        it = s_modes.emplace(mode).first;
-    return *it;
-}
+    bool sameArgument(const Object* a, const Object* b)
+    {
+        return a == b || (a && b && a->isEqual(*b));
+    }
 
-template<class F> class ScopeExit {
-public:
-    explicit ScopeExit(F f) : m_f(std::move(f)) { }
-    ~ScopeExit() { m_f(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
+    // Seconds on the monotonic clock at which an absolute date falls; the far dates mean "no limit"
+    // and "do not wait" exactly, whatever the clock reads.
+    double monotonicDeadline(double limitDate)
+    {
+        if (std::isnan(limitDate) || limitDate <= DistantPast)
+            return -Infinity;
+        if (limitDate >= DistantFuture)
+            return Infinity;
+        const Clock& clock = Clock::current();
+        return clock.monotonic() + (limitDate - clock.now());
+    }
 
-private:
-    F m_f;
-};
+    // Mode names live for the whole process, so `currentMode` views never dangle.
+    std::string_view internMode(std::string_view mode)
+    {
+        static std::set<std::string, std::less<>> s_modes;
+        auto it = s_modes.find(mode);
+        if (it == s_modes.end())
+            it = s_modes.emplace(mode).first;
+        return *it;
+    }
 
-template<class T> void eraseOne(std::vector<T>& list, const typename T::element_type* item)
-{
-    auto it = std::find_if(list.begin(), list.end(), [item](const T& entry) { return entry.get() == item; });
-    if (it != list.end())
-        list.erase(it);
-}
+    template <class F> class ScopeExit {
+    public:
+        explicit ScopeExit(F f)
+            : m_f(std::move(f))
+        {
+        }
+        ~ScopeExit() { m_f(); }
+        ScopeExit(const ScopeExit&) = delete;
+        ScopeExit& operator=(const ScopeExit&) = delete;
+
+    private:
+        F m_f;
+    };
+
+    template <class T> void eraseOne(std::vector<T>& list, const typename T::element_type* item)
+    {
+        auto it = std::find_if(list.begin(), list.end(), [item](const T& entry) { return entry.get() == item; });
+        if (it != list.end())
+            list.erase(it);
+    }
 
 } // namespace
 
@@ -185,8 +188,8 @@ void RunLoop::forgetObserver(RunLoopObserver& observer)
     observer.m_scheduled = false;
 }
 
-void RunLoop::schedulePerform(std::vector<std::shared_ptr<PerformRequest>>& list, Ref<Object> target,
-    Selector selector, Ref<Object> argument, double fireTime, std::int64_t order, const RunLoopModes& modes)
+void RunLoop::schedulePerform(std::vector<std::shared_ptr<PerformRequest>>& list, Ref<Object> target, Selector selector,
+    Ref<Object> argument, double fireTime, std::int64_t order, const RunLoopModes& modes)
 {
     if (!target || selector.isNull())
         return;
@@ -203,8 +206,8 @@ void RunLoop::schedulePerform(std::vector<std::shared_ptr<PerformRequest>>& list
     list.push_back(std::move(request));
 }
 
-void RunLoop::performSelector(Ref<Object> target, Selector selector, Ref<Object> argument, double delay,
-    const RunLoopModes& modes)
+void RunLoop::performSelector(
+    Ref<Object> target, Selector selector, Ref<Object> argument, double delay, const RunLoopModes& modes)
 {
     if (!(delay > 0))
         delay = 0;
@@ -212,8 +215,8 @@ void RunLoop::performSelector(Ref<Object> target, Selector selector, Ref<Object>
         Clock::current().monotonic() + delay, 0, modes);
 }
 
-void RunLoop::performSelectorOrdered(Ref<Object> target, Selector selector, Ref<Object> argument,
-    std::int64_t order, const RunLoopModes& modes)
+void RunLoop::performSelectorOrdered(
+    Ref<Object> target, Selector selector, Ref<Object> argument, std::int64_t order, const RunLoopModes& modes)
 {
     schedulePerform(m_orderedPerforms, std::move(target), selector, std::move(argument), 0, order, modes);
 }
@@ -364,9 +367,8 @@ bool RunLoop::fireDueTimers(std::string_view mode)
         if (request->fireTime <= now && inMode(request->modes, mode))
             due.push_back({ request->fireTime, request->sequence, nullptr, request });
     }
-    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-        return a.time != b.time ? a.time < b.time : a.sequence < b.sequence;
-    });
+    std::sort(due.begin(), due.end(),
+        [](const Due& a, const Due& b) { return a.time != b.time ? a.time < b.time : a.sequence < b.sequence; });
 
     bool handled = false;
     for (const Due& item : due) {
@@ -404,9 +406,8 @@ bool RunLoop::runObservers(std::string_view mode)
         if (inMode(request->modes, mode))
             items.push_back({ request->order, request->sequence, nullptr, request });
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
-    });
+    std::sort(items.begin(), items.end(),
+        [](const Item& a, const Item& b) { return a.order != b.order ? a.order < b.order : a.sequence < b.sequence; });
 
     bool handled = false;
     for (const Item& item : items) {

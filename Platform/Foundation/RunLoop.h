@@ -85,9 +85,9 @@ private:
 ///   4. when nothing was handled, waits until the mode's next timer, the date, input or `wakeUp`,
 ///      then fires what became due (on a virtual clock the wait advances it).
 /// Work added while a step runs is left for a later step: a zero-delay perform that a timer or
-/// another perform schedules runs in the next turn at the earliest. A callback may run the loop again in another mode (mouse tracking inside a default-mode
-/// handler); the inner turns stack on the outer one, which continues when they return.
-/// Exceptions from callbacks pass through `runMode`, leaving the loop consistent.
+/// another perform schedules runs in the next turn at the earliest. A callback may run the loop again in another mode
+/// (mouse tracking inside a default-mode handler); the inner turns stack on the outer one, which continues when they
+/// return. Exceptions from callbacks pass through `runMode`, leaving the loop consistent.
 class RunLoop {
 public:
     static RunLoop& main();
@@ -118,8 +118,8 @@ public:
 
     /// Sends `selector` to `target` in the observer step of the next turn of one of the modes
     /// (before the loop waits), lower order first, in the order of scheduling within one order.
-    void performSelectorOrdered(Ref<Object> target, Selector selector, Ref<Object> argument, std::int64_t order,
-        const RunLoopModes& modes);
+    void performSelectorOrdered(
+        Ref<Object> target, Selector selector, Ref<Object> argument, std::int64_t order, const RunLoopModes& modes);
     /// Cancels pending ordered performs, matched as `cancelPreviousPerformRequests` does.
     void cancelPerformSelector(const Object* target, Selector selector, const Object* argument);
     void cancelPerformSelectors(const Object* target);

@@ -10,43 +10,43 @@ namespace plat {
 
 namespace {
 
-// The units the scanner walks: ill-formed UTF-8 reads as U+FFFD, as everywhere in the text layer.
-std::u16string unitsOf(std::string_view text)
-{
-    std::u16string units;
-    units.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = decodeUTF8(text, i);
-        if (cp >= 0x10000) {
-            units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(cp));
+    // The units the scanner walks: ill-formed UTF-8 reads as U+FFFD, as everywhere in the text layer.
+    std::u16string unitsOf(std::string_view text)
+    {
+        std::u16string units;
+        units.reserve(text.size());
+        for (std::size_t i = 0; i < text.size();) {
+            char32_t cp = decodeUTF8(text, i);
+            if (cp >= 0x10000) {
+                units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+                units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            } else {
+                units.push_back(static_cast<char16_t>(cp));
+            }
         }
+        return units;
     }
-    return units;
-}
 
-inline char16_t fold(char16_t unit)
-{
-    return lowercaseUnit(uppercaseUnit(unit));
-}
+    inline char16_t fold(char16_t unit)
+    {
+        return lowercaseUnit(uppercaseUnit(unit));
+    }
 
-inline bool isDigit(char16_t unit)
-{
-    return unit >= '0' && unit <= '9';
-}
+    inline bool isDigit(char16_t unit)
+    {
+        return unit >= '0' && unit <= '9';
+    }
 
-inline int hexDigit(char16_t unit)
-{
-    if (unit >= '0' && unit <= '9')
-        return unit - '0';
-    if (unit >= 'a' && unit <= 'f')
-        return unit - 'a' + 10;
-    if (unit >= 'A' && unit <= 'F')
-        return unit - 'A' + 10;
-    return -1;
-}
+    inline int hexDigit(char16_t unit)
+    {
+        if (unit >= '0' && unit <= '9')
+            return unit - '0';
+        if (unit >= 'a' && unit <= 'f')
+            return unit - 'a' + 10;
+        if (unit >= 'A' && unit <= 'F')
+            return unit - 'A' + 10;
+        return -1;
+    }
 
 } // namespace
 
@@ -284,7 +284,8 @@ bool Scanner::scanDouble(double* value)
         }
     }
 
-    std::string number = (integerDigits.empty() ? "0" : integerDigits) + "." + fractionDigits + "e" + std::to_string(exponent);
+    std::string number
+        = (integerDigits.empty() ? "0" : integerDigits) + "." + fractionDigits + "e" + std::to_string(exponent);
     double result = 0;
     auto parsed = std::from_chars(number.data(), number.data() + number.size(), result);
     if (parsed.ec == std::errc::result_out_of_range) {

@@ -8,22 +8,22 @@ namespace plat {
 
 namespace {
 
-struct Interner {
-    std::mutex lock;
-    std::unordered_set<std::string> names;
-};
+    struct Interner {
+        std::mutex lock;
+        std::unordered_set<std::string> names;
+    };
 
-Interner& interner()
-{
-    static Interner* s_interner = new Interner; // never destroyed: selectors outlive static teardown
-    return *s_interner;
-}
+    Interner& interner()
+    {
+        static Interner* s_interner = new Interner; // never destroyed: selectors outlive static teardown
+        return *s_interner;
+    }
 
-const std::string& emptyName()
-{
-    static const std::string s_empty;
-    return s_empty;
-}
+    const std::string& emptyName()
+    {
+        static const std::string s_empty;
+        return s_empty;
+    }
 
 } // namespace
 

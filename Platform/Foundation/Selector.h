@@ -24,17 +24,20 @@ public:
 
     friend bool operator==(Selector a, Selector b) { return a.m_name == b.m_name; }
     friend bool operator<(Selector a, Selector b) { return a.name() < b.name(); }
-    std::size_t hash() const { return std::hash<const void*>{}(m_name); }
+    std::size_t hash() const { return std::hash<const void*> {}(m_name); }
 
 private:
     const std::string* m_name {};
 };
 
 /// Shorthand for `Selector("name:")`.
-inline Selector sel(std::string_view name) { return Selector(name); }
+inline Selector sel(std::string_view name)
+{
+    return Selector(name);
+}
 
 } // namespace plat
 
-template<> struct std::hash<plat::Selector> {
+template <> struct std::hash<plat::Selector> {
     std::size_t operator()(plat::Selector s) const noexcept { return s.hash(); }
 };

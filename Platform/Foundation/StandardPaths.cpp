@@ -10,28 +10,28 @@ namespace plat {
 
 namespace {
 
-constexpr std::size_t FolderCount = static_cast<std::size_t>(StandardPaths::Folder::SharedApplicationSupport) + 1;
+    constexpr std::size_t FolderCount = static_cast<std::size_t>(StandardPaths::Folder::SharedApplicationSupport) + 1;
 
-struct Overrides {
-    std::mutex mutex;
-    std::array<std::string, FolderCount> paths;
-};
+    struct Overrides {
+        std::mutex mutex;
+        std::array<std::string, FolderCount> paths;
+    };
 
-Overrides& overrides()
-{
-    static Overrides s_overrides;
-    return s_overrides;
-}
+    Overrides& overrides()
+    {
+        static Overrides s_overrides;
+        return s_overrides;
+    }
 
-std::string fromEnvironment(const char* variable, std::string_view fallbackUnderHome)
-{
-    if (const char* value = std::getenv(variable); value && value[0] == '/')
-        return stringByStandardizingPath(value);
-    std::string home = stringByExpandingTildeInPath("~");
-    if (home.empty() || home.front() != '/')
-        return {};
-    return stringByAppendingPathComponent(home, fallbackUnderHome);
-}
+    std::string fromEnvironment(const char* variable, std::string_view fallbackUnderHome)
+    {
+        if (const char* value = std::getenv(variable); value && value[0] == '/')
+            return stringByStandardizingPath(value);
+        std::string home = stringByExpandingTildeInPath("~");
+        if (home.empty() || home.front() != '/')
+            return {};
+        return stringByAppendingPathComponent(home, fallbackUnderHome);
+    }
 
 } // namespace
 

@@ -26,116 +26,116 @@ PLAT_DEFINE_CLASS(Task)
 
 namespace {
 
-void closeDescriptor(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-// Descriptors opened for one launch; whatever is not handed to the task is closed on the way out.
-struct Descriptors {
-    std::vector<int> fds;
-    ~Descriptors()
+    void closeDescriptor(int& fd)
     {
-        for (int fd : fds)
-            if (fd >= 0)
-                ::close(fd);
-    }
-    // Keeps the descriptor clear of 0-2, so a dup2 onto a standard stream never meets itself.
-    int keep(int fd)
-    {
-        if (fd >= 0 && fd < 3) {
-            int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-            ::close(fd);
-            fd = moved;
-        }
         if (fd >= 0)
-            fds.push_back(fd);
-        return fd;
+            ::close(fd);
+        fd = -1;
     }
-    int release(int fd)
-    {
-        for (int& held : fds)
-            if (held == fd)
-                held = -1;
-        return fd;
-    }
-};
 
-[[noreturn]] void raiseLaunch(int code, const std::string& path, std::string_view what)
-{
-    Error error = posixError(code, path, what);
-    Dictionary info;
-    info[std::string(Error::FilePathKey)] = path;
-    Exception::raise(std::string(ExceptionName::TaskLaunch), error.localizedDescription(), std::move(info));
-}
-
-[[noreturn]] void raiseInvalid(std::string reason)
-{
-    Exception::raise(std::string(ExceptionName::InvalidArgument), std::move(reason));
-}
-
-std::string absolutePath(const std::string& path)
-{
-    if (!path.empty() && path.front() == '/')
-        return path;
-    std::string current = "/";
-    if (char* cwd = ::getcwd(nullptr, 0)) {
-        current = cwd;
-        std::free(cwd);
-    }
-    return stringByAppendingPathComponent(current, path);
-}
-
-struct SpawnActions {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnActions()
-    {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnActions()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-};
-
-// Writing to a pipe whose reader has gone raises SIGPIPE, which would end the host. The signal
-// is held back for this thread while writing, and one raised by the write is taken off again.
-class SigpipeGuard {
-public:
-    SigpipeGuard()
-    {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
-    }
-    ~SigpipeGuard()
-    {
-        if (m_raised && !m_wasPending) {
-            struct timespec zero {};
-            while (sigtimedwait(&m_pipe, nullptr, &zero) < 0 && errno == EINTR) { }
+    // Descriptors opened for one launch; whatever is not handed to the task is closed on the way out.
+    struct Descriptors {
+        std::vector<int> fds;
+        ~Descriptors()
+        {
+            for (int fd : fds)
+                if (fd >= 0)
+                    ::close(fd);
         }
-        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-    void raised() { m_raised = true; }
+        // Keeps the descriptor clear of 0-2, so a dup2 onto a standard stream never meets itself.
+        int keep(int fd)
+        {
+            if (fd >= 0 && fd < 3) {
+                int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+                ::close(fd);
+                fd = moved;
+            }
+            if (fd >= 0)
+                fds.push_back(fd);
+            return fd;
+        }
+        int release(int fd)
+        {
+            for (int& held : fds)
+                if (held == fd)
+                    held = -1;
+            return fd;
+        }
+    };
 
-private:
-    sigset_t m_pipe {};
-    sigset_t m_old {};
-    bool m_wasPending {};
-    bool m_raised {};
-};
+    [[noreturn]] void raiseLaunch(int code, const std::string& path, std::string_view what)
+    {
+        Error error = posixError(code, path, what);
+        Dictionary info;
+        info[std::string(Error::FilePathKey)] = path;
+        Exception::raise(std::string(ExceptionName::TaskLaunch), error.localizedDescription(), std::move(info));
+    }
+
+    [[noreturn]] void raiseInvalid(std::string reason)
+    {
+        Exception::raise(std::string(ExceptionName::InvalidArgument), std::move(reason));
+    }
+
+    std::string absolutePath(const std::string& path)
+    {
+        if (!path.empty() && path.front() == '/')
+            return path;
+        std::string current = "/";
+        if (char* cwd = ::getcwd(nullptr, 0)) {
+            current = cwd;
+            std::free(cwd);
+        }
+        return stringByAppendingPathComponent(current, path);
+    }
+
+    struct SpawnActions {
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        SpawnActions()
+        {
+            posix_spawn_file_actions_init(&actions);
+            posix_spawnattr_init(&attributes);
+        }
+        ~SpawnActions()
+        {
+            posix_spawn_file_actions_destroy(&actions);
+            posix_spawnattr_destroy(&attributes);
+        }
+        SpawnActions(const SpawnActions&) = delete;
+        SpawnActions& operator=(const SpawnActions&) = delete;
+    };
+
+    // Writing to a pipe whose reader has gone raises SIGPIPE, which would end the host. The signal
+    // is held back for this thread while writing, and one raised by the write is taken off again.
+    class SigpipeGuard {
+    public:
+        SigpipeGuard()
+        {
+            sigemptyset(&m_pipe);
+            sigaddset(&m_pipe, SIGPIPE);
+            sigset_t pending;
+            sigpending(&pending);
+            m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+            pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+        }
+        ~SigpipeGuard()
+        {
+            if (m_raised && !m_wasPending) {
+                struct timespec zero { };
+                while (sigtimedwait(&m_pipe, nullptr, &zero) < 0 && errno == EINTR) { }
+            }
+            pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+        }
+        SigpipeGuard(const SigpipeGuard&) = delete;
+        SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+        void raised() { m_raised = true; }
+
+    private:
+        sigset_t m_pipe {};
+        sigset_t m_old {};
+        bool m_wasPending {};
+        bool m_raised {};
+    };
 
 } // namespace
 
@@ -181,7 +181,7 @@ void Task::launch()
 
     std::string program = absolutePath(m_launchPath);
     if (!m_currentDirectory.empty()) {
-        struct stat info {};
+        struct stat info { };
         if (::stat(m_currentDirectory.c_str(), &info) != 0)
             raiseLaunch(errno, m_currentDirectory, "Cannot start a task in");
         if (!S_ISDIR(info.st_mode))
@@ -257,8 +257,8 @@ void Task::launch()
     envp.push_back(nullptr);
 
     pid_t pid = 0;
-    int code = ::posix_spawn(&pid, program.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
-        m_environment ? envp.data() : environ);
+    int code = ::posix_spawn(
+        &pid, program.c_str(), &spawn.actions, &spawn.attributes, argv.data(), m_environment ? envp.data() : environ);
     if (code != 0)
         raiseLaunch(code, program, "Cannot launch");
 
@@ -331,11 +331,15 @@ bool Task::waitUntilExitWithTimeout(double seconds)
         if (left.count() <= 0)
             return reap(false);
         if (m_pidfd >= 0) {
-            struct pollfd ready { m_pidfd, POLLIN, 0 };
+            struct pollfd ready {
+                m_pidfd, POLLIN, 0
+            };
             ::poll(&ready, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30)));
         } else {
             auto nap = std::min<std::chrono::milliseconds>(left, pause);
-            struct timespec interval { static_cast<time_t>(nap.count() / 1000), static_cast<long>(nap.count() % 1000) * 1000000 };
+            struct timespec interval {
+                static_cast<time_t>(nap.count() / 1000), static_cast<long>(nap.count() % 1000) * 1000000
+            };
             ::nanosleep(&interval, nullptr);
             pause = std::min<std::chrono::milliseconds>(pause * 2, std::chrono::milliseconds(50));
         }

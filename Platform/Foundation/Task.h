@@ -50,7 +50,10 @@ public:
     void setArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
     /// The child's whole environment; nullopt (the default) passes the host's own on.
     const std::optional<std::map<std::string, std::string>>& environment() const { return m_environment; }
-    void setEnvironment(std::optional<std::map<std::string, std::string>> environment) { m_environment = std::move(environment); }
+    void setEnvironment(std::optional<std::map<std::string, std::string>> environment)
+    {
+        m_environment = std::move(environment);
+    }
     /// The folder the child starts in; empty (the default) is the host's current folder.
     const std::string& currentDirectoryPath() const { return m_currentDirectory; }
     void setCurrentDirectoryPath(std::string path) { m_currentDirectory = std::move(path); }

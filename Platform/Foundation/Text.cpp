@@ -11,193 +11,193 @@ namespace plat {
 
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
-constexpr std::string_view replacementUTF8 = "\xEF\xBF\xBD";
+    constexpr char32_t replacementCharacter = 0xFFFD;
+    constexpr std::string_view replacementUTF8 = "\xEF\xBF\xBD";
 
-// Decodes one code point; `ok` tells a real U+FFFD from a replaced ill-formed subsequence.
-// Follows the well-formed byte table of the Unicode standard, consuming the maximal subpart of an
-// ill-formed sequence.
-inline char32_t decode(std::string_view text, std::size_t& i, bool& ok) noexcept
-{
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i++);
-    ok = true;
-    if (lead < 0x80)
-        return lead;
-    int need = 0;
-    char32_t cp = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        cp = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        cp = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        ok = false;
-        return replacementCharacter;
-    }
-    for (int k = 0; k < need; ++k) {
-        if (i >= text.size() || byte(i) < low || byte(i) > high) {
+    // Decodes one code point; `ok` tells a real U+FFFD from a replaced ill-formed subsequence.
+    // Follows the well-formed byte table of the Unicode standard, consuming the maximal subpart of an
+    // ill-formed sequence.
+    inline char32_t decode(std::string_view text, std::size_t& i, bool& ok) noexcept
+    {
+        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        unsigned char lead = byte(i++);
+        ok = true;
+        if (lead < 0x80)
+            return lead;
+        int need = 0;
+        char32_t cp = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            cp = lead & 0x0F;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            cp = lead & 0x07;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
             ok = false;
             return replacementCharacter;
         }
-        cp = (cp << 6) | (byte(i++) & 0x3F);
-        low = 0x80;
-        high = 0xBF;
+        for (int k = 0; k < need; ++k) {
+            if (i >= text.size() || byte(i) < low || byte(i) > high) {
+                ok = false;
+                return replacementCharacter;
+            }
+            cp = (cp << 6) | (byte(i++) & 0x3F);
+            low = 0x80;
+            high = 0xBF;
+        }
+        return cp;
     }
-    return cp;
-}
 
-inline char32_t decode(std::string_view text, std::size_t& i) noexcept
-{
-    bool ok;
-    return decode(text, i, ok);
-}
-
-// True when the 8 bytes at `p` are all ASCII.
-inline bool asciiWord(const char* p) noexcept
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & 0x8080808080808080ull) == 0;
-}
-
-inline bool isASCII(char c) noexcept
-{
-    return static_cast<unsigned char>(c) < 0x80;
-}
-
-inline bool isContinuation(char c) noexcept
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-inline char16_t highSurrogate(char32_t cp) noexcept
-{
-    return static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-}
-
-inline char16_t lowSurrogate(char32_t cp) noexcept
-{
-    return static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-}
-
-// Appends the text, replacing ill-formed subsequences, so every text we make is well-formed.
-void appendWellFormed(std::string& out, std::string_view text)
-{
-    if (isValidUTF8(text)) {
-        out.append(text);
-        return;
-    }
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t start = i;
+    inline char32_t decode(std::string_view text, std::size_t& i) noexcept
+    {
         bool ok;
-        decode(text, i, ok);
-        if (ok)
-            out.append(text.substr(start, i - start));
-        else
-            out.append(replacementUTF8);
+        return decode(text, i, ok);
     }
-}
 
-std::string wellFormed(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    appendWellFormed(out, text);
-    return out;
-}
+    // True when the 8 bytes at `p` are all ASCII.
+    inline bool asciiWord(const char* p) noexcept
+    {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return (word & 0x8080808080808080ull) == 0;
+    }
 
-char16_t mapUnit(char16_t unit, std::span<const unicode::CaseRun> runs) noexcept
-{
-    auto after = std::upper_bound(runs.begin(), runs.end(), unit,
-        [](char16_t u, const unicode::CaseRun& run) { return u < run.first; });
-    if (after == runs.begin())
-        return unit;
-    const auto& run = *(after - 1);
-    if (unit > run.last || (unit - run.first) % run.stride != 0)
-        return unit;
-    return static_cast<char16_t>(unit + run.delta);
-}
+    inline bool isASCII(char c) noexcept
+    {
+        return static_cast<unsigned char>(c) < 0x80;
+    }
 
-inline char32_t foldCodePoint(char32_t cp) noexcept
-{
-    if (cp < 0x80)
-        return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
-    if (cp >= 0x10000)
-        return cp;
-    return lowercaseUnit(uppercaseUnit(static_cast<char16_t>(cp)));
-}
+    inline bool isContinuation(char c) noexcept
+    {
+        return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    }
 
-// A key whose order is that of the code point's UTF-16 units: characters outside the basic plane
-// (high surrogate first) sort between U+D7FF and U+E000.
-inline std::uint32_t unitOrderKey(char32_t cp) noexcept
-{
-    if (cp < 0xD800)
-        return cp;
-    if (cp >= 0x10000)
-        return 0xD800 + (cp - 0x10000);
-    return cp + 0x100000;
-}
+    inline char16_t highSurrogate(char32_t cp) noexcept
+    {
+        return static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    }
 
-inline ComparisonResult order(std::uint32_t a, std::uint32_t b) noexcept
-{
-    return a < b ? ComparisonResult::Ascending : ComparisonResult::Descending;
-}
+    inline char16_t lowSurrogate(char32_t cp) noexcept
+    {
+        return static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
 
-// The units the search functions see: ill-formed input reads as U+FFFD, optionally case-folded.
-std::u16string searchUnits(std::string_view text, bool fold)
-{
-    std::u16string units;
-    units.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = decode(text, i);
-        if (fold)
-            cp = foldCodePoint(cp);
-        if (cp >= 0x10000) {
-            units.push_back(highSurrogate(cp));
-            units.push_back(lowSurrogate(cp));
-        } else {
-            units.push_back(static_cast<char16_t>(cp));
+    // Appends the text, replacing ill-formed subsequences, so every text we make is well-formed.
+    void appendWellFormed(std::string& out, std::string_view text)
+    {
+        if (isValidUTF8(text)) {
+            out.append(text);
+            return;
+        }
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t start = i;
+            bool ok;
+            decode(text, i, ok);
+            if (ok)
+                out.append(text.substr(start, i - start));
+            else
+                out.append(replacementUTF8);
         }
     }
-    return units;
-}
 
-template<class MapUnit> std::string mapCase(std::string_view text, MapUnit map)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char c = text[i];
-        if (isASCII(c)) {
-            out.push_back(static_cast<char>(map(static_cast<char16_t>(c))));
-            ++i;
-            continue;
-        }
-        char32_t cp = decode(text, i);
-        appendUTF8(out, cp < 0x10000 ? map(static_cast<char16_t>(cp)) : cp);
+    std::string wellFormed(std::string_view text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        appendWellFormed(out, text);
+        return out;
     }
-    return out;
-}
 
-inline bool isDigit(char c) noexcept
-{
-    return c >= '0' && c <= '9';
-}
+    char16_t mapUnit(char16_t unit, std::span<const unicode::CaseRun> runs) noexcept
+    {
+        auto after = std::upper_bound(
+            runs.begin(), runs.end(), unit, [](char16_t u, const unicode::CaseRun& run) { return u < run.first; });
+        if (after == runs.begin())
+            return unit;
+        const auto& run = *(after - 1);
+        if (unit > run.last || (unit - run.first) % run.stride != 0)
+            return unit;
+        return static_cast<char16_t>(unit + run.delta);
+    }
+
+    inline char32_t foldCodePoint(char32_t cp) noexcept
+    {
+        if (cp < 0x80)
+            return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+        if (cp >= 0x10000)
+            return cp;
+        return lowercaseUnit(uppercaseUnit(static_cast<char16_t>(cp)));
+    }
+
+    // A key whose order is that of the code point's UTF-16 units: characters outside the basic plane
+    // (high surrogate first) sort between U+D7FF and U+E000.
+    inline std::uint32_t unitOrderKey(char32_t cp) noexcept
+    {
+        if (cp < 0xD800)
+            return cp;
+        if (cp >= 0x10000)
+            return 0xD800 + (cp - 0x10000);
+        return cp + 0x100000;
+    }
+
+    inline ComparisonResult order(std::uint32_t a, std::uint32_t b) noexcept
+    {
+        return a < b ? ComparisonResult::Ascending : ComparisonResult::Descending;
+    }
+
+    // The units the search functions see: ill-formed input reads as U+FFFD, optionally case-folded.
+    std::u16string searchUnits(std::string_view text, bool fold)
+    {
+        std::u16string units;
+        units.reserve(text.size());
+        for (std::size_t i = 0; i < text.size();) {
+            char32_t cp = decode(text, i);
+            if (fold)
+                cp = foldCodePoint(cp);
+            if (cp >= 0x10000) {
+                units.push_back(highSurrogate(cp));
+                units.push_back(lowSurrogate(cp));
+            } else {
+                units.push_back(static_cast<char16_t>(cp));
+            }
+        }
+        return units;
+    }
+
+    template <class MapUnit> std::string mapCase(std::string_view text, MapUnit map)
+    {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size();) {
+            char c = text[i];
+            if (isASCII(c)) {
+                out.push_back(static_cast<char>(map(static_cast<char16_t>(c))));
+                ++i;
+                continue;
+            }
+            char32_t cp = decode(text, i);
+            appendUTF8(out, cp < 0x10000 ? map(static_cast<char16_t>(cp)) : cp);
+        }
+        return out;
+    }
+
+    inline bool isDigit(char c) noexcept
+    {
+        return c >= '0' && c <= '9';
+    }
 
 } // namespace
 
@@ -432,7 +432,9 @@ Range rangeOfString(std::string_view text, std::string_view needle, SearchOption
         return notFound;
     std::size_t at = std::u16string::npos;
     if (anchored && backwards)
-        at = haystack.compare(haystack.size() - pattern.size(), pattern.size(), pattern) == 0 ? haystack.size() - pattern.size() : at;
+        at = haystack.compare(haystack.size() - pattern.size(), pattern.size(), pattern) == 0
+            ? haystack.size() - pattern.size()
+            : at;
     else if (anchored)
         at = haystack.compare(0, pattern.size(), pattern) == 0 ? 0 : at;
     else

@@ -13,20 +13,20 @@ PLAT_DEFINE_CLASS(Timer)
 
 namespace {
 
-// Keeps a zero-interval repeating timer from firing in every turn without end.
-constexpr double MinimumRepeatInterval = 0.0001;
+    // Keeps a zero-interval repeating timer from firing in every turn without end.
+    constexpr double MinimumRepeatInterval = 0.0001;
 
-double sanitizedInterval(double interval, Repeats repeats)
-{
-    if (!(interval > 0))
-        interval = 0;
-    return repeats == Repeats::Yes ? std::max(interval, MinimumRepeatInterval) : interval;
-}
+    double sanitizedInterval(double interval, Repeats repeats)
+    {
+        if (!(interval > 0))
+            interval = 0;
+        return repeats == Repeats::Yes ? std::max(interval, MinimumRepeatInterval) : interval;
+    }
 
 } // namespace
 
-Timer::Timer(double interval, Repeats repeats, Callback callback, Ref<Object> target, Selector selector,
-    Ref<Object> userInfo)
+Timer::Timer(
+    double interval, Repeats repeats, Callback callback, Ref<Object> target, Selector selector, Ref<Object> userInfo)
     : m_interval(sanitizedInterval(interval, repeats))
     , m_repeats(repeats == Repeats::Yes)
     , m_callback(std::move(callback))
@@ -55,8 +55,8 @@ Ref<Timer> Timer::scheduled(double interval, Repeats repeats, Callback callback)
     return timer;
 }
 
-Ref<Timer> Timer::scheduled(double interval, Repeats repeats, Ref<Object> target, Selector selector,
-    Ref<Object> userInfo)
+Ref<Timer> Timer::scheduled(
+    double interval, Repeats repeats, Ref<Object> target, Selector selector, Ref<Object> userInfo)
 {
     auto timer = create(interval, repeats, std::move(target), selector, std::move(userInfo));
     RunLoop::main().addTimer(timer, { DefaultRunLoopMode });

@@ -28,12 +28,12 @@ public:
     /// from now. Negative and NaN intervals count as 0; a repeating timer fires at most every
     /// 0.1 ms, so a zero interval cannot hold the loop.
     static Ref<Timer> create(double interval, Repeats repeats, Callback callback);
-    static Ref<Timer> create(double interval, Repeats repeats, Ref<Object> target, Selector selector,
-        Ref<Object> userInfo = nullptr);
+    static Ref<Timer> create(
+        double interval, Repeats repeats, Ref<Object> target, Selector selector, Ref<Object> userInfo = nullptr);
     /// Made and added to the main run loop in its default mode.
     static Ref<Timer> scheduled(double interval, Repeats repeats, Callback callback);
-    static Ref<Timer> scheduled(double interval, Repeats repeats, Ref<Object> target, Selector selector,
-        Ref<Object> userInfo = nullptr);
+    static Ref<Timer> scheduled(
+        double interval, Repeats repeats, Ref<Object> target, Selector selector, Ref<Object> userInfo = nullptr);
 
     double timeInterval() const { return m_interval; }
     bool repeats() const { return m_repeats; }

@@ -9,44 +9,44 @@ namespace plat {
 
 namespace {
 
-constexpr std::size_t TextLength = 36;
+    constexpr std::size_t TextLength = 36;
 
-constexpr bool isDashPosition(std::size_t i)
-{
-    return i == 8 || i == 13 || i == 18 || i == 23;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-void fillRandom(UUID::Bytes& bytes)
-{
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        filled += static_cast<std::size_t>(n);
+    constexpr bool isDashPosition(std::size_t i)
+    {
+        return i == 8 || i == 13 || i == 18 || i == 23;
     }
-    if (filled == bytes.size())
-        return;
-    // Kernels without getrandom: the library's device, which reads /dev/urandom.
-    std::random_device device;
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        std::uint32_t word = device();
-        std::memcpy(bytes.data() + i, &word, 4);
+
+    int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
     }
-}
+
+    void fillRandom(UUID::Bytes& bytes)
+    {
+        std::size_t filled = 0;
+        while (filled < bytes.size()) {
+            ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            filled += static_cast<std::size_t>(n);
+        }
+        if (filled == bytes.size())
+            return;
+        // Kernels without getrandom: the library's device, which reads /dev/urandom.
+        std::random_device device;
+        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+            std::uint32_t word = device();
+            std::memcpy(bytes.data() + i, &word, 4);
+        }
+    }
 
 } // namespace
 

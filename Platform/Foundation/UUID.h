@@ -18,7 +18,10 @@ public:
     using Bytes = std::array<std::uint8_t, 16>;
 
     constexpr UUID() = default;
-    constexpr explicit UUID(const Bytes& bytes) : m_bytes(bytes) { }
+    constexpr explicit UUID(const Bytes& bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     /// A random (version 4) UUID from the kernel's random source.
     static UUID random();
@@ -41,6 +44,6 @@ private:
 
 } // namespace plat
 
-template<> struct std::hash<plat::UUID> {
+template <> struct std::hash<plat::UUID> {
     std::size_t operator()(const plat::UUID& uuid) const noexcept { return uuid.hash(); }
 };

@@ -22,130 +22,130 @@ PLAT_DEFINE_CLASS(UserDefaults)
 
 namespace {
 
-constexpr std::string_view SourcePath = "Platform/Foundation/UserDefaults";
-// Leaves room for ".plist.damaged-<timestamp>-<n>" within a file name's 255 bytes.
-constexpr std::size_t MaximumDomainNameBytes = 200;
+    constexpr std::string_view SourcePath = "Platform/Foundation/UserDefaults";
+    // Leaves room for ".plist.damaged-<timestamp>-<n>" within a file name's 255 bytes.
+    constexpr std::size_t MaximumDomainNameBytes = 200;
 
-Ref<UserDefaults>& standardSlot()
-{
-    static Ref<UserDefaults> s_standard;
-    return s_standard;
-}
+    Ref<UserDefaults>& standardSlot()
+    {
+        static Ref<UserDefaults> s_standard;
+        return s_standard;
+    }
 
-// The one place that asks the bundle, so the defaults themselves never depend on it.
-std::string mainBundleIdentifier()
-{
-    if (Ref<Bundle> bundle = Bundle::mainBundle())
-        return bundle->bundleIdentifier();
-    return {};
-}
+    // The one place that asks the bundle, so the defaults themselves never depend on it.
+    std::string mainBundleIdentifier()
+    {
+        if (Ref<Bundle> bundle = Bundle::mainBundle())
+            return bundle->bundleIdentifier();
+        return {};
+    }
 
-// The host's arguments as it handed them over at start-up, else the process's own.
-std::vector<std::string> processArguments()
-{
-    std::vector<std::string> arguments = ProcessInfo::processInfo()->arguments();
-    if (!arguments.empty())
-        arguments.erase(arguments.begin());
-    return arguments;
-}
+    // The host's arguments as it handed them over at start-up, else the process's own.
+    std::vector<std::string> processArguments()
+    {
+        std::vector<std::string> arguments = ProcessInfo::processInfo()->arguments();
+        if (!arguments.empty())
+            arguments.erase(arguments.begin());
+        return arguments;
+    }
 
-// "-key value": the key is the text after one dash; "--option" and a lone "-" are not keys.
-Dictionary argumentDomainFrom(const std::vector<std::string>& arguments)
-{
-    Dictionary domain;
-    std::size_t i = 0;
-    while (i + 1 < arguments.size()) {
-        const std::string& argument = arguments[i];
-        if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
-            domain[argument.substr(1)] = arguments[i + 1];
-            i += 2;
-        } else {
-            ++i;
+    // "-key value": the key is the text after one dash; "--option" and a lone "-" are not keys.
+    Dictionary argumentDomainFrom(const std::vector<std::string>& arguments)
+    {
+        Dictionary domain;
+        std::size_t i = 0;
+        while (i + 1 < arguments.size()) {
+            const std::string& argument = arguments[i];
+            if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
+                domain[argument.substr(1)] = arguments[i + 1];
+                i += 2;
+            } else {
+                ++i;
+            }
+        }
+        return domain;
+    }
+
+    bool isUsableDomainName(std::string_view name)
+    {
+        return !name.empty() && name.size() <= MaximumDomainNameBytes && name != "." && name != ".."
+            && name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+    }
+
+    bool isPropertyListValue(const Value& value, int depth)
+    {
+        if (depth > PropertyList::MaximumDepth)
+            return false;
+        switch (value.type()) {
+        case Value::Type::Null:
+        case Value::Type::Object:
+            return false;
+        case Value::Type::Array:
+            for (const Value& element : *value.arrayIf()) {
+                if (!isPropertyListValue(element, depth + 1))
+                    return false;
+            }
+            return true;
+        case Value::Type::Dictionary:
+            for (const auto& [key, element] : *value.dictionaryIf()) {
+                if (!isPropertyListValue(element, depth + 1))
+                    return false;
+            }
+            return true;
+        default:
+            return true;
         }
     }
-    return domain;
-}
 
-bool isUsableDomainName(std::string_view name)
-{
-    return !name.empty() && name.size() <= MaximumDomainNameBytes && name != "." && name != ".."
-        && name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
+    bool sameStoredValue(const Value& a, const Value& b)
+    {
+        return a.type() == b.type() && a == b;
+    }
 
-bool isPropertyListValue(const Value& value, int depth)
-{
-    if (depth > PropertyList::MaximumDepth)
-        return false;
-    switch (value.type()) {
-    case Value::Type::Null:
-    case Value::Type::Object:
-        return false;
-    case Value::Type::Array:
-        for (const Value& element : *value.arrayIf()) {
-            if (!isPropertyListValue(element, depth + 1))
-                return false;
+    bool pathExists(const std::string& path)
+    {
+        struct stat info { };
+        return ::lstat(path.c_str(), &info) == 0;
+    }
+
+    // Like `mkdir -p`; new folders are private to the user, as configuration folders should be.
+    bool makeFolders(const std::string& path, Error* error)
+    {
+        for (std::size_t end = 1; end <= path.size(); ++end) {
+            if (end != path.size() && path[end] != '/')
+                continue;
+            std::string prefix = path.substr(0, end);
+            if (::mkdir(prefix.c_str(), 0700) == 0 || errno == EEXIST)
+                continue;
+            setError(error, posixError(errno, prefix, "Cannot make the folder"));
+            return false;
+        }
+        struct stat info { };
+        if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            setError(error, posixError(ENOTDIR, path, "Cannot make the folder"));
+            return false;
         }
         return true;
-    case Value::Type::Dictionary:
-        for (const auto& [key, element] : *value.dictionaryIf()) {
-            if (!isPropertyListValue(element, depth + 1))
-                return false;
-        }
-        return true;
-    default:
-        return true;
     }
-}
 
-bool sameStoredValue(const Value& a, const Value& b)
-{
-    return a.type() == b.type() && a == b;
-}
-
-bool pathExists(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-// Like `mkdir -p`; new folders are private to the user, as configuration folders should be.
-bool makeFolders(const std::string& path, Error* error)
-{
-    for (std::size_t end = 1; end <= path.size(); ++end) {
-        if (end != path.size() && path[end] != '/')
-            continue;
-        std::string prefix = path.substr(0, end);
-        if (::mkdir(prefix.c_str(), 0700) == 0 || errno == EEXIST)
-            continue;
-        setError(error, posixError(errno, prefix, "Cannot make the folder"));
-        return false;
+    std::string timestamp()
+    {
+        std::time_t now = std::time(nullptr);
+        std::tm parts {};
+        ::gmtime_r(&now, &parts);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+        return text;
     }
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        setError(error, posixError(ENOTDIR, path, "Cannot make the folder"));
-        return false;
+
+    std::string asidePath(const std::string& path)
+    {
+        std::string base = path + ".damaged-" + timestamp();
+        std::string candidate = base;
+        for (int n = 2; pathExists(candidate); ++n)
+            candidate = base + "-" + std::to_string(n);
+        return candidate;
     }
-    return true;
-}
-
-std::string timestamp()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm parts {};
-    ::gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
-}
-
-std::string asidePath(const std::string& path)
-{
-    std::string base = path + ".damaged-" + timestamp();
-    std::string candidate = base;
-    for (int n = 2; pathExists(candidate); ++n)
-        candidate = base + "-" + std::to_string(n);
-    return candidate;
-}
 
 } // namespace
 
@@ -345,8 +345,8 @@ bool UserDefaults::synchronize(Error* error)
         }
         Error writeError;
         bool written = makeFolders(m_folder, &writeError)
-            && PropertyList::writeFile(pathForDomain(name), Value(domain.values), PropertyList::Format::Binary,
-                &writeError);
+            && PropertyList::writeFile(
+                pathForDomain(name), Value(domain.values), PropertyList::Format::Binary, &writeError);
         if (written) {
             domain.dirty = false;
             domain.writeFailureLogged = false;
@@ -389,8 +389,8 @@ void UserDefaults::load(std::string_view name, Domain& domain) const
     domain.loaded = true;
     std::string path = pathForDomain(name);
     auto keepInMemory = [&](Error why) {
-        log("WARNING: the user defaults domain \"" + std::string(name) + "\" is kept in memory only: "
-            + why.localizedDescription());
+        log("WARNING: the user defaults domain \"" + std::string(name)
+            + "\" is kept in memory only: " + why.localizedDescription());
         domain.persistable = false;
         domain.loadError = std::move(why);
     };

@@ -34,8 +34,8 @@ public:
 
     /// Defaults whose application domain is `applicationDomain`, persisted in `folder`;
     /// `arguments` are process arguments without the program name.
-    static Ref<UserDefaults> create(std::string applicationDomain, std::string folder,
-        std::vector<std::string> arguments = {})
+    static Ref<UserDefaults> create(
+        std::string applicationDomain, std::string folder, std::vector<std::string> arguments = {})
     {
         return makeObject<UserDefaults>(std::move(applicationDomain), std::move(folder), std::move(arguments));
     }

@@ -15,37 +15,37 @@ namespace plat {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+    bool isBlank(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    }
 
-std::string_view skipBlanks(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    return text.substr(i);
-}
+    std::string_view skipBlanks(std::string_view text)
+    {
+        std::size_t i = 0;
+        while (i < text.size() && isBlank(text[i]))
+            ++i;
+        return text.substr(i);
+    }
 
-// strtod follows the process's numeric locale, which a host may have set to a decimal comma;
-// these texts always use '.'.
-double strtodC(const char* text, char** end)
-{
-    static const locale_t s_c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return ::strtod_l(text, end, s_c);
-}
+    // strtod follows the process's numeric locale, which a host may have set to a decimal comma;
+    // these texts always use '.'.
+    double strtodC(const char* text, char** end)
+    {
+        static const locale_t s_c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        return ::strtod_l(text, end, s_c);
+    }
 
-std::int64_t saturatingFromDouble(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return std::numeric_limits<std::int64_t>::max();
-    if (d <= -9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(d);
-}
+    std::int64_t saturatingFromDouble(double d)
+    {
+        if (std::isnan(d))
+            return 0;
+        if (d >= 9223372036854775807.0)
+            return std::numeric_limits<std::int64_t>::max();
+        if (d <= -9223372036854775808.0)
+            return std::numeric_limits<std::int64_t>::min();
+        return static_cast<std::int64_t>(d);
+    }
 
 } // namespace
 
@@ -60,17 +60,28 @@ void Value::setUnsigned(unsigned long long v)
 std::string_view Value::typeName(Type type)
 {
     switch (type) {
-    case Type::Null: return "null";
-    case Type::Bool: return "bool";
-    case Type::Integer: return "integer";
-    case Type::Unsigned: return "unsigned";
-    case Type::Real: return "real";
-    case Type::String: return "string";
-    case Type::Data: return "data";
-    case Type::Date: return "date";
-    case Type::Array: return "array";
-    case Type::Dictionary: return "dictionary";
-    case Type::Object: return "object";
+    case Type::Null:
+        return "null";
+    case Type::Bool:
+        return "bool";
+    case Type::Integer:
+        return "integer";
+    case Type::Unsigned:
+        return "unsigned";
+    case Type::Real:
+        return "real";
+    case Type::String:
+        return "string";
+    case Type::Data:
+        return "data";
+    case Type::Date:
+        return "date";
+    case Type::Array:
+        return "array";
+    case Type::Dictionary:
+        return "dictionary";
+    case Type::Object:
+        return "object";
     }
     return "unknown";
 }
@@ -91,12 +102,18 @@ Ref<Object> Value::object() const
 std::string Value::stringValue() const
 {
     switch (type()) {
-    case Type::String: return std::get<std::string>(m_storage);
-    case Type::Bool: return std::get<bool>(m_storage) ? "1" : "0";
-    case Type::Integer: return std::to_string(std::get<std::int64_t>(m_storage));
-    case Type::Unsigned: return std::to_string(std::get<std::uint64_t>(m_storage));
-    case Type::Real: return formatReal(std::get<double>(m_storage));
-    default: return {};
+    case Type::String:
+        return std::get<std::string>(m_storage);
+    case Type::Bool:
+        return std::get<bool>(m_storage) ? "1" : "0";
+    case Type::Integer:
+        return std::to_string(std::get<std::int64_t>(m_storage));
+    case Type::Unsigned:
+        return std::to_string(std::get<std::uint64_t>(m_storage));
+    case Type::Real:
+        return formatReal(std::get<double>(m_storage));
+    default:
+        return {};
     }
 }
 
@@ -117,19 +134,26 @@ const Dictionary& Value::dictionaryValue() const
 std::int64_t Value::integerValue() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_storage) ? 1 : 0;
-    case Type::Integer: return std::get<std::int64_t>(m_storage);
-    case Type::Unsigned: return static_cast<std::int64_t>(std::get<std::uint64_t>(m_storage));
-    case Type::Real: return saturatingFromDouble(std::get<double>(m_storage));
-    case Type::String: return integerValueOfString(std::get<std::string>(m_storage));
-    default: return 0;
+    case Type::Bool:
+        return std::get<bool>(m_storage) ? 1 : 0;
+    case Type::Integer:
+        return std::get<std::int64_t>(m_storage);
+    case Type::Unsigned:
+        return static_cast<std::int64_t>(std::get<std::uint64_t>(m_storage));
+    case Type::Real:
+        return saturatingFromDouble(std::get<double>(m_storage));
+    case Type::String:
+        return integerValueOfString(std::get<std::string>(m_storage));
+    default:
+        return 0;
     }
 }
 
 std::uint64_t Value::unsignedValue() const
 {
     switch (type()) {
-    case Type::Unsigned: return std::get<std::uint64_t>(m_storage);
+    case Type::Unsigned:
+        return std::get<std::uint64_t>(m_storage);
     case Type::Real: {
         double d = std::get<double>(m_storage);
         if (std::isnan(d) || d <= 0)
@@ -138,7 +162,8 @@ std::uint64_t Value::unsignedValue() const
             return std::numeric_limits<std::uint64_t>::max();
         return static_cast<std::uint64_t>(d);
     }
-    default: return static_cast<std::uint64_t>(integerValue());
+    default:
+        return static_cast<std::uint64_t>(integerValue());
     }
 }
 
@@ -148,7 +173,8 @@ std::uint32_t Value::unsigned32Value() const
         double d = std::trunc(std::get<double>(m_storage));
         if (!std::isfinite(d))
             return 0;
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fmod(d, 4294967296.0))));
+        return static_cast<std::uint32_t>(
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fmod(d, 4294967296.0))));
     }
     return static_cast<std::uint32_t>(unsignedValue());
 }
@@ -156,24 +182,36 @@ std::uint32_t Value::unsigned32Value() const
 double Value::doubleValue() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_storage) ? 1.0 : 0.0;
-    case Type::Integer: return static_cast<double>(std::get<std::int64_t>(m_storage));
-    case Type::Unsigned: return static_cast<double>(std::get<std::uint64_t>(m_storage));
-    case Type::Real: return std::get<double>(m_storage);
-    case Type::String: return doubleValueOfString(std::get<std::string>(m_storage));
-    default: return 0.0;
+    case Type::Bool:
+        return std::get<bool>(m_storage) ? 1.0 : 0.0;
+    case Type::Integer:
+        return static_cast<double>(std::get<std::int64_t>(m_storage));
+    case Type::Unsigned:
+        return static_cast<double>(std::get<std::uint64_t>(m_storage));
+    case Type::Real:
+        return std::get<double>(m_storage);
+    case Type::String:
+        return doubleValueOfString(std::get<std::string>(m_storage));
+    default:
+        return 0.0;
     }
 }
 
 bool Value::boolValue() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_storage);
-    case Type::Integer: return std::get<std::int64_t>(m_storage) != 0;
-    case Type::Unsigned: return std::get<std::uint64_t>(m_storage) != 0;
-    case Type::Real: return std::get<double>(m_storage) != 0.0;
-    case Type::String: return boolValueOfString(std::get<std::string>(m_storage));
-    default: return false;
+    case Type::Bool:
+        return std::get<bool>(m_storage);
+    case Type::Integer:
+        return std::get<std::int64_t>(m_storage) != 0;
+    case Type::Unsigned:
+        return std::get<std::uint64_t>(m_storage) != 0;
+    case Type::Real:
+        return std::get<double>(m_storage) != 0.0;
+    case Type::String:
+        return boolValueOfString(std::get<std::string>(m_storage));
+    default:
+        return false;
     }
 }
 
@@ -217,16 +255,16 @@ const Value& Value::null()
 
 namespace {
 
-// Exact: an integer equals a real only when the real holds that very integer, so equality stays
-// transitive and agrees with the hash (which both sides reach through the same double).
-bool sameNumber(const Value& integer, double real)
-{
-    if (!(real == std::trunc(real)) || real < -9223372036854775808.0 || real >= 18446744073709551616.0)
-        return false;
-    if (integer.type() == Value::Type::Unsigned)
-        return real >= 9223372036854775808.0 && static_cast<std::uint64_t>(real) == integer.unsignedValue();
-    return real < 9223372036854775808.0 && static_cast<std::int64_t>(real) == integer.integerValue();
-}
+    // Exact: an integer equals a real only when the real holds that very integer, so equality stays
+    // transitive and agrees with the hash (which both sides reach through the same double).
+    bool sameNumber(const Value& integer, double real)
+    {
+        if (!(real == std::trunc(real)) || real < -9223372036854775808.0 || real >= 18446744073709551616.0)
+            return false;
+        if (integer.type() == Value::Type::Unsigned)
+            return real >= 9223372036854775808.0 && static_cast<std::uint64_t>(real) == integer.unsignedValue();
+        return real < 9223372036854775808.0 && static_cast<std::int64_t>(real) == integer.integerValue();
+    }
 
 } // namespace
 
@@ -254,7 +292,8 @@ bool operator==(const Value& a, const Value& b)
 std::size_t Value::hash() const
 {
     switch (type()) {
-    case Type::Null: return 0;
+    case Type::Null:
+        return 0;
     case Type::Bool:
     case Type::Integer:
     case Type::Unsigned:
@@ -262,57 +301,76 @@ std::size_t Value::hash() const
         double d = doubleValue();
         return std::hash<double> {}(d == 0 ? 0.0 : d);
     }
-    case Type::String: return std::hash<std::string> {}(*stringIf());
-    case Type::Data: return std::hash<std::string_view> {}(std::string_view(reinterpret_cast<const char*>(dataIf()->data()), dataIf()->size()));
-    case Type::Date: return std::hash<double> {}(dateIf()->secondsSinceReferenceDate);
-    case Type::Array: return 31 * arrayIf()->size() + 1;
-    case Type::Dictionary: return 37 * dictionaryIf()->size() + 2;
-    case Type::Object: return object()->hash();
+    case Type::String:
+        return std::hash<std::string> {}(*stringIf());
+    case Type::Data:
+        return std::hash<std::string_view> {}(
+            std::string_view(reinterpret_cast<const char*>(dataIf()->data()), dataIf()->size()));
+    case Type::Date:
+        return std::hash<double> {}(dateIf()->secondsSinceReferenceDate);
+    case Type::Array:
+        return 31 * arrayIf()->size() + 1;
+    case Type::Dictionary:
+        return 37 * dictionaryIf()->size() + 2;
+    case Type::Object:
+        return object()->hash();
     }
     return 0;
 }
 
 namespace {
 
-bool needsQuotes(const std::string& s)
-{
-    if (s.empty())
-        return true;
-    for (unsigned char c : s) {
-        if (!(std::isalnum(c) || c == '_' || c == '.' || c == '$' || c == '/' || c == ':' || c == '-'))
+    bool needsQuotes(const std::string& s)
+    {
+        if (s.empty())
             return true;
-    }
-    return false;
-}
-
-std::string quoted(const std::string& s)
-{
-    if (!needsQuotes(s))
-        return s;
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        for (unsigned char c : s) {
+            if (!(std::isalnum(c) || c == '_' || c == '.' || c == '$' || c == '/' || c == ':' || c == '-'))
+                return true;
         }
+        return false;
     }
-    return out + "\"";
-}
+
+    std::string quoted(const std::string& s)
+    {
+        if (!needsQuotes(s))
+            return s;
+        std::string out = "\"";
+        for (char c : s) {
+            switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
+            }
+        }
+        return out + "\"";
+    }
 
 } // namespace
 
 std::string Value::description() const
 {
     switch (type()) {
-    case Type::Null: return "(null)";
+    case Type::Null:
+        return "(null)";
     case Type::Bool:
     case Type::Integer:
     case Type::Unsigned:
-    case Type::Real: return stringValue();
-    case Type::String: return quoted(*stringIf());
+    case Type::Real:
+        return stringValue();
+    case Type::String:
+        return quoted(*stringIf());
     case Type::Data: {
         static const char* hex = "0123456789abcdef";
         std::string out = "<";
@@ -325,7 +383,8 @@ std::string Value::description() const
         }
         return out + ">";
     }
-    case Type::Date: return formatReal(dateIf()->secondsSinceReferenceDate);
+    case Type::Date:
+        return formatReal(dateIf()->secondsSinceReferenceDate);
     case Type::Array: {
         std::string out = "(";
         bool first = true;
@@ -342,7 +401,8 @@ std::string Value::description() const
             out += quoted(k) + " = " + v.description() + "; ";
         return out + "}";
     }
-    case Type::Object: return object()->description();
+    case Type::Object:
+        return object()->description();
     }
     return {};
 }
@@ -448,39 +508,39 @@ std::string stringFromPair(double a, double b)
 
 namespace {
 
-// Reads "{n, n, ...}" with `count` numbers, allowing nested braces around groups of two.
-bool readNumbers(std::string_view text, double* out, std::size_t count)
-{
-    std::size_t found = 0;
-    std::size_t i = 0;
-    int depth = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '{') {
-            ++depth;
-            ++i;
-        } else if (c == '}') {
-            if (--depth < 0)
-                return false;
-            ++i;
-        } else if (isBlank(c) || c == ',') {
-            ++i;
-        } else {
-            std::size_t start = i;
-            while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != '{' && !isBlank(text[i]))
+    // Reads "{n, n, ...}" with `count` numbers, allowing nested braces around groups of two.
+    bool readNumbers(std::string_view text, double* out, std::size_t count)
+    {
+        std::size_t found = 0;
+        std::size_t i = 0;
+        int depth = 0;
+        while (i < text.size()) {
+            char c = text[i];
+            if (c == '{') {
+                ++depth;
                 ++i;
-            if (found == count)
-                return false;
-            std::string token(text.substr(start, i - start));
-            char* end = nullptr;
-            double v = strtodC(token.c_str(), &end);
-            if (end == token.c_str() || *end != '\0')
-                return false;
-            out[found++] = v;
+            } else if (c == '}') {
+                if (--depth < 0)
+                    return false;
+                ++i;
+            } else if (isBlank(c) || c == ',') {
+                ++i;
+            } else {
+                std::size_t start = i;
+                while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != '{' && !isBlank(text[i]))
+                    ++i;
+                if (found == count)
+                    return false;
+                std::string token(text.substr(start, i - start));
+                char* end = nullptr;
+                double v = strtodC(token.c_str(), &end);
+                if (end == token.c_str() || *end != '\0')
+                    return false;
+                out[found++] = v;
+            }
         }
+        return depth == 0 && found == count;
     }
-    return depth == 0 && found == count;
-}
 
 } // namespace
 

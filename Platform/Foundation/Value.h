@@ -26,7 +26,7 @@ struct Date {
     double secondsSinceReferenceDate {};
     /// Seconds between 1970-01-01 and 2001-01-01.
     static constexpr double referenceDateOffsetFromUnix = 978307200.0;
-    static Date fromUnix(double seconds) { return {seconds - referenceDateOffsetFromUnix}; }
+    static Date fromUnix(double seconds) { return { seconds - referenceDateOffsetFromUnix }; }
     double unixSeconds() const { return secondsSinceReferenceDate + referenceDateOffsetFromUnix; }
     friend bool operator==(const Date&, const Date&) = default;
     friend auto operator<=>(const Date&, const Date&) = default;
@@ -57,36 +57,78 @@ public:
         return *this;
     }
     Value(std::nullptr_t) { }
-    Value(bool v) : m_storage(v) { }
-    Value(int v) : m_storage(std::int64_t(v)) { }
-    Value(long v) : m_storage(std::int64_t(v)) { }
-    Value(long long v) : m_storage(std::int64_t(v)) { }
-    Value(unsigned v) : m_storage(std::int64_t(v)) { }
+    Value(bool v)
+        : m_storage(v)
+    {
+    }
+    Value(int v)
+        : m_storage(std::int64_t(v))
+    {
+    }
+    Value(long v)
+        : m_storage(std::int64_t(v))
+    {
+    }
+    Value(long long v)
+        : m_storage(std::int64_t(v))
+    {
+    }
+    Value(unsigned v)
+        : m_storage(std::int64_t(v))
+    {
+    }
     /// Unsigned values that fit in a signed 64-bit integer are stored as signed ones.
     Value(unsigned long v) { setUnsigned(v); }
     Value(unsigned long long v) { setUnsigned(v); }
-    Value(double v) : m_storage(v) { }
-    Value(float v) : m_storage(double(v)) { }
+    Value(double v)
+        : m_storage(v)
+    {
+    }
+    Value(float v)
+        : m_storage(double(v))
+    {
+    }
     /// A null pointer gives the null value.
     Value(const char* v)
     {
         if (v)
             m_storage = std::string(v);
     }
-    Value(std::string_view v) : m_storage(std::string(v)) { }
-    Value(std::string v) : m_storage(std::move(v)) { }
-    Value(plat::Data v) : m_storage(std::move(v)) { }
-    Value(plat::Date v) : m_storage(v) { }
-    Value(plat::Array v) : m_storage(std::move(v)) { }
-    Value(plat::Dictionary v) : m_storage(std::move(v)) { }
+    Value(std::string_view v)
+        : m_storage(std::string(v))
+    {
+    }
+    Value(std::string v)
+        : m_storage(std::move(v))
+    {
+    }
+    Value(plat::Data v)
+        : m_storage(std::move(v))
+    {
+    }
+    Value(plat::Date v)
+        : m_storage(v)
+    {
+    }
+    Value(plat::Array v)
+        : m_storage(std::move(v))
+    {
+    }
+    Value(plat::Dictionary v)
+        : m_storage(std::move(v))
+    {
+    }
     /// A null reference gives the null value.
     Value(Ref<Object> v)
     {
         if (v)
             m_storage.emplace<Ref<Object>>(std::move(v));
     }
-    template<class T> requires std::is_base_of_v<Object, T>
-    Value(Ref<T> v) : Value(Ref<Object>(std::move(v))) { }
+    template <class T>
+    requires std::is_base_of_v<Object, T> Value(Ref<T> v)
+        : Value(Ref<Object>(std::move(v)))
+    {
+    }
 
     Type type() const { return static_cast<Type>(m_storage.index()); }
     static std::string_view typeName(Type);
@@ -119,7 +161,7 @@ public:
         const auto* o = std::get_if<Ref<Object>>(&m_storage);
         return o ? o->get() : nullptr;
     }
-    template<class T> Ref<T> objectAs() const { return std::dynamic_pointer_cast<T>(object()); }
+    template <class T> Ref<T> objectAs() const { return std::dynamic_pointer_cast<T>(object()); }
 
     /// Neutral readings: the stored value when it is of the asked kind or a number that converts,
     /// otherwise the empty string, array or dictionary.
@@ -156,13 +198,14 @@ public:
 
 private:
     void setUnsigned(unsigned long long v);
-    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, plat::Data,
-        plat::Date, plat::Array, plat::Dictionary, Ref<Object>> m_storage;
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, plat::Data, plat::Date,
+        plat::Array, plat::Dictionary, Ref<Object>>
+        m_storage;
 };
 
 /// Converts a value to a C++ type the way key-value coding sets properties: numbers and strings
 /// convert by the neutral readings, objects by a checked cast (null when of another class).
-template<class T> T valueCast(const Value& value)
+template <class T> T valueCast(const Value& value)
 {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, Value>)

@@ -13,30 +13,30 @@ PLAT_DEFINE_CLASS(CompositeAppearance)
 
 namespace {
 
-std::map<std::string, Ref<Appearance>, std::less<>>& registry()
-{
-    static std::map<std::string, Ref<Appearance>, std::less<>> s_registry = [] {
-        std::map<std::string, Ref<Appearance>, std::less<>> builtIn;
-        for (auto [name, look] : {std::pair {Appearance::NameLight, ColorLook::Light},
-                 std::pair {Appearance::NameVibrantLight, ColorLook::Light},
-                 std::pair {Appearance::NameVibrantDark, ColorLook::Dark}})
-            builtIn.emplace(std::string(name), Appearance::create(std::string(name), look));
-        return builtIn;
-    }();
-    return s_registry;
-}
+    std::map<std::string, Ref<Appearance>, std::less<>>& registry()
+    {
+        static std::map<std::string, Ref<Appearance>, std::less<>> s_registry = [] {
+            std::map<std::string, Ref<Appearance>, std::less<>> builtIn;
+            for (auto [name, look] : { std::pair { Appearance::NameLight, ColorLook::Light },
+                     std::pair { Appearance::NameVibrantLight, ColorLook::Light },
+                     std::pair { Appearance::NameVibrantDark, ColorLook::Dark } })
+                builtIn.emplace(std::string(name), Appearance::create(std::string(name), look));
+            return builtIn;
+        }();
+        return s_registry;
+    }
 
-Ref<Appearance>& currentSlot()
-{
-    static Ref<Appearance> s_current;
-    return s_current;
-}
+    Ref<Appearance>& currentSlot()
+    {
+        static Ref<Appearance> s_current;
+        return s_current;
+    }
 
-Error formatError(const std::string& path, const std::string& problem)
-{
-    return Error::make(std::string(ErrorDomain::Graphics), 3,
-        "The appearance file \"" + path + "\" could not be read: " + problem + ".");
-}
+    Error formatError(const std::string& path, const std::string& problem)
+    {
+        return Error::make(std::string(ErrorDomain::Graphics), 3,
+            "The appearance file \"" + path + "\" could not be read: " + problem + ".");
+    }
 
 } // namespace
 
@@ -106,8 +106,9 @@ bool Appearance::loadNamed(std::string_view name, const Bundle& bundle, Error* e
 {
     std::string path = bundle.pathForResource(name, "appearance");
     if (path.empty()) {
-        setError(error, Error::make(std::string(ErrorDomain::Graphics), 4,
-            "The bundle \"" + bundle.bundlePath() + "\" has no appearance named \"" + std::string(name) + "\"."));
+        setError(error,
+            Error::make(std::string(ErrorDomain::Graphics), 4,
+                "The bundle \"" + bundle.bundlePath() + "\" has no appearance named \"" + std::string(name) + "\"."));
         return false;
     }
     return load(path, std::string(name), error);
@@ -173,7 +174,8 @@ std::int64_t Appearance::_internalVisualEffectMaterialForBlendingMode(std::int64
 
 std::int64_t CompositeAppearance::_internalVisualEffectMaterialForBlendingMode(std::int64_t blendingMode) const
 {
-    return m_appearances.empty() ? 0 : m_appearances.front()->_internalVisualEffectMaterialForBlendingMode(blendingMode);
+    return m_appearances.empty() ? 0
+                                 : m_appearances.front()->_internalVisualEffectMaterialForBlendingMode(blendingMode);
 }
 
 std::string Appearance::description() const

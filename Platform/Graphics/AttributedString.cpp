@@ -17,28 +17,32 @@ namespace plat {
 
 namespace {
 
-guint16 channel(double v)
-{
-    return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
-}
-
-PangoUnderline pangoUnderline(UnderlineStyle style)
-{
-    switch (style) {
-    case UnderlineStyle::None: return PANGO_UNDERLINE_NONE;
-    case UnderlineStyle::Single: return PANGO_UNDERLINE_SINGLE;
-    case UnderlineStyle::Thick: return PANGO_UNDERLINE_SINGLE;
-    case UnderlineStyle::Double: return PANGO_UNDERLINE_DOUBLE;
+    guint16 channel(double v)
+    {
+        return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
     }
-    return PANGO_UNDERLINE_NONE;
-}
 
-void insert(PangoAttrList* list, PangoAttribute* attribute, std::size_t start, std::size_t length)
-{
-    attribute->start_index = static_cast<guint>(start);
-    attribute->end_index = static_cast<guint>(start + length);
-    pango_attr_list_insert(list, attribute);
-}
+    PangoUnderline pangoUnderline(UnderlineStyle style)
+    {
+        switch (style) {
+        case UnderlineStyle::None:
+            return PANGO_UNDERLINE_NONE;
+        case UnderlineStyle::Single:
+            return PANGO_UNDERLINE_SINGLE;
+        case UnderlineStyle::Thick:
+            return PANGO_UNDERLINE_SINGLE;
+        case UnderlineStyle::Double:
+            return PANGO_UNDERLINE_DOUBLE;
+        }
+        return PANGO_UNDERLINE_NONE;
+    }
+
+    void insert(PangoAttrList* list, PangoAttribute* attribute, std::size_t start, std::size_t length)
+    {
+        attribute->start_index = static_cast<guint>(start);
+        attribute->end_index = static_cast<guint>(start + length);
+        pango_attr_list_insert(list, attribute);
+    }
 
 } // namespace
 
@@ -53,8 +57,8 @@ void AttributedString::append(std::string_view text, const TextAttributes& attri
         return;
     std::string wellFormed = detail::wellFormedUTF8(text);
     auto units = static_cast<std::size_t>(utf16Length(wellFormed));
-    m_runs.push_back({m_length, units, attributes});
-    m_bytes.push_back({m_text.size(), wellFormed.size()});
+    m_runs.push_back({ m_length, units, attributes });
+    m_bytes.push_back({ m_text.size(), wellFormed.size() });
     m_text += wellFormed;
     m_length += units;
 }
@@ -68,41 +72,42 @@ void AttributedString::append(const AttributedString& other)
 
 namespace {
 
-// A layout of the text in `context` with every run's attributes; the caller unrefs it.
-PangoLayout* makeLayout(PangoContext* context, const std::string& text,
-    const std::vector<AttributedString::Run>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& bytes)
-{
-    PangoLayout* layout = pango_layout_new(context);
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    Ref<Font> fallback = Font::systemFontOfSize(Font::systemFontSize());
-    pango_layout_set_font_description(layout, fallback->pangoDescription());
-    PangoAttrList* list = pango_attr_list_new();
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const TextAttributes& a = runs[i].attributes;
-        auto [start, length] = bytes[i];
-        const Font& font = a.font ? *a.font : *fallback;
-        insert(list, pango_attr_font_desc_new(font.pangoDescription()), start, length);
-        auto rgba = a.color ? a.color->sRGBComponents() : std::nullopt;
-        double r = rgba ? (*rgba)[0] : 0, g = rgba ? (*rgba)[1] : 0, b = rgba ? (*rgba)[2] : 0;
-        double alpha = rgba ? (*rgba)[3] : 1;
-        insert(list, pango_attr_foreground_new(channel(r), channel(g), channel(b)), start, length);
-        insert(list, pango_attr_foreground_alpha_new(channel(alpha)), start, length);
-        if (a.underline != UnderlineStyle::None)
-            insert(list, pango_attr_underline_new(pangoUnderline(a.underline)), start, length);
-        if (a.kern != 0)
-            insert(list, pango_attr_letter_spacing_new(static_cast<int>(std::lround(a.kern * PANGO_SCALE))), start, length);
+    // A layout of the text in `context` with every run's attributes; the caller unrefs it.
+    PangoLayout* makeLayout(PangoContext* context, const std::string& text,
+        const std::vector<AttributedString::Run>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& bytes)
+    {
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        Ref<Font> fallback = Font::systemFontOfSize(Font::systemFontSize());
+        pango_layout_set_font_description(layout, fallback->pangoDescription());
+        PangoAttrList* list = pango_attr_list_new();
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const TextAttributes& a = runs[i].attributes;
+            auto [start, length] = bytes[i];
+            const Font& font = a.font ? *a.font : *fallback;
+            insert(list, pango_attr_font_desc_new(font.pangoDescription()), start, length);
+            auto rgba = a.color ? a.color->sRGBComponents() : std::nullopt;
+            double r = rgba ? (*rgba)[0] : 0, g = rgba ? (*rgba)[1] : 0, b = rgba ? (*rgba)[2] : 0;
+            double alpha = rgba ? (*rgba)[3] : 1;
+            insert(list, pango_attr_foreground_new(channel(r), channel(g), channel(b)), start, length);
+            insert(list, pango_attr_foreground_alpha_new(channel(alpha)), start, length);
+            if (a.underline != UnderlineStyle::None)
+                insert(list, pango_attr_underline_new(pangoUnderline(a.underline)), start, length);
+            if (a.kern != 0)
+                insert(list, pango_attr_letter_spacing_new(static_cast<int>(std::lround(a.kern * PANGO_SCALE))), start,
+                    length);
+        }
+        pango_layout_set_attributes(layout, list);
+        pango_attr_list_unref(list);
+        return layout;
     }
-    pango_layout_set_attributes(layout, list);
-    pango_attr_list_unref(list);
-    return layout;
-}
 
-Size layoutSize(PangoLayout* layout)
-{
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    return {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
-}
+    Size layoutSize(PangoLayout* layout)
+    {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        return { double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE };
+    }
 
 } // namespace
 
@@ -128,7 +133,7 @@ Size AttributedString::sizeWithWidth(double width) const
 
 void AttributedString::drawAtPoint(Point point) const
 {
-    draw({point, {}}, false);
+    draw({ point, {} }, false);
 }
 
 void AttributedString::drawInRect(const Rect& rect) const

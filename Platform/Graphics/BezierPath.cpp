@@ -12,31 +12,31 @@ PLAT_DEFINE_CLASS(BezierPath)
 
 namespace {
 
-constexpr double kappa = 0.55228475;
+    constexpr double kappa = 0.55228475;
 
-// Exact for multiples of 90°, so arcs through the axes land on whole numbers.
-void cosSinDegrees(double degrees, double& cosine, double& sine)
-{
-    double quarters = degrees / 90;
-    if (quarters == std::round(quarters)) {
-        static constexpr double cosines[] = {1, 0, -1, 0};
-        static constexpr double sines[] = {0, 1, 0, -1};
-        auto q = static_cast<long long>(std::fmod(std::round(quarters), 4.0));
-        if (q < 0)
-            q += 4;
-        cosine = cosines[q];
-        sine = sines[q];
-        return;
+    // Exact for multiples of 90°, so arcs through the axes land on whole numbers.
+    void cosSinDegrees(double degrees, double& cosine, double& sine)
+    {
+        double quarters = degrees / 90;
+        if (quarters == std::round(quarters)) {
+            static constexpr double cosines[] = { 1, 0, -1, 0 };
+            static constexpr double sines[] = { 0, 1, 0, -1 };
+            auto q = static_cast<long long>(std::fmod(std::round(quarters), 4.0));
+            if (q < 0)
+                q += 4;
+            cosine = cosines[q];
+            sine = sines[q];
+            return;
+        }
+        double radians = degrees * std::numbers::pi / 180;
+        cosine = std::cos(radians);
+        sine = std::sin(radians);
     }
-    double radians = degrees * std::numbers::pi / 180;
-    cosine = std::cos(radians);
-    sine = std::sin(radians);
-}
 
-Point endPoint(const PathElement& e)
-{
-    return e.type == PathElementType::CurveTo ? e.points[2] : e.points[0];
-}
+    Point endPoint(const PathElement& e)
+    {
+        return e.type == PathElementType::CurveTo ? e.points[2] : e.points[0];
+    }
 
 } // namespace
 
@@ -75,14 +75,14 @@ Ref<BezierPath> BezierPath::createWithGraphicsPath(const GraphicsPath& graphicsP
 
 void BezierPath::moveTo(Point point)
 {
-    m_elements.push_back({PathElementType::MoveTo, {point}});
+    m_elements.push_back({ PathElementType::MoveTo, { point } });
     m_subpathStart = point;
 }
 
 void BezierPath::ensureCurrentPoint()
 {
     if (m_elements.empty())
-        moveTo({0, 0});
+        moveTo({ 0, 0 });
     else if (m_elements.back().type == PathElementType::ClosePath)
         moveTo(m_subpathStart);
 }
@@ -90,20 +90,20 @@ void BezierPath::ensureCurrentPoint()
 void BezierPath::lineTo(Point point)
 {
     ensureCurrentPoint();
-    m_elements.push_back({PathElementType::LineTo, {point}});
+    m_elements.push_back({ PathElementType::LineTo, { point } });
 }
 
 void BezierPath::curveTo(Point end, Point control1, Point control2)
 {
     ensureCurrentPoint();
-    m_elements.push_back({PathElementType::CurveTo, {control1, control2, end}});
+    m_elements.push_back({ PathElementType::CurveTo, { control1, control2, end } });
 }
 
 void BezierPath::closePath()
 {
     if (m_elements.empty() || m_elements.back().type == PathElementType::ClosePath)
         return;
-    m_elements.push_back({PathElementType::ClosePath, {}});
+    m_elements.push_back({ PathElementType::ClosePath, {} });
 }
 
 void BezierPath::removeAllPoints()
@@ -115,10 +115,10 @@ void BezierPath::removeAllPoints()
 void BezierPath::appendRect(const Rect& r)
 {
     double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-    moveTo({x0, y0});
-    lineTo({x1, y0});
-    lineTo({x1, y1});
-    lineTo({x0, y1});
+    moveTo({ x0, y0 });
+    lineTo({ x1, y0 });
+    lineTo({ x1, y1 });
+    lineTo({ x0, y1 });
     closePath();
 }
 
@@ -127,11 +127,11 @@ void BezierPath::appendOvalInRect(const Rect& r)
     double rx = r.size.width / 2, ry = r.size.height / 2;
     double cx = r.origin.x + rx, cy = r.origin.y + ry;
     double kx = rx * kappa, ky = ry * kappa;
-    moveTo({cx + rx, cy});
-    curveTo({cx, cy + ry}, {cx + rx, cy + ky}, {cx + kx, cy + ry});
-    curveTo({cx - rx, cy}, {cx - kx, cy + ry}, {cx - rx, cy + ky});
-    curveTo({cx, cy - ry}, {cx - rx, cy - ky}, {cx - kx, cy - ry});
-    curveTo({cx + rx, cy}, {cx + kx, cy - ry}, {cx + rx, cy - ky});
+    moveTo({ cx + rx, cy });
+    curveTo({ cx, cy + ry }, { cx + rx, cy + ky }, { cx + kx, cy + ry });
+    curveTo({ cx - rx, cy }, { cx - kx, cy + ry }, { cx - rx, cy + ky });
+    curveTo({ cx, cy - ry }, { cx - rx, cy - ky }, { cx - kx, cy - ry });
+    curveTo({ cx + rx, cy }, { cx + kx, cy - ry }, { cx + rx, cy - ky });
     closePath();
 }
 
@@ -145,15 +145,15 @@ void BezierPath::appendRoundedRect(const Rect& r, double xRadius, double yRadius
     }
     double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
     double kx = rx * kappa, ky = ry * kappa;
-    moveTo({x0 + rx, y0});
-    lineTo({x1 - rx, y0});
-    curveTo({x1, y0 + ry}, {x1 - rx + kx, y0}, {x1, y0 + ry - ky});
-    lineTo({x1, y1 - ry});
-    curveTo({x1 - rx, y1}, {x1, y1 - ry + ky}, {x1 - rx + kx, y1});
-    lineTo({x0 + rx, y1});
-    curveTo({x0, y1 - ry}, {x0 + rx - kx, y1}, {x0, y1 - ry + ky});
-    lineTo({x0, y0 + ry});
-    curveTo({x0 + rx, y0}, {x0, y0 + ry - ky}, {x0 + rx - kx, y0});
+    moveTo({ x0 + rx, y0 });
+    lineTo({ x1 - rx, y0 });
+    curveTo({ x1, y0 + ry }, { x1 - rx + kx, y0 }, { x1, y0 + ry - ky });
+    lineTo({ x1, y1 - ry });
+    curveTo({ x1 - rx, y1 }, { x1, y1 - ry + ky }, { x1 - rx + kx, y1 });
+    lineTo({ x0 + rx, y1 });
+    curveTo({ x0, y1 - ry }, { x0 + rx - kx, y1 }, { x0, y1 - ry + ky });
+    lineTo({ x0, y0 + ry });
+    curveTo({ x0 + rx, y0 }, { x0, y0 + ry - ky }, { x0 + rx - kx, y0 });
     closePath();
 }
 
@@ -163,7 +163,7 @@ void BezierPath::appendArc(Point center, double radius, double startAngle, doubl
         return;
     double c, s;
     cosSinDegrees(startAngle, c, s);
-    Point start {center.x + radius * c, center.y + radius * s};
+    Point start { center.x + radius * c, center.y + radius * s };
     if (m_elements.empty())
         moveTo(start);
     else
@@ -190,9 +190,9 @@ void BezierPath::appendArc(Point center, double radius, double startAngle, doubl
         cosSinDegrees(angle, c0, s0);
         double next = i + 1 == segments ? startAngle + sweep : angle + step;
         cosSinDegrees(next, c1, s1);
-        Point p0 {center.x + radius * c0, center.y + radius * s0};
-        Point p1 {center.x + radius * c1, center.y + radius * s1};
-        curveTo(p1, {p0.x - k * s0, p0.y + k * c0}, {p1.x + k * s1, p1.y - k * c1});
+        Point p0 { center.x + radius * c0, center.y + radius * s0 };
+        Point p1 { center.x + radius * c1, center.y + radius * s1 };
+        curveTo(p1, { p0.x - k * s0, p0.y + k * c0 }, { p1.x + k * s1, p1.y - k * c1 });
         angle = next;
     }
 }
@@ -206,10 +206,18 @@ void BezierPath::appendPath(const GraphicsPath& path)
 {
     for (const PathElement& e : path.elements()) {
         switch (e.type) {
-        case PathElementType::MoveTo: moveTo(e.points[0]); break;
-        case PathElementType::LineTo: lineTo(e.points[0]); break;
-        case PathElementType::CurveTo: curveTo(e.points[2], e.points[0], e.points[1]); break;
-        case PathElementType::ClosePath: closePath(); break;
+        case PathElementType::MoveTo:
+            moveTo(e.points[0]);
+            break;
+        case PathElementType::LineTo:
+            lineTo(e.points[0]);
+            break;
+        case PathElementType::CurveTo:
+            curveTo(e.points[2], e.points[0], e.points[1]);
+            break;
+        case PathElementType::ClosePath:
+            closePath();
+            break;
         }
     }
 }
@@ -217,8 +225,9 @@ void BezierPath::appendPath(const GraphicsPath& path)
 const PathElement& BezierPath::elementAtIndex(std::size_t index) const
 {
     if (index >= m_elements.size()) {
-        Exception::raise(std::string(ExceptionName::Range), "elementAtIndex: index (" + std::to_string(index)
-            + ") beyond bounds (" + std::to_string(m_elements.size()) + ")");
+        Exception::raise(std::string(ExceptionName::Range),
+            "elementAtIndex: index (" + std::to_string(index) + ") beyond bounds (" + std::to_string(m_elements.size())
+                + ")");
     }
     return m_elements[index];
 }
@@ -289,7 +298,7 @@ void BezierPath::addClip() const
         context->clipToPath(graphicsPath(), m_windingRule);
 }
 
-Ref<Object> BezierPath::copy() const
+Ref<Object> BezierPath::clone() const
 {
     auto path = create();
     path->m_elements = m_elements;

@@ -89,7 +89,7 @@ public:
 
     /// The immutable form of the elements.
     GraphicsPath graphicsPath() const { return GraphicsPath(m_elements); }
-    Ref<Object> copy() const override;
+    Ref<Object> clone() const override;
 
 protected:
     BezierPath() = default;

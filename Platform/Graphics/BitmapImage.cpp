@@ -18,111 +18,111 @@ PLAT_DEFINE_CLASS(Bitmap)
 
 namespace {
 
-Error imageError(std::string text)
-{
-    return Error::make(std::string(ErrorDomain::Graphics), 2, std::move(text));
-}
-
-bool alphaFirst(AlphaInfo info)
-{
-    return info == AlphaInfo::First || info == AlphaInfo::PremultipliedFirst || info == AlphaInfo::NoneSkipFirst;
-}
-
-bool hasExtraSample(AlphaInfo info)
-{
-    return info != AlphaInfo::None;
-}
-
-bool isPremultiplied(AlphaInfo info)
-{
-    return info == AlphaInfo::PremultipliedFirst || info == AlphaInfo::PremultipliedLast;
-}
-
-bool carriesAlpha(AlphaInfo info)
-{
-    return info == AlphaInfo::First || info == AlphaInfo::Last || isPremultiplied(info);
-}
-
-std::uint8_t premultiply(std::uint8_t c, std::uint8_t a)
-{
-    return static_cast<std::uint8_t>((c * a + 127) / 255);
-}
-
-std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a)
-{
-    if (a == 0)
-        return 0;
-    return static_cast<std::uint8_t>(std::min(255, (c * 255 + a / 2) / a));
-}
-
-// Reads sample `index` of the pixel starting at `p`, scaled to 8 bits.
-std::uint8_t sample8(const std::uint8_t* p, std::size_t index, std::size_t bitsPerComponent)
-{
-    if (bitsPerComponent == 8)
-        return p[index];
-    unsigned v = (unsigned(p[index * 2]) << 8) | p[index * 2 + 1];
-    return static_cast<std::uint8_t>((v * 255 + 32767) / 65535);
-}
-
-double sampleUnit(const std::uint8_t* p, std::size_t index, std::size_t bitsPerComponent)
-{
-    if (bitsPerComponent == 8)
-        return p[index] / 255.0;
-    return ((unsigned(p[index * 2]) << 8) | p[index * 2 + 1]) / 65535.0;
-}
-
-struct CairoReader {
-    std::span<const std::uint8_t> bytes;
-    std::size_t offset {};
-};
-
-cairo_status_t readFromSpan(void* closure, unsigned char* data, unsigned int length)
-{
-    auto* reader = static_cast<CairoReader*>(closure);
-    if (reader->bytes.size() - reader->offset < length)
-        return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, reader->bytes.data() + reader->offset, length);
-    reader->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
-cairo_status_t appendToData(void* closure, const unsigned char* data, unsigned int length)
-{
-    auto* out = static_cast<Data*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-std::uint32_t readBigEndian32(const std::uint8_t* p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-// The surface's pixels as A, R, G, B bytes per pixel (cairo keeps native-endian 32-bit words).
-std::shared_ptr<Data> argbBytes(cairo_surface_t* surface, std::size_t width, std::size_t height)
-{
-    cairo_surface_flush(surface);
-    const unsigned char* base = cairo_image_surface_get_data(surface);
-    auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-    auto bytes = std::make_shared<Data>(width * height * 4);
-    std::uint8_t* out = bytes->data();
-    for (std::size_t y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(base + y * stride);
-        for (std::size_t x = 0; x < width; ++x) {
-            std::uint32_t v = row[x];
-            *out++ = static_cast<std::uint8_t>(v >> 24);
-            *out++ = static_cast<std::uint8_t>(v >> 16);
-            *out++ = static_cast<std::uint8_t>(v >> 8);
-            *out++ = static_cast<std::uint8_t>(v);
-        }
+    Error imageError(std::string text)
+    {
+        return Error::make(std::string(ErrorDomain::Graphics), 2, std::move(text));
     }
-    return bytes;
-}
 
-BitmapFormat displayFormat(std::size_t width, std::size_t height)
-{
-    return {width, height, 8, 32, width * 4, AlphaInfo::PremultipliedFirst, ColorSpace::sRGB()};
-}
+    bool alphaFirst(AlphaInfo info)
+    {
+        return info == AlphaInfo::First || info == AlphaInfo::PremultipliedFirst || info == AlphaInfo::NoneSkipFirst;
+    }
+
+    bool hasExtraSample(AlphaInfo info)
+    {
+        return info != AlphaInfo::None;
+    }
+
+    bool isPremultiplied(AlphaInfo info)
+    {
+        return info == AlphaInfo::PremultipliedFirst || info == AlphaInfo::PremultipliedLast;
+    }
+
+    bool carriesAlpha(AlphaInfo info)
+    {
+        return info == AlphaInfo::First || info == AlphaInfo::Last || isPremultiplied(info);
+    }
+
+    std::uint8_t premultiply(std::uint8_t c, std::uint8_t a)
+    {
+        return static_cast<std::uint8_t>((c * a + 127) / 255);
+    }
+
+    std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a)
+    {
+        if (a == 0)
+            return 0;
+        return static_cast<std::uint8_t>(std::min(255, (c * 255 + a / 2) / a));
+    }
+
+    // Reads sample `index` of the pixel starting at `p`, scaled to 8 bits.
+    std::uint8_t sample8(const std::uint8_t* p, std::size_t index, std::size_t bitsPerComponent)
+    {
+        if (bitsPerComponent == 8)
+            return p[index];
+        unsigned v = (unsigned(p[index * 2]) << 8) | p[index * 2 + 1];
+        return static_cast<std::uint8_t>((v * 255 + 32767) / 65535);
+    }
+
+    double sampleUnit(const std::uint8_t* p, std::size_t index, std::size_t bitsPerComponent)
+    {
+        if (bitsPerComponent == 8)
+            return p[index] / 255.0;
+        return ((unsigned(p[index * 2]) << 8) | p[index * 2 + 1]) / 65535.0;
+    }
+
+    struct CairoReader {
+        std::span<const std::uint8_t> bytes;
+        std::size_t offset {};
+    };
+
+    cairo_status_t readFromSpan(void* closure, unsigned char* data, unsigned int length)
+    {
+        auto* reader = static_cast<CairoReader*>(closure);
+        if (reader->bytes.size() - reader->offset < length)
+            return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, reader->bytes.data() + reader->offset, length);
+        reader->offset += length;
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    cairo_status_t appendToData(void* closure, const unsigned char* data, unsigned int length)
+    {
+        auto* out = static_cast<Data*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    std::uint32_t readBigEndian32(const std::uint8_t* p)
+    {
+        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    }
+
+    // The surface's pixels as A, R, G, B bytes per pixel (cairo keeps native-endian 32-bit words).
+    std::shared_ptr<Data> argbBytes(cairo_surface_t* surface, std::size_t width, std::size_t height)
+    {
+        cairo_surface_flush(surface);
+        const unsigned char* base = cairo_image_surface_get_data(surface);
+        auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+        auto bytes = std::make_shared<Data>(width * height * 4);
+        std::uint8_t* out = bytes->data();
+        for (std::size_t y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(base + y * stride);
+            for (std::size_t x = 0; x < width; ++x) {
+                std::uint32_t v = row[x];
+                *out++ = static_cast<std::uint8_t>(v >> 24);
+                *out++ = static_cast<std::uint8_t>(v >> 16);
+                *out++ = static_cast<std::uint8_t>(v >> 8);
+                *out++ = static_cast<std::uint8_t>(v);
+            }
+        }
+        return bytes;
+    }
+
+    BitmapFormat displayFormat(std::size_t width, std::size_t height)
+    {
+        return { width, height, 8, 32, width * 4, AlphaInfo::PremultipliedFirst, ColorSpace::sRGB() };
+    }
 
 } // namespace
 
@@ -145,11 +145,13 @@ Ref<BitmapImage> BitmapImage::create(const BitmapFormat& f, std::shared_ptr<cons
         return nullptr;
     }
     if (f.bitsPerComponent != 8 && f.bitsPerComponent != 16) {
-        setError(error, imageError("Bitmap images have 8 or 16 bits per component, not "
-            + std::to_string(f.bitsPerComponent) + "."));
+        setError(error,
+            imageError(
+                "Bitmap images have 8 or 16 bits per component, not " + std::to_string(f.bitsPerComponent) + "."));
         return nullptr;
     }
-    if (static_cast<int>(f.alphaInfo) < 0 || static_cast<int>(f.alphaInfo) > static_cast<int>(AlphaInfo::NoneSkipFirst)) {
+    if (static_cast<int>(f.alphaInfo) < 0
+        || static_cast<int>(f.alphaInfo) > static_cast<int>(AlphaInfo::NoneSkipFirst)) {
         setError(error, imageError("Unknown alpha info " + std::to_string(static_cast<int>(f.alphaInfo)) + "."));
         return nullptr;
     }
@@ -159,8 +161,9 @@ Ref<BitmapImage> BitmapImage::create(const BitmapFormat& f, std::shared_ptr<cons
     }
     std::size_t samples = f.colorSpace->numberOfComponents() + (hasExtraSample(f.alphaInfo) ? 1 : 0);
     if (f.bitsPerPixel != samples * f.bitsPerComponent) {
-        setError(error, imageError("The bits per pixel (" + std::to_string(f.bitsPerPixel) + ") should be "
-            + std::to_string(samples * f.bitsPerComponent) + "."));
+        setError(error,
+            imageError("The bits per pixel (" + std::to_string(f.bitsPerPixel) + ") should be "
+                + std::to_string(samples * f.bitsPerComponent) + "."));
         return nullptr;
     }
     constexpr std::size_t limit = std::numeric_limits<std::size_t>::max() / 2;
@@ -170,8 +173,8 @@ Ref<BitmapImage> BitmapImage::create(const BitmapFormat& f, std::shared_ptr<cons
         return nullptr;
     }
     std::size_t needed;
-    if (__builtin_mul_overflow(f.bytesPerRow, f.height - 1, &needed) || __builtin_add_overflow(needed, rowBytes, &needed)
-        || !pixels || pixels->size() < needed) {
+    if (__builtin_mul_overflow(f.bytesPerRow, f.height - 1, &needed)
+        || __builtin_add_overflow(needed, rowBytes, &needed) || !pixels || pixels->size() < needed) {
         setError(error, imageError("The bitmap image's pixel data is shorter than its format needs."));
         return nullptr;
     }
@@ -180,8 +183,9 @@ Ref<BitmapImage> BitmapImage::create(const BitmapFormat& f, std::shared_ptr<cons
 
 Ref<BitmapImage> BitmapImage::createWithPNGData(std::span<const std::uint8_t> bytes, Error* error)
 {
-    static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < 24 || std::memcmp(bytes.data(), signature, 8) != 0 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+    static constexpr std::uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), signature, 8) != 0
+        || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
         setError(error, imageError("The data is not a PNG image."));
         return nullptr;
     }
@@ -189,8 +193,9 @@ Ref<BitmapImage> BitmapImage::createWithPNGData(std::span<const std::uint8_t> by
     std::uint64_t height = readBigEndian32(bytes.data() + 20);
     if (width == 0 || height == 0 || width > Bitmap::MaximumSide || height > Bitmap::MaximumSide
         || width * height > MaximumPixels) {
-        setError(error, imageError("The PNG image's size (" + std::to_string(width) + " x " + std::to_string(height)
-            + ") is not supported."));
+        setError(error,
+            imageError("The PNG image's size (" + std::to_string(width) + " x " + std::to_string(height)
+                + ") is not supported."));
         return nullptr;
     }
     // The PNG library allocates a chunk's stated length before reading it, so a small file that
@@ -205,11 +210,12 @@ Ref<BitmapImage> BitmapImage::createWithPNGData(std::span<const std::uint8_t> by
             break;
         at += static_cast<std::size_t>(length) + 12;
     }
-    CairoReader reader {bytes};
+    CairoReader reader { bytes };
     cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readFromSpan, &reader);
     if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
-        setError(error, imageError(std::string("The PNG image could not be decoded: ")
-            + cairo_status_to_string(cairo_surface_status(decoded))));
+        setError(error,
+            imageError(std::string("The PNG image could not be decoded: ")
+                + cairo_status_to_string(cairo_surface_status(decoded))));
         cairo_surface_destroy(decoded);
         return nullptr;
     }
@@ -397,8 +403,8 @@ std::array<std::uint8_t, 4> Bitmap::pixelAt(std::size_t x, std::size_t y) const
     const unsigned char* base = cairo_image_surface_get_data(m_surface);
     auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(m_surface));
     std::uint32_t v = reinterpret_cast<const std::uint32_t*>(base + y * stride)[x];
-    return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-        static_cast<std::uint8_t>(v)};
+    return { static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+        static_cast<std::uint8_t>(v) };
 }
 
 Ref<Color> Bitmap::colorAtX(std::size_t x, std::size_t y) const

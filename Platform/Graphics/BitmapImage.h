@@ -53,9 +53,10 @@ public:
     ~BitmapImage() override;
 
     /// Null, with an error saying which rule failed, when the format is inconsistent (zero size,
-    /// unsupported depth, unknown alpha info, a colour space that is missing or the pattern space, bits per pixel that do
-    /// not match, rows too short) or `pixels` holds fewer bytes than the format needs.
-    static Ref<BitmapImage> create(const BitmapFormat& format, std::shared_ptr<const Data> pixels, Error* error = nullptr);
+    /// unsupported depth, unknown alpha info, a colour space that is missing or the pattern space, bits per pixel that
+    /// do not match, rows too short) or `pixels` holds fewer bytes than the format needs.
+    static Ref<BitmapImage> create(
+        const BitmapFormat& format, std::shared_ptr<const Data> pixels, Error* error = nullptr);
     /// Reads PNG bytes. Refuses (null and an error) undecodable data and images of more than
     /// `MaximumPixels` pixels, before decoding them.
     static Ref<BitmapImage> createWithPNGData(std::span<const std::uint8_t> bytes, Error* error = nullptr);

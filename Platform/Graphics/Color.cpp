@@ -15,87 +15,90 @@ PLAT_DEFINE_CLASS(Color)
 
 namespace {
 
-double clamp01(double v)
-{
-    return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
-}
-
-std::string formatNumber(double v)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
-    return buffer;
-}
-
-// One system colour in both looks: the plain greys in calibrated white (the grey in r), the plain
-// colours in calibrated RGB, the semantic ones in sRGB.
-struct Shade {
-    double r, g, b, a;
-};
-enum class Family { White, CalibratedRGB, SRGB };
-struct SystemColor {
-    const char* name;
-    Family family;
-    Shade light;
-    Shade dark;
-};
-
-constexpr auto systemColors = std::to_array<SystemColor>({
-    {"blackColor", Family::White, {0, 0, 0, 1}, {0, 0, 0, 1}},
-    {"whiteColor", Family::White, {1, 0, 0, 1}, {1, 0, 0, 1}},
-    {"grayColor", Family::White, {0.5, 0, 0, 1}, {0.5, 0, 0, 1}},
-    {"lightGrayColor", Family::White, {2.0 / 3.0, 0, 0, 1}, {2.0 / 3.0, 0, 0, 1}},
-    {"darkGrayColor", Family::White, {1.0 / 3.0, 0, 0, 1}, {1.0 / 3.0, 0, 0, 1}},
-    {"clearColor", Family::White, {0, 0, 0, 0}, {0, 0, 0, 0}},
-    {"redColor", Family::CalibratedRGB, {1, 0, 0, 1}, {1, 0, 0, 1}},
-    {"greenColor", Family::CalibratedRGB, {0, 1, 0, 1}, {0, 1, 0, 1}},
-    {"blueColor", Family::CalibratedRGB, {0, 0, 1, 1}, {0, 0, 1, 1}},
-    {"yellowColor", Family::CalibratedRGB, {1, 1, 0, 1}, {1, 1, 0, 1}},
-    {"orangeColor", Family::CalibratedRGB, {1, 0.5, 0, 1}, {1, 0.5, 0, 1}},
-    {"purpleColor", Family::CalibratedRGB, {0.5, 0, 0.5, 1}, {0.5, 0, 0.5, 1}},
-    {"brownColor", Family::CalibratedRGB, {0.6, 0.4, 0.2, 1}, {0.6, 0.4, 0.2, 1}},
-    {"cyanColor", Family::CalibratedRGB, {0, 1, 1, 1}, {0, 1, 1, 1}},
-    {"magentaColor", Family::CalibratedRGB, {1, 0, 1, 1}, {1, 0, 1, 1}},
-    {"controlColor", Family::SRGB, {1, 1, 1, 1}, {1, 1, 1, 0.25}},
-    {"controlTextColor", Family::SRGB, {0, 0, 0, 0.85}, {1, 1, 1, 0.85}},
-    {"disabledControlTextColor", Family::SRGB, {0, 0, 0, 0.25}, {1, 1, 1, 0.25}},
-    {"controlBackgroundColor", Family::SRGB, {1, 1, 1, 1}, {0.118, 0.118, 0.118, 1}},
-    {"controlHighlightColor", Family::SRGB, {1, 1, 1, 1}, {0.5, 0.5, 0.5, 1}},
-    {"controlShadowColor", Family::SRGB, {0.5, 0.5, 0.5, 1}, {0, 0, 0, 1}},
-    {"windowBackgroundColor", Family::SRGB, {0.925, 0.925, 0.925, 1}, {0.196, 0.196, 0.196, 1}},
-    {"windowFrameColor", Family::SRGB, {0.667, 0.667, 0.667, 1}, {0.8, 0.8, 0.8, 1}},
-    {"textColor", Family::SRGB, {0, 0, 0, 1}, {1, 1, 1, 1}},
-    {"textBackgroundColor", Family::SRGB, {1, 1, 1, 1}, {0.118, 0.118, 0.118, 1}},
-    {"selectedTextColor", Family::SRGB, {0, 0, 0, 1}, {1, 1, 1, 1}},
-    {"selectedTextBackgroundColor", Family::SRGB, {0.702, 0.843, 1, 1}, {0.247, 0.388, 0.545, 1}},
-    {"selectedControlColor", Family::SRGB, {0.702, 0.843, 1, 1}, {0.247, 0.388, 0.545, 1}},
-    {"selectedControlTextColor", Family::SRGB, {0, 0, 0, 0.85}, {1, 1, 1, 0.85}},
-    {"alternateSelectedControlColor", Family::SRGB, {0, 0.388, 0.882, 1}, {0, 0.345, 0.816, 1}},
-    {"alternateSelectedControlTextColor", Family::SRGB, {1, 1, 1, 1}, {1, 1, 1, 1}},
-    {"secondarySelectedControlColor", Family::SRGB, {0.863, 0.863, 0.863, 1}, {0.275, 0.275, 0.275, 1}},
-    {"gridColor", Family::SRGB, {0.8, 0.8, 0.8, 1}, {0.3, 0.3, 0.3, 1}},
-    {"headerColor", Family::SRGB, {1, 1, 1, 1}, {0.118, 0.118, 0.118, 1}},
-    {"headerTextColor", Family::SRGB, {0, 0, 0, 0.85}, {1, 1, 1, 0.85}},
-    {"keyboardFocusIndicatorColor", Family::SRGB, {0, 0.404, 0.957, 0.5}, {0.102, 0.663, 1, 0.5}},
-    {"labelColor", Family::SRGB, {0, 0, 0, 0.85}, {1, 1, 1, 0.85}},
-    {"secondaryLabelColor", Family::SRGB, {0, 0, 0, 0.5}, {1, 1, 1, 0.55}},
-    {"tertiaryLabelColor", Family::SRGB, {0, 0, 0, 0.26}, {1, 1, 1, 0.25}},
-    {"quaternaryLabelColor", Family::SRGB, {0, 0, 0, 0.1}, {1, 1, 1, 0.1}},
-    {"separatorColor", Family::SRGB, {0, 0, 0, 0.1}, {1, 1, 1, 0.1}},
-    {"scrollBarColor", Family::SRGB, {0.667, 0.667, 0.667, 1}, {0.4, 0.4, 0.4, 1}},
-    {"highlightColor", Family::SRGB, {1, 1, 1, 1}, {0.706, 0.706, 0.706, 1}},
-    {"shadowColor", Family::SRGB, {0, 0, 0, 1}, {0, 0, 0, 1}},
-});
-
-Ref<Color> makeSystemColor(Family family, const Shade& s)
-{
-    switch (family) {
-    case Family::White: return Color::calibratedWhite(s.r, s.a);
-    case Family::CalibratedRGB: return Color::calibratedRGB(s.r, s.g, s.b, s.a);
-    case Family::SRGB: return Color::sRGB(s.r, s.g, s.b, s.a);
+    double clamp01(double v)
+    {
+        return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
     }
-    return nullptr;
-}
+
+    std::string formatNumber(double v)
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", v);
+        return buffer;
+    }
+
+    // One system colour in both looks: the plain greys in calibrated white (the grey in r), the plain
+    // colours in calibrated RGB, the semantic ones in sRGB.
+    struct Shade {
+        double r, g, b, a;
+    };
+    enum class Family { White, CalibratedRGB, SRGB };
+    struct SystemColor {
+        const char* name;
+        Family family;
+        Shade light;
+        Shade dark;
+    };
+
+    constexpr auto systemColors = std::to_array<SystemColor>({
+        { "blackColor", Family::White, { 0, 0, 0, 1 }, { 0, 0, 0, 1 } },
+        { "whiteColor", Family::White, { 1, 0, 0, 1 }, { 1, 0, 0, 1 } },
+        { "grayColor", Family::White, { 0.5, 0, 0, 1 }, { 0.5, 0, 0, 1 } },
+        { "lightGrayColor", Family::White, { 2.0 / 3.0, 0, 0, 1 }, { 2.0 / 3.0, 0, 0, 1 } },
+        { "darkGrayColor", Family::White, { 1.0 / 3.0, 0, 0, 1 }, { 1.0 / 3.0, 0, 0, 1 } },
+        { "clearColor", Family::White, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        { "redColor", Family::CalibratedRGB, { 1, 0, 0, 1 }, { 1, 0, 0, 1 } },
+        { "greenColor", Family::CalibratedRGB, { 0, 1, 0, 1 }, { 0, 1, 0, 1 } },
+        { "blueColor", Family::CalibratedRGB, { 0, 0, 1, 1 }, { 0, 0, 1, 1 } },
+        { "yellowColor", Family::CalibratedRGB, { 1, 1, 0, 1 }, { 1, 1, 0, 1 } },
+        { "orangeColor", Family::CalibratedRGB, { 1, 0.5, 0, 1 }, { 1, 0.5, 0, 1 } },
+        { "purpleColor", Family::CalibratedRGB, { 0.5, 0, 0.5, 1 }, { 0.5, 0, 0.5, 1 } },
+        { "brownColor", Family::CalibratedRGB, { 0.6, 0.4, 0.2, 1 }, { 0.6, 0.4, 0.2, 1 } },
+        { "cyanColor", Family::CalibratedRGB, { 0, 1, 1, 1 }, { 0, 1, 1, 1 } },
+        { "magentaColor", Family::CalibratedRGB, { 1, 0, 1, 1 }, { 1, 0, 1, 1 } },
+        { "controlColor", Family::SRGB, { 1, 1, 1, 1 }, { 1, 1, 1, 0.25 } },
+        { "controlTextColor", Family::SRGB, { 0, 0, 0, 0.85 }, { 1, 1, 1, 0.85 } },
+        { "disabledControlTextColor", Family::SRGB, { 0, 0, 0, 0.25 }, { 1, 1, 1, 0.25 } },
+        { "controlBackgroundColor", Family::SRGB, { 1, 1, 1, 1 }, { 0.118, 0.118, 0.118, 1 } },
+        { "controlHighlightColor", Family::SRGB, { 1, 1, 1, 1 }, { 0.5, 0.5, 0.5, 1 } },
+        { "controlShadowColor", Family::SRGB, { 0.5, 0.5, 0.5, 1 }, { 0, 0, 0, 1 } },
+        { "windowBackgroundColor", Family::SRGB, { 0.925, 0.925, 0.925, 1 }, { 0.196, 0.196, 0.196, 1 } },
+        { "windowFrameColor", Family::SRGB, { 0.667, 0.667, 0.667, 1 }, { 0.8, 0.8, 0.8, 1 } },
+        { "textColor", Family::SRGB, { 0, 0, 0, 1 }, { 1, 1, 1, 1 } },
+        { "textBackgroundColor", Family::SRGB, { 1, 1, 1, 1 }, { 0.118, 0.118, 0.118, 1 } },
+        { "selectedTextColor", Family::SRGB, { 0, 0, 0, 1 }, { 1, 1, 1, 1 } },
+        { "selectedTextBackgroundColor", Family::SRGB, { 0.702, 0.843, 1, 1 }, { 0.247, 0.388, 0.545, 1 } },
+        { "selectedControlColor", Family::SRGB, { 0.702, 0.843, 1, 1 }, { 0.247, 0.388, 0.545, 1 } },
+        { "selectedControlTextColor", Family::SRGB, { 0, 0, 0, 0.85 }, { 1, 1, 1, 0.85 } },
+        { "alternateSelectedControlColor", Family::SRGB, { 0, 0.388, 0.882, 1 }, { 0, 0.345, 0.816, 1 } },
+        { "alternateSelectedControlTextColor", Family::SRGB, { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
+        { "secondarySelectedControlColor", Family::SRGB, { 0.863, 0.863, 0.863, 1 }, { 0.275, 0.275, 0.275, 1 } },
+        { "gridColor", Family::SRGB, { 0.8, 0.8, 0.8, 1 }, { 0.3, 0.3, 0.3, 1 } },
+        { "headerColor", Family::SRGB, { 1, 1, 1, 1 }, { 0.118, 0.118, 0.118, 1 } },
+        { "headerTextColor", Family::SRGB, { 0, 0, 0, 0.85 }, { 1, 1, 1, 0.85 } },
+        { "keyboardFocusIndicatorColor", Family::SRGB, { 0, 0.404, 0.957, 0.5 }, { 0.102, 0.663, 1, 0.5 } },
+        { "labelColor", Family::SRGB, { 0, 0, 0, 0.85 }, { 1, 1, 1, 0.85 } },
+        { "secondaryLabelColor", Family::SRGB, { 0, 0, 0, 0.5 }, { 1, 1, 1, 0.55 } },
+        { "tertiaryLabelColor", Family::SRGB, { 0, 0, 0, 0.26 }, { 1, 1, 1, 0.25 } },
+        { "quaternaryLabelColor", Family::SRGB, { 0, 0, 0, 0.1 }, { 1, 1, 1, 0.1 } },
+        { "separatorColor", Family::SRGB, { 0, 0, 0, 0.1 }, { 1, 1, 1, 0.1 } },
+        { "scrollBarColor", Family::SRGB, { 0.667, 0.667, 0.667, 1 }, { 0.4, 0.4, 0.4, 1 } },
+        { "highlightColor", Family::SRGB, { 1, 1, 1, 1 }, { 0.706, 0.706, 0.706, 1 } },
+        { "shadowColor", Family::SRGB, { 0, 0, 0, 1 }, { 0, 0, 0, 1 } },
+    });
+
+    Ref<Color> makeSystemColor(Family family, const Shade& s)
+    {
+        switch (family) {
+        case Family::White:
+            return Color::calibratedWhite(s.r, s.a);
+        case Family::CalibratedRGB:
+            return Color::calibratedRGB(s.r, s.g, s.b, s.a);
+        case Family::SRGB:
+            return Color::sRGB(s.r, s.g, s.b, s.a);
+        }
+        return nullptr;
+    }
 
 } // namespace
 
@@ -115,17 +118,17 @@ Ref<Color> Color::create(Ref<ColorSpace> space, std::vector<double> components, 
 
 Ref<Color> Color::sRGB(double r, double g, double b, double a)
 {
-    return create(ColorSpace::sRGB(), {clamp01(r), clamp01(g), clamp01(b)}, a);
+    return create(ColorSpace::sRGB(), { clamp01(r), clamp01(g), clamp01(b) }, a);
 }
 
 Ref<Color> Color::calibratedRGB(double r, double g, double b, double a)
 {
-    return create(ColorSpace::calibratedRGB(), {clamp01(r), clamp01(g), clamp01(b)}, a);
+    return create(ColorSpace::calibratedRGB(), { clamp01(r), clamp01(g), clamp01(b) }, a);
 }
 
 Ref<Color> Color::deviceRGB(double r, double g, double b, double a)
 {
-    return create(ColorSpace::deviceRGB(), {clamp01(r), clamp01(g), clamp01(b)}, a);
+    return create(ColorSpace::deviceRGB(), { clamp01(r), clamp01(g), clamp01(b) }, a);
 }
 
 Ref<Color> Color::calibratedHSB(double hue, double saturation, double brightness, double alpha)
@@ -136,20 +139,20 @@ Ref<Color> Color::calibratedHSB(double hue, double saturation, double brightness
     int sector = static_cast<int>(std::floor(h));
     double f = h - sector;
     double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    static constexpr int order[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
-    double values[4] = {v, p, q, t};
+    static constexpr int order[6][3] = { { 0, 3, 1 }, { 2, 0, 1 }, { 1, 0, 3 }, { 1, 2, 0 }, { 3, 1, 0 }, { 0, 1, 2 } };
+    double values[4] = { v, p, q, t };
     const int* o = order[sector % 6];
     return calibratedRGB(values[o[0]], values[o[1]], values[o[2]], alpha);
 }
 
 Ref<Color> Color::calibratedWhite(double white, double alpha)
 {
-    return create(ColorSpace::calibratedWhite(), {clamp01(white)}, alpha);
+    return create(ColorSpace::calibratedWhite(), { clamp01(white) }, alpha);
 }
 
 Ref<Color> Color::genericGray(double white, double alpha)
 {
-    return create(ColorSpace::genericGray(), {clamp01(white)}, alpha);
+    return create(ColorSpace::genericGray(), { clamp01(white) }, alpha);
 }
 
 Ref<Color> Color::systemColorNamed(std::string_view name, ColorLook look)
@@ -175,8 +178,8 @@ std::vector<std::string> Color::systemColorNames()
 std::vector<Ref<Color>> Color::controlAlternatingRowBackgroundColors(ColorLook look)
 {
     if (look == ColorLook::Dark)
-        return {sRGB(0.118, 0.118, 0.118, 1), sRGB(1, 1, 1, 0.05)};
-    return {sRGB(1, 1, 1, 1), sRGB(0.957, 0.961, 0.961, 1)};
+        return { sRGB(0.118, 0.118, 0.118, 1), sRGB(1, 1, 1, 0.05) };
+    return { sRGB(1, 1, 1, 1), sRGB(0.957, 0.961, 0.961, 1) };
 }
 
 double Color::redComponent() const
@@ -204,8 +207,8 @@ void Color::getHSB(double* hue, double* saturation, double* brightness) const
     double h = 0, s = 0, v = 0;
     if (m_space->model() == ColorSpaceModel::RGB) {
         double r = m_components[0], g = m_components[1], b = m_components[2];
-        double maxC = std::max({r, g, b});
-        double minC = std::min({r, g, b});
+        double maxC = std::max({ r, g, b });
+        double minC = std::min({ r, g, b });
         double delta = maxC - minC;
         v = maxC;
         s = maxC > 0 ? delta / maxC : 0;
@@ -234,7 +237,7 @@ std::optional<std::array<double, 4>> Color::sRGBComponents() const
     auto rgb = m_space->convertComponentsToSRGB(m_components);
     if (!rgb)
         return std::nullopt;
-    return std::array {(*rgb)[0], (*rgb)[1], (*rgb)[2], alphaComponent()};
+    return std::array { (*rgb)[0], (*rgb)[1], (*rgb)[2], alphaComponent() };
 }
 
 Ref<Color> Color::colorWithAlphaComponent(double alpha) const
@@ -273,8 +276,8 @@ Ref<Color> Color::blendedColor(double fraction, const Color& other) const
     auto mix = [f](double a, double b) { return a * (1 - f) + b * f; };
     const auto& a = from->components();
     const auto& b = to->components();
-    return calibratedRGB(mix(a[0], b[0]), mix(a[1], b[1]), mix(a[2], b[2]),
-        mix(from->alphaComponent(), to->alphaComponent()));
+    return calibratedRGB(
+        mix(a[0], b[0]), mix(a[1], b[1]), mix(a[2], b[2]), mix(from->alphaComponent(), to->alphaComponent()));
 }
 
 void Color::set() const

@@ -56,8 +56,8 @@ public:
     /// than the header declares, lcms2 refuses them, the profile's colour model is none of grey,
     /// RGB, CMYK and Lab, no conversion to sRGB can be built from it, or `expectedComponents`
     /// (when not 0) differs from the profile's component count.
-    static Ref<ColorSpace> createWithICCProfile(std::span<const std::uint8_t> bytes, std::size_t expectedComponents = 0,
-        Error* error = nullptr);
+    static Ref<ColorSpace> createWithICCProfile(
+        std::span<const std::uint8_t> bytes, std::size_t expectedComponents = 0, Error* error = nullptr);
 
     /// The named space's name ("sRGB", "GenericRGB", …); empty for ICC-based spaces.
     const std::string& name() const { return m_name; }
@@ -83,7 +83,8 @@ public:
     /// alpha; CMYK 0 = no ink; Lab as lcms2's 8-bit Lab) into packed 8-bit sRGB (3 bytes each).
     [[nodiscard]] bool convertPixelsToSRGB(const std::uint8_t* pixels, std::uint8_t* rgb, std::size_t pixelCount) const;
     /// The reverse of `convertPixelsToSRGB`.
-    [[nodiscard]] bool convertPixelsFromSRGB(const std::uint8_t* rgb, std::uint8_t* pixels, std::size_t pixelCount) const;
+    [[nodiscard]] bool convertPixelsFromSRGB(
+        const std::uint8_t* rgb, std::uint8_t* pixels, std::size_t pixelCount) const;
 
     /// Named spaces are equal only to themselves; ICC-based spaces when their bytes are equal.
     bool isEqual(const Object& other) const override;

@@ -20,8 +20,8 @@ struct EdgeInsets {
     {
         double lowY = flipped ? top : bottom;
         double highY = flipped ? bottom : top;
-        return {{rect.origin.x + left, rect.origin.y + lowY},
-            {rect.size.width - left - right, rect.size.height - lowY - highY}};
+        return { { rect.origin.x + left, rect.origin.y + lowY },
+            { rect.size.width - left - right, rect.size.height - lowY - highY } };
     }
 };
 

@@ -17,20 +17,20 @@ PLAT_DEFINE_CLASS(Font)
 
 namespace {
 
-double normalizedSize(double size)
-{
-    return std::isfinite(size) && size > 0 ? size : Font::systemFontSize();
-}
+    double normalizedSize(double size)
+    {
+        return std::isfinite(size) && size > 0 ? size : Font::systemFontSize();
+    }
 
-// The OpenType value in points, or the fallback harfbuzz computes when the font has none.
-double otMetric(hb_font_t* font, hb_ot_metrics_tag_t tag, double pointSize)
-{
-    hb_position_t position = 0;
-    hb_ot_metrics_get_position_with_fallback(font, tag, &position);
-    int xScale = 0, yScale = 0;
-    hb_font_get_scale(font, &xScale, &yScale);
-    return yScale ? double(position) / yScale * pointSize : 0.0;
-}
+    // The OpenType value in points, or the fallback harfbuzz computes when the font has none.
+    double otMetric(hb_font_t* font, hb_ot_metrics_tag_t tag, double pointSize)
+    {
+        hb_position_t position = 0;
+        hb_ot_metrics_get_position_with_fallback(font, tag, &position);
+        int xScale = 0, yScale = 0;
+        hb_font_get_scale(font, &xScale, &yScale);
+        return yScale ? double(position) / yScale * pointSize : 0.0;
+    }
 
 } // namespace
 
@@ -101,9 +101,12 @@ Ref<Font> Font::menuFontOfSize(double size)
 double Font::systemFontSizeForControlSize(ControlSize size)
 {
     switch (size) {
-    case ControlSize::Regular: return 13;
-    case ControlSize::Small: return 11;
-    case ControlSize::Mini: return 9;
+    case ControlSize::Regular:
+        return 13;
+    case ControlSize::Small:
+        return 11;
+    case ControlSize::Mini:
+        return 9;
     }
     return 13;
 }
@@ -127,7 +130,7 @@ Size Font::sizeOfString(std::string_view text) const
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
-    return {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
+    return { double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE };
 }
 
 bool Font::isEqual(const Object& other) const
@@ -147,8 +150,8 @@ std::string Font::description() const
 {
     char size[32];
     std::snprintf(size, sizeof size, "%g", m_size);
-    return "<" + className() + ": " + m_family + " " + size + " pt weight "
-        + std::to_string(static_cast<int>(m_weight)) + (isItalic() ? " italic>" : ">");
+    return "<" + className() + ": " + m_family + " " + size + " pt weight " + std::to_string(static_cast<int>(m_weight))
+        + (isItalic() ? " italic>" : ">");
 }
 
 } // namespace plat

@@ -15,8 +15,15 @@ namespace plat {
 enum class ControlSize : int { Regular = 0, Small = 1, Mini = 2 };
 
 enum class FontWeight : int {
-    UltraLight = 100, Thin = 200, Light = 300, Regular = 400, Medium = 500, Semibold = 600, Bold = 700,
-    Heavy = 800, Black = 900,
+    UltraLight = 100,
+    Thin = 200,
+    Light = 300,
+    Regular = 400,
+    Medium = 500,
+    Semibold = 600,
+    Bold = 700,
+    Heavy = 800,
+    Black = 900,
 };
 
 /// Trait bits; italic is 1 as archives and hosts expect.
@@ -40,8 +47,8 @@ public:
     static Ref<Font> menuFontOfSize(double size);
     /// A font of the family (matched without regard to case), or of the system family when the
     /// text system has no such family. Sizes of 0 or less mean the system font size.
-    static Ref<Font> create(std::string_view family, double size, FontWeight weight = FontWeight::Regular,
-        unsigned traits = 0);
+    static Ref<Font> create(
+        std::string_view family, double size, FontWeight weight = FontWeight::Regular, unsigned traits = 0);
 
     /// 13 points.
     static double systemFontSize() { return 13; }

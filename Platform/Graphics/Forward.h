@@ -26,8 +26,8 @@ class Appearance;
 class CompositeAppearance;
 
 namespace ErrorDomain {
-/// Images, colour profiles and other drawing resources that could not be read or made.
-inline constexpr std::string_view Graphics = "GraphicsErrorDomain";
+    /// Images, colour profiles and other drawing resources that could not be read or made.
+    inline constexpr std::string_view Graphics = "GraphicsErrorDomain";
 } // namespace ErrorDomain
 
 /// Makes the graphics classes that are looked up by name findable in the class registry.

@@ -72,7 +72,7 @@ std::optional<Point> pointFromString(std::string_view text)
     auto pair = pairFromString(text);
     if (!pair)
         return std::nullopt;
-    return Point {pair->first, pair->second};
+    return Point { pair->first, pair->second };
 }
 
 std::optional<Size> sizeFromString(std::string_view text)
@@ -80,7 +80,7 @@ std::optional<Size> sizeFromString(std::string_view text)
     auto pair = pairFromString(text);
     if (!pair)
         return std::nullopt;
-    return Size {pair->first, pair->second};
+    return Size { pair->first, pair->second };
 }
 
 std::optional<Rect> rectFromString(std::string_view text)

@@ -27,29 +27,50 @@ struct Rect {
 
 constexpr Rect makeRect(double x, double y, double width, double height) noexcept
 {
-    return {{x, y}, {width, height}};
+    return { { x, y }, { width, height } };
 }
 
 // Edges and centres. A rectangle with a negative size still answers its stored origin as min.
-constexpr double minX(const Rect& r) noexcept { return r.origin.x; }
-constexpr double minY(const Rect& r) noexcept { return r.origin.y; }
-constexpr double maxX(const Rect& r) noexcept { return r.origin.x + r.size.width; }
-constexpr double maxY(const Rect& r) noexcept { return r.origin.y + r.size.height; }
-constexpr double midX(const Rect& r) noexcept { return r.origin.x + r.size.width / 2; }
-constexpr double midY(const Rect& r) noexcept { return r.origin.y + r.size.height / 2; }
+constexpr double minX(const Rect& r) noexcept
+{
+    return r.origin.x;
+}
+constexpr double minY(const Rect& r) noexcept
+{
+    return r.origin.y;
+}
+constexpr double maxX(const Rect& r) noexcept
+{
+    return r.origin.x + r.size.width;
+}
+constexpr double maxY(const Rect& r) noexcept
+{
+    return r.origin.y + r.size.height;
+}
+constexpr double midX(const Rect& r) noexcept
+{
+    return r.origin.x + r.size.width / 2;
+}
+constexpr double midY(const Rect& r) noexcept
+{
+    return r.origin.y + r.size.height / 2;
+}
 
 /// A rectangle without area: width or height zero or negative (or not a number).
-constexpr bool isEmpty(const Rect& r) noexcept { return !(r.size.width > 0) || !(r.size.height > 0); }
+constexpr bool isEmpty(const Rect& r) noexcept
+{
+    return !(r.size.width > 0) || !(r.size.height > 0);
+}
 
 /// Moves the edges inward by dx on the left and right and dy at top and bottom; negative values
 /// grow the rectangle. The result may have a negative size.
 constexpr Rect insetRect(const Rect& r, double dx, double dy) noexcept
 {
-    return {{r.origin.x + dx, r.origin.y + dy}, {r.size.width - 2 * dx, r.size.height - 2 * dy}};
+    return { { r.origin.x + dx, r.origin.y + dy }, { r.size.width - 2 * dx, r.size.height - 2 * dy } };
 }
 constexpr Rect offsetRect(const Rect& r, double dx, double dy) noexcept
 {
-    return {{r.origin.x + dx, r.origin.y + dy}, r.size};
+    return { { r.origin.x + dx, r.origin.y + dy }, r.size };
 }
 
 /// The smallest rectangle holding both; an empty rectangle adds nothing.

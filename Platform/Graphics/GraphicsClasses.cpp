@@ -11,10 +11,10 @@ namespace plat {
 
 void registerGraphicsClasses()
 {
-    for (const Class* cls : {&Appearance::staticClass(), &CompositeAppearance::staticClass(), &Color::staticClass(),
-             &PatternColor::staticClass(), &ColorSpace::staticClass(), &Image::staticClass(),
-             &ImageRep::staticClass(), &BitmapImageRep::staticClass(), &BitmapImage::staticClass(),
-             &BezierPath::staticClass(), &Font::staticClass(), &Cursor::staticClass()})
+    for (const Class* cls : { &Appearance::staticClass(), &CompositeAppearance::staticClass(), &Color::staticClass(),
+             &PatternColor::staticClass(), &ColorSpace::staticClass(), &Image::staticClass(), &ImageRep::staticClass(),
+             &BitmapImageRep::staticClass(), &BitmapImage::staticClass(), &BezierPath::staticClass(),
+             &Font::staticClass(), &Cursor::staticClass() })
         ClassRegistry::registerClass(*cls);
     ClassRegistry::registerAlias("NSCompositeAppearance", CompositeAppearance::staticClass());
 }

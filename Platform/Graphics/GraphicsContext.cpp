@@ -14,130 +14,166 @@ PLAT_DEFINE_CLASS(GraphicsContext)
 
 namespace {
 
-Ref<GraphicsContext>& currentSlot()
-{
-    static Ref<GraphicsContext> s_current;
-    return s_current;
-}
-
-std::vector<Ref<GraphicsContext>>& pushedContexts()
-{
-    static std::vector<Ref<GraphicsContext>> s_pushed;
-    return s_pushed;
-}
-
-cairo_operator_t cairoOperator(CompositingOperation operation)
-{
-    switch (operation) {
-    case CompositingOperation::Clear: return CAIRO_OPERATOR_CLEAR;
-    case CompositingOperation::Copy: return CAIRO_OPERATOR_SOURCE;
-    case CompositingOperation::SourceOver: return CAIRO_OPERATOR_OVER;
-    case CompositingOperation::SourceIn: return CAIRO_OPERATOR_IN;
-    case CompositingOperation::SourceOut: return CAIRO_OPERATOR_OUT;
-    case CompositingOperation::SourceAtop: return CAIRO_OPERATOR_ATOP;
-    case CompositingOperation::DestinationOver: return CAIRO_OPERATOR_DEST_OVER;
-    case CompositingOperation::DestinationIn: return CAIRO_OPERATOR_DEST_IN;
-    case CompositingOperation::DestinationOut: return CAIRO_OPERATOR_DEST_OUT;
-    case CompositingOperation::DestinationAtop: return CAIRO_OPERATOR_DEST_ATOP;
-    case CompositingOperation::XOR: return CAIRO_OPERATOR_XOR;
-    case CompositingOperation::PlusDarker: return CAIRO_OPERATOR_DARKEN;
-    case CompositingOperation::Highlight: return CAIRO_OPERATOR_OVER;
-    case CompositingOperation::PlusLighter: return CAIRO_OPERATOR_ADD;
-    case CompositingOperation::Multiply: return CAIRO_OPERATOR_MULTIPLY;
-    case CompositingOperation::Screen: return CAIRO_OPERATOR_SCREEN;
-    case CompositingOperation::Overlay: return CAIRO_OPERATOR_OVERLAY;
-    case CompositingOperation::Darken: return CAIRO_OPERATOR_DARKEN;
-    case CompositingOperation::Lighten: return CAIRO_OPERATOR_LIGHTEN;
-    case CompositingOperation::ColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
-    case CompositingOperation::ColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
-    case CompositingOperation::SoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
-    case CompositingOperation::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
-    case CompositingOperation::Difference: return CAIRO_OPERATOR_DIFFERENCE;
-    case CompositingOperation::Exclusion: return CAIRO_OPERATOR_EXCLUSION;
-    case CompositingOperation::Hue: return CAIRO_OPERATOR_HSL_HUE;
-    case CompositingOperation::Saturation: return CAIRO_OPERATOR_HSL_SATURATION;
-    case CompositingOperation::Color: return CAIRO_OPERATOR_HSL_COLOR;
-    case CompositingOperation::Luminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    Ref<GraphicsContext>& currentSlot()
+    {
+        static Ref<GraphicsContext> s_current;
+        return s_current;
     }
-    return CAIRO_OPERATOR_OVER;
-}
 
-// Operators whose result outside the source's coverage is not the destination.
-bool reachesOutsideShape(CompositingOperation operation)
-{
-    switch (operation) {
-    case CompositingOperation::Clear:
-    case CompositingOperation::Copy:
-    case CompositingOperation::SourceIn:
-    case CompositingOperation::SourceOut:
-    case CompositingOperation::DestinationIn:
-    case CompositingOperation::DestinationAtop: return true;
-    default: return false;
+    std::vector<Ref<GraphicsContext>>& pushedContexts()
+    {
+        static std::vector<Ref<GraphicsContext>> s_pushed;
+        return s_pushed;
     }
-}
 
-cairo_filter_t cairoFilter(ImageInterpolation interpolation)
-{
-    switch (interpolation) {
-    case ImageInterpolation::None: return CAIRO_FILTER_NEAREST;
-    case ImageInterpolation::Low: return CAIRO_FILTER_FAST;
-    case ImageInterpolation::Medium:
-    case ImageInterpolation::Default: return CAIRO_FILTER_GOOD;
-    case ImageInterpolation::High: return CAIRO_FILTER_BEST;
+    cairo_operator_t cairoOperator(CompositingOperation operation)
+    {
+        switch (operation) {
+        case CompositingOperation::Clear:
+            return CAIRO_OPERATOR_CLEAR;
+        case CompositingOperation::Copy:
+            return CAIRO_OPERATOR_SOURCE;
+        case CompositingOperation::SourceOver:
+            return CAIRO_OPERATOR_OVER;
+        case CompositingOperation::SourceIn:
+            return CAIRO_OPERATOR_IN;
+        case CompositingOperation::SourceOut:
+            return CAIRO_OPERATOR_OUT;
+        case CompositingOperation::SourceAtop:
+            return CAIRO_OPERATOR_ATOP;
+        case CompositingOperation::DestinationOver:
+            return CAIRO_OPERATOR_DEST_OVER;
+        case CompositingOperation::DestinationIn:
+            return CAIRO_OPERATOR_DEST_IN;
+        case CompositingOperation::DestinationOut:
+            return CAIRO_OPERATOR_DEST_OUT;
+        case CompositingOperation::DestinationAtop:
+            return CAIRO_OPERATOR_DEST_ATOP;
+        case CompositingOperation::XOR:
+            return CAIRO_OPERATOR_XOR;
+        case CompositingOperation::PlusDarker:
+            return CAIRO_OPERATOR_DARKEN;
+        case CompositingOperation::Highlight:
+            return CAIRO_OPERATOR_OVER;
+        case CompositingOperation::PlusLighter:
+            return CAIRO_OPERATOR_ADD;
+        case CompositingOperation::Multiply:
+            return CAIRO_OPERATOR_MULTIPLY;
+        case CompositingOperation::Screen:
+            return CAIRO_OPERATOR_SCREEN;
+        case CompositingOperation::Overlay:
+            return CAIRO_OPERATOR_OVERLAY;
+        case CompositingOperation::Darken:
+            return CAIRO_OPERATOR_DARKEN;
+        case CompositingOperation::Lighten:
+            return CAIRO_OPERATOR_LIGHTEN;
+        case CompositingOperation::ColorDodge:
+            return CAIRO_OPERATOR_COLOR_DODGE;
+        case CompositingOperation::ColorBurn:
+            return CAIRO_OPERATOR_COLOR_BURN;
+        case CompositingOperation::SoftLight:
+            return CAIRO_OPERATOR_SOFT_LIGHT;
+        case CompositingOperation::HardLight:
+            return CAIRO_OPERATOR_HARD_LIGHT;
+        case CompositingOperation::Difference:
+            return CAIRO_OPERATOR_DIFFERENCE;
+        case CompositingOperation::Exclusion:
+            return CAIRO_OPERATOR_EXCLUSION;
+        case CompositingOperation::Hue:
+            return CAIRO_OPERATOR_HSL_HUE;
+        case CompositingOperation::Saturation:
+            return CAIRO_OPERATOR_HSL_SATURATION;
+        case CompositingOperation::Color:
+            return CAIRO_OPERATOR_HSL_COLOR;
+        case CompositingOperation::Luminosity:
+            return CAIRO_OPERATOR_HSL_LUMINOSITY;
+        }
+        return CAIRO_OPERATOR_OVER;
     }
-    return CAIRO_FILTER_GOOD;
-}
 
-cairo_matrix_t toCairo(const AffineTransform& t)
-{
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
-    return m;
-}
-
-AffineTransform fromCairo(const cairo_matrix_t& m)
-{
-    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-}
-
-// Sets `pixelToUser` (inverted) as the pattern's matrix; false for a degenerate mapping.
-bool setPatternMatrix(cairo_pattern_t* pattern, const AffineTransform& pixelToUser)
-{
-    auto inverse = pixelToUser.inverted();
-    if (!inverse)
-        return false;
-    cairo_matrix_t m = toCairo(*inverse);
-    cairo_pattern_set_matrix(pattern, &m);
-    return true;
-}
-
-bool isEmptyRect(const Rect& r)
-{
-    return !(r.size.width > 0) || !(r.size.height > 0);
-}
-
-GraphicsPath rectPath(const Rect& r)
-{
-    double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-    return GraphicsPath({{PathElementType::MoveTo, {Point {x0, y0}}}, {PathElementType::LineTo, {Point {x1, y0}}},
-        {PathElementType::LineTo, {Point {x1, y1}}}, {PathElementType::LineTo, {Point {x0, y1}}},
-        {PathElementType::ClosePath, {}}});
-}
-
-cairo_pattern_t* gradientStops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops, GradientExtent extent)
-{
-    for (const GradientStop& stop : stops) {
-        if (!stop.color)
-            continue;
-        auto rgba = stop.color->sRGBComponents();
-        if (!rgba)
-            continue;
-        cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.location, 0.0, 1.0), (*rgba)[0], (*rgba)[1],
-            (*rgba)[2], (*rgba)[3]);
+    // Operators whose result outside the source's coverage is not the destination.
+    bool reachesOutsideShape(CompositingOperation operation)
+    {
+        switch (operation) {
+        case CompositingOperation::Clear:
+        case CompositingOperation::Copy:
+        case CompositingOperation::SourceIn:
+        case CompositingOperation::SourceOut:
+        case CompositingOperation::DestinationIn:
+        case CompositingOperation::DestinationAtop:
+            return true;
+        default:
+            return false;
+        }
     }
-    cairo_pattern_set_extend(pattern, extent == GradientExtent::None ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
-    return pattern;
-}
+
+    cairo_filter_t cairoFilter(ImageInterpolation interpolation)
+    {
+        switch (interpolation) {
+        case ImageInterpolation::None:
+            return CAIRO_FILTER_NEAREST;
+        case ImageInterpolation::Low:
+            return CAIRO_FILTER_FAST;
+        case ImageInterpolation::Medium:
+        case ImageInterpolation::Default:
+            return CAIRO_FILTER_GOOD;
+        case ImageInterpolation::High:
+            return CAIRO_FILTER_BEST;
+        }
+        return CAIRO_FILTER_GOOD;
+    }
+
+    cairo_matrix_t toCairo(const AffineTransform& t)
+    {
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+        return m;
+    }
+
+    AffineTransform fromCairo(const cairo_matrix_t& m)
+    {
+        return { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 };
+    }
+
+    // Sets `pixelToUser` (inverted) as the pattern's matrix; false for a degenerate mapping.
+    bool setPatternMatrix(cairo_pattern_t* pattern, const AffineTransform& pixelToUser)
+    {
+        auto inverse = pixelToUser.inverted();
+        if (!inverse)
+            return false;
+        cairo_matrix_t m = toCairo(*inverse);
+        cairo_pattern_set_matrix(pattern, &m);
+        return true;
+    }
+
+    bool isEmptyRect(const Rect& r)
+    {
+        return !(r.size.width > 0) || !(r.size.height > 0);
+    }
+
+    GraphicsPath rectPath(const Rect& r)
+    {
+        double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+        return GraphicsPath({ { PathElementType::MoveTo, { Point { x0, y0 } } },
+            { PathElementType::LineTo, { Point { x1, y0 } } }, { PathElementType::LineTo, { Point { x1, y1 } } },
+            { PathElementType::LineTo, { Point { x0, y1 } } }, { PathElementType::ClosePath, {} } });
+    }
+
+    cairo_pattern_t* gradientStops(
+        cairo_pattern_t* pattern, const std::vector<GradientStop>& stops, GradientExtent extent)
+    {
+        for (const GradientStop& stop : stops) {
+            if (!stop.color)
+                continue;
+            auto rgba = stop.color->sRGBComponents();
+            if (!rgba)
+                continue;
+            cairo_pattern_add_color_stop_rgba(
+                pattern, std::clamp(stop.location, 0.0, 1.0), (*rgba)[0], (*rgba)[1], (*rgba)[2], (*rgba)[3]);
+        }
+        cairo_pattern_set_extend(pattern, extent == GradientExtent::None ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
+        return pattern;
+    }
 
 } // namespace
 
@@ -160,7 +196,8 @@ GraphicsContext::~GraphicsContext()
     cairo_destroy(m_cairo);
 }
 
-Ref<GraphicsContext> GraphicsContext::create(Ref<Bitmap> bitmap, CoordinateOrigin origin, DrawingDestination destination)
+Ref<GraphicsContext> GraphicsContext::create(
+    Ref<Bitmap> bitmap, CoordinateOrigin origin, DrawingDestination destination)
 {
     if (!bitmap)
         return nullptr;
@@ -214,7 +251,7 @@ void GraphicsContext::setFillColor(const Color& color)
     auto rgba = color.sRGBComponents();
     if (!rgba)
         return;
-    m_state.fill = Source {Source::Kind::Color, {(*rgba)[0], (*rgba)[1], (*rgba)[2], (*rgba)[3]}, {}};
+    m_state.fill = Source { Source::Kind::Color, { (*rgba)[0], (*rgba)[1], (*rgba)[2], (*rgba)[3] }, {} };
 }
 
 void GraphicsContext::setStrokeColor(const Color& color)
@@ -222,19 +259,19 @@ void GraphicsContext::setStrokeColor(const Color& color)
     auto rgba = color.sRGBComponents();
     if (!rgba)
         return;
-    m_state.stroke = Source {Source::Kind::Color, {(*rgba)[0], (*rgba)[1], (*rgba)[2], (*rgba)[3]}, {}};
+    m_state.stroke = Source { Source::Kind::Color, { (*rgba)[0], (*rgba)[1], (*rgba)[2], (*rgba)[3] }, {} };
 }
 
 void GraphicsContext::setFillPattern(const Pattern& pattern)
 {
     if (pattern.image)
-        m_state.fill = Source {Source::Kind::Pattern, {}, pattern};
+        m_state.fill = Source { Source::Kind::Pattern, {}, pattern };
 }
 
 void GraphicsContext::setStrokePattern(const Pattern& pattern)
 {
     if (pattern.image)
-        m_state.stroke = Source {Source::Kind::Pattern, {}, pattern};
+        m_state.stroke = Source { Source::Kind::Pattern, {}, pattern };
 }
 
 void GraphicsContext::setAlpha(double alpha)
@@ -260,13 +297,14 @@ void GraphicsContext::setLineWidth(double width)
 
 void GraphicsContext::setLineCap(LineCap cap)
 {
-    static constexpr cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
+    static constexpr cairo_line_cap_t caps[] = { CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE };
     cairo_set_line_cap(m_cairo, caps[static_cast<int>(cap)]);
 }
 
 void GraphicsContext::setLineJoin(LineJoin join)
 {
-    static constexpr cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
+    static constexpr cairo_line_join_t joins[]
+        = { CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL };
     cairo_set_line_join(m_cairo, joins[static_cast<int>(join)]);
 }
 
@@ -292,7 +330,7 @@ AffineTransform GraphicsContext::ctm() const
     cairo_matrix_t m;
     cairo_get_matrix(m_cairo, &m);
     // From cairo's y-down pixels to y-up pixels.
-    auto toUp = AffineTransform {1, 0, 0, -1, 0, static_cast<double>(m_bitmap->height())};
+    auto toUp = AffineTransform { 1, 0, 0, -1, 0, static_cast<double>(m_bitmap->height()) };
     return fromCairo(m).concat(toUp);
 }
 
@@ -309,13 +347,19 @@ void GraphicsContext::appendPath(const GraphicsPath& path)
     cairo_new_path(m_cairo);
     for (const PathElement& e : path.elements()) {
         switch (e.type) {
-        case PathElementType::MoveTo: cairo_move_to(m_cairo, e.points[0].x, e.points[0].y); break;
-        case PathElementType::LineTo: cairo_line_to(m_cairo, e.points[0].x, e.points[0].y); break;
-        case PathElementType::CurveTo:
-            cairo_curve_to(m_cairo, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                e.points[2].y);
+        case PathElementType::MoveTo:
+            cairo_move_to(m_cairo, e.points[0].x, e.points[0].y);
             break;
-        case PathElementType::ClosePath: cairo_close_path(m_cairo); break;
+        case PathElementType::LineTo:
+            cairo_line_to(m_cairo, e.points[0].x, e.points[0].y);
+            break;
+        case PathElementType::CurveTo:
+            cairo_curve_to(
+                m_cairo, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+            break;
+        case PathElementType::ClosePath:
+            cairo_close_path(m_cairo);
+            break;
         }
     }
 }
@@ -336,7 +380,7 @@ Rect GraphicsContext::clipBoundingBox() const
 {
     double x1, y1, x2, y2;
     cairo_clip_extents(m_cairo, &x1, &y1, &x2, &y2);
-    return {{std::min(x1, x2), std::min(y1, y2)}, {std::abs(x2 - x1), std::abs(y2 - y1)}};
+    return { { std::min(x1, x2), std::min(y1, y2) }, { std::abs(x2 - x1), std::abs(y2 - y1) } };
 }
 
 void GraphicsContext::setSource(const Source& source, double alpha)
@@ -351,7 +395,7 @@ void GraphicsContext::setSource(const Source& source, double alpha)
     cairo_pattern_set_filter(pattern, cairoFilter(m_state.interpolation));
     auto w = static_cast<double>(image.width());
     auto h = static_cast<double>(image.height());
-    AffineTransform pixelToUnit {1 / w, 0, 0, -1 / h, 0, 1};
+    AffineTransform pixelToUnit { 1 / w, 0, 0, -1 / h, 0, 1 };
     setPatternMatrix(pattern, pixelToUnit.concat(source.pattern.matrix));
     cairo_set_source(m_cairo, pattern);
     cairo_pattern_destroy(pattern);
@@ -364,8 +408,8 @@ double GraphicsContext::applyFillSource()
     return m_state.fill.kind == Source::Kind::Color ? 1.0 : m_state.alpha * m_state.fill.pattern.alpha;
 }
 
-void GraphicsContext::paintClippedTo(const GraphicsPath& path, WindingRule rule, const Source& source,
-    CompositingOperation operation)
+void GraphicsContext::paintClippedTo(
+    const GraphicsPath& path, WindingRule rule, const Source& source, CompositingOperation operation)
 {
     cairo_save(m_cairo);
     appendPath(path);
@@ -442,7 +486,8 @@ void GraphicsContext::frameRect(const Rect& rect, double width)
     if (isEmptyRect(rect) || !(width > 0))
         return;
     std::vector<PathElement> elements = rectPath(rect).elements();
-    Rect inner {{rect.origin.x + width, rect.origin.y + width}, {rect.size.width - 2 * width, rect.size.height - 2 * width}};
+    Rect inner { { rect.origin.x + width, rect.origin.y + width },
+        { rect.size.width - 2 * width, rect.size.height - 2 * width } };
     if (!isEmptyRect(inner)) {
         GraphicsPath holePath = rectPath(inner);
         const auto& hole = holePath.elements();
@@ -471,8 +516,8 @@ void GraphicsContext::drawImage(const BitmapImage& image, const Rect& rect)
     cairo_pattern_set_filter(pattern, cairoFilter(m_state.interpolation));
     auto w = static_cast<double>(image.width());
     auto h = static_cast<double>(image.height());
-    AffineTransform pixelToUser {rect.size.width / w, 0, 0, -rect.size.height / h, rect.origin.x,
-        rect.origin.y + rect.size.height};
+    AffineTransform pixelToUser { rect.size.width / w, 0, 0, -rect.size.height / h, rect.origin.x,
+        rect.origin.y + rect.size.height };
     setPatternMatrix(pattern, pixelToUser);
     cairo_set_source(m_cairo, pattern);
     cairo_pattern_destroy(pattern);
@@ -481,8 +526,8 @@ void GraphicsContext::drawImage(const BitmapImage& image, const Rect& rect)
     cairo_restore(m_cairo);
 }
 
-void GraphicsContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end,
-    GradientExtent extent)
+void GraphicsContext::drawLinearGradient(
+    const std::vector<GradientStop>& stops, Point start, Point end, GradientExtent extent)
 {
     if (stops.empty())
         return;
@@ -508,7 +553,8 @@ void GraphicsContext::drawLinearGradient(const std::vector<GradientStop>& stops,
             cairo_clip(m_cairo);
         }
     }
-    cairo_pattern_t* pattern = gradientStops(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), stops, extent);
+    cairo_pattern_t* pattern
+        = gradientStops(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), stops, extent);
     cairo_set_source(m_cairo, pattern);
     cairo_pattern_destroy(pattern);
     cairo_set_operator(m_cairo, cairoOperator(m_state.operation));
@@ -523,8 +569,10 @@ void GraphicsContext::drawRadialGradient(const std::vector<GradientStop>& stops,
         return;
     cairo_save(m_cairo);
     // cairo extends radial gradients on both sides or neither; one side asked for extends both.
-    cairo_pattern_t* pattern = gradientStops(cairo_pattern_create_radial(startCenter.x, startCenter.y,
-        std::max(0.0, startRadius), endCenter.x, endCenter.y, std::max(0.0, endRadius)), stops, extent);
+    cairo_pattern_t* pattern
+        = gradientStops(cairo_pattern_create_radial(startCenter.x, startCenter.y, std::max(0.0, startRadius),
+                            endCenter.x, endCenter.y, std::max(0.0, endRadius)),
+            stops, extent);
     cairo_set_source(m_cairo, pattern);
     cairo_pattern_destroy(pattern);
     cairo_set_operator(m_cairo, cairoOperator(m_state.operation));

@@ -16,11 +16,34 @@ namespace plat {
 /// Each maps to the cairo operator of the same meaning; source-over and highlight draw normally,
 /// and plus-darker, which cairo lacks, draws as darken.
 enum class CompositingOperation : int {
-    Clear = 0, Copy = 1, SourceOver = 2, SourceIn = 3, SourceOut = 4, SourceAtop = 5,
-    DestinationOver = 6, DestinationIn = 7, DestinationOut = 8, DestinationAtop = 9, XOR = 10,
-    PlusDarker = 11, Highlight = 12, PlusLighter = 13,
-    Multiply = 14, Screen = 15, Overlay = 16, Darken = 17, Lighten = 18, ColorDodge = 19, ColorBurn = 20,
-    SoftLight = 21, HardLight = 22, Difference = 23, Exclusion = 24, Hue = 25, Saturation = 26, Color = 27,
+    Clear = 0,
+    Copy = 1,
+    SourceOver = 2,
+    SourceIn = 3,
+    SourceOut = 4,
+    SourceAtop = 5,
+    DestinationOver = 6,
+    DestinationIn = 7,
+    DestinationOut = 8,
+    DestinationAtop = 9,
+    XOR = 10,
+    PlusDarker = 11,
+    Highlight = 12,
+    PlusLighter = 13,
+    Multiply = 14,
+    Screen = 15,
+    Overlay = 16,
+    Darken = 17,
+    Lighten = 18,
+    ColorDodge = 19,
+    ColorBurn = 20,
+    SoftLight = 21,
+    HardLight = 22,
+    Difference = 23,
+    Exclusion = 24,
+    Hue = 25,
+    Saturation = 26,
+    Color = 27,
     Luminosity = 28,
 };
 
@@ -141,8 +164,8 @@ public:
 
     /// Draws the image stretched into the rectangle with the operation, alpha and interpolation.
     void drawImage(const BitmapImage& image, const Rect& rect);
-    void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end,
-        GradientExtent extent = GradientExtent::None);
+    void drawLinearGradient(
+        const std::vector<GradientStop>& stops, Point start, Point end, GradientExtent extent = GradientExtent::None);
     void drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,
         Point endCenter, double endRadius, GradientExtent extent = GradientExtent::None);
 
@@ -158,7 +181,7 @@ protected:
 private:
     struct Source {
         enum class Kind { Color, Pattern } kind { Kind::Color };
-        double rgba[4] {0, 0, 0, 1};
+        double rgba[4] { 0, 0, 0, 1 };
         Pattern pattern;
     };
     struct State {
@@ -172,7 +195,8 @@ private:
 
     void setSource(const Source& source, double alpha);
     void appendPath(const GraphicsPath& path);
-    void paintClippedTo(const GraphicsPath& path, WindingRule rule, const Source& source, CompositingOperation operation);
+    void paintClippedTo(
+        const GraphicsPath& path, WindingRule rule, const Source& source, CompositingOperation operation);
 
     Ref<Bitmap> m_bitmap;
     CoordinateOrigin m_origin {};

@@ -10,9 +10,12 @@ std::size_t PathElement::pointCount() const
 {
     switch (type) {
     case PathElementType::MoveTo:
-    case PathElementType::LineTo: return 1;
-    case PathElementType::CurveTo: return 3;
-    case PathElementType::ClosePath: return 0;
+    case PathElementType::LineTo:
+        return 1;
+    case PathElementType::CurveTo:
+        return 3;
+    case PathElementType::ClosePath:
+        return 0;
     }
     return 0;
 }
@@ -30,99 +33,99 @@ const std::vector<PathElement>& GraphicsPath::elements() const
 
 namespace {
 
-struct Extent {
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = std::numeric_limits<double>::infinity();
-    double maxX = -std::numeric_limits<double>::infinity();
-    double maxY = -std::numeric_limits<double>::infinity();
-    void add(Point p)
-    {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
-    Rect rect() const
-    {
-        if (minX > maxX)
-            return {};
-        return {{minX, minY}, {maxX - minX, maxY - minY}};
-    }
-};
-
-Point cubicAt(Point p0, Point p1, Point p2, Point p3, double t)
-{
-    double u = 1 - t;
-    double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-    return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
-}
-
-// Parameters in (0, 1) where one coordinate of a cubic has a zero derivative.
-void cubicExtremes(double p0, double p1, double p2, double p3, double out[2], int& count)
-{
-    double a = -p0 + 3 * p1 - 3 * p2 + p3;
-    double b = 2 * (p0 - 2 * p1 + p2);
-    double c = p1 - p0;
-    count = 0;
-    auto keep = [&](double t) {
-        if (t > 0 && t < 1)
-            out[count++] = t;
+    struct Extent {
+        double minX = std::numeric_limits<double>::infinity();
+        double minY = std::numeric_limits<double>::infinity();
+        double maxX = -std::numeric_limits<double>::infinity();
+        double maxY = -std::numeric_limits<double>::infinity();
+        void add(Point p)
+        {
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+        Rect rect() const
+        {
+            if (minX > maxX)
+                return {};
+            return { { minX, minY }, { maxX - minX, maxY - minY } };
+        }
     };
-    if (std::abs(a) < 1e-12) {
-        if (std::abs(b) > 1e-12)
-            keep(-c / b);
-        return;
-    }
-    double disc = b * b - 4 * a * c;
-    if (disc < 0)
-        return;
-    double root = std::sqrt(disc);
-    keep((-b + root) / (2 * a));
-    keep((-b - root) / (2 * a));
-}
 
-// Walks the path as line segments (curves flattened), closing every subpath.
-template<class F> void forEachSegment(const std::vector<PathElement>& elements, F&& segment)
-{
-    Point start {}, current {};
-    bool open = false;
-    auto close = [&] {
-        if (open && (current.x != start.x || current.y != start.y))
-            segment(current, start);
-        current = start;
-        open = false;
-    };
-    for (const PathElement& e : elements) {
-        switch (e.type) {
-        case PathElementType::MoveTo:
-            close();
-            start = current = e.points[0];
-            open = true;
-            break;
-        case PathElementType::LineTo:
-            segment(current, e.points[0]);
-            current = e.points[0];
-            open = true;
-            break;
-        case PathElementType::CurveTo: {
-            constexpr int steps = 32;
-            Point previous = current;
-            for (int i = 1; i <= steps; ++i) {
-                Point next = cubicAt(current, e.points[0], e.points[1], e.points[2], double(i) / steps);
-                segment(previous, next);
-                previous = next;
+    Point cubicAt(Point p0, Point p1, Point p2, Point p3, double t)
+    {
+        double u = 1 - t;
+        double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        return { a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y };
+    }
+
+    // Parameters in (0, 1) where one coordinate of a cubic has a zero derivative.
+    void cubicExtremes(double p0, double p1, double p2, double p3, double out[2], int& count)
+    {
+        double a = -p0 + 3 * p1 - 3 * p2 + p3;
+        double b = 2 * (p0 - 2 * p1 + p2);
+        double c = p1 - p0;
+        count = 0;
+        auto keep = [&](double t) {
+            if (t > 0 && t < 1)
+                out[count++] = t;
+        };
+        if (std::abs(a) < 1e-12) {
+            if (std::abs(b) > 1e-12)
+                keep(-c / b);
+            return;
+        }
+        double disc = b * b - 4 * a * c;
+        if (disc < 0)
+            return;
+        double root = std::sqrt(disc);
+        keep((-b + root) / (2 * a));
+        keep((-b - root) / (2 * a));
+    }
+
+    // Walks the path as line segments (curves flattened), closing every subpath.
+    template <class F> void forEachSegment(const std::vector<PathElement>& elements, F&& segment)
+    {
+        Point start {}, current {};
+        bool open = false;
+        auto close = [&] {
+            if (open && (current.x != start.x || current.y != start.y))
+                segment(current, start);
+            current = start;
+            open = false;
+        };
+        for (const PathElement& e : elements) {
+            switch (e.type) {
+            case PathElementType::MoveTo:
+                close();
+                start = current = e.points[0];
+                open = true;
+                break;
+            case PathElementType::LineTo:
+                segment(current, e.points[0]);
+                current = e.points[0];
+                open = true;
+                break;
+            case PathElementType::CurveTo: {
+                constexpr int steps = 32;
+                Point previous = current;
+                for (int i = 1; i <= steps; ++i) {
+                    Point next = cubicAt(current, e.points[0], e.points[1], e.points[2], double(i) / steps);
+                    segment(previous, next);
+                    previous = next;
+                }
+                current = e.points[2];
+                open = true;
+                break;
             }
-            current = e.points[2];
-            open = true;
-            break;
+            case PathElementType::ClosePath:
+                close();
+                break;
+            }
         }
-        case PathElementType::ClosePath:
-            close();
-            break;
-        }
+        close();
     }
-    close();
-}
 
 } // namespace
 
@@ -160,7 +163,8 @@ Rect GraphicsPath::bounds() const
             current = e.points[2];
             break;
         }
-        case PathElementType::ClosePath: break;
+        case PathElementType::ClosePath:
+            break;
         }
     }
     return extent.rect();

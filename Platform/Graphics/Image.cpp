@@ -13,30 +13,30 @@ PLAT_DEFINE_CLASS(Image)
 
 namespace {
 
-bool isEmptySize(Size s)
-{
-    return !(s.width > 0) || !(s.height > 0);
-}
+    bool isEmptySize(Size s)
+    {
+        return !(s.width > 0) || !(s.height > 0);
+    }
 
-bool isEmptyRect(const Rect& r)
-{
-    return isEmptySize(r.size);
-}
+    bool isEmptyRect(const Rect& r)
+    {
+        return isEmptySize(r.size);
+    }
 
-std::size_t pixelsFor(double points)
-{
-    return points > 0 && points < 1e9 ? static_cast<std::size_t>(std::ceil(points)) : 0;
-}
+    std::size_t pixelsFor(double points)
+    {
+        return points > 0 && points < 1e9 ? static_cast<std::size_t>(std::ceil(points)) : 0;
+    }
 
 } // namespace
 
-bool ImageRep::drawInRect(const Rect& to, const Rect& from, CompositingOperation operation, double alpha,
-    ImageFlipping flipping)
+bool ImageRep::drawInRect(
+    const Rect& to, const Rect& from, CompositingOperation operation, double alpha, ImageFlipping flipping)
 {
     Ref<GraphicsContext> context = GraphicsContext::current();
     if (!context)
         return false;
-    Rect source = isEmptyRect(from) ? Rect {{0, 0}, m_size} : from;
+    Rect source = isEmptyRect(from) ? Rect { { 0, 0 }, m_size } : from;
     if (isEmptyRect(to) || isEmptyRect(source))
         return true;
     context->saveGraphicsState();
@@ -67,7 +67,7 @@ Ref<BitmapImageRep> BitmapImageRep::create(Ref<BitmapImage> image)
 {
     if (!image)
         return nullptr;
-    Size size {static_cast<double>(image->width()), static_cast<double>(image->height())};
+    Size size { static_cast<double>(image->width()), static_cast<double>(image->height()) };
     return makeObject<BitmapImageRep>(std::move(image), size);
 }
 
@@ -103,11 +103,11 @@ bool BitmapImageRep::draw()
     Ref<GraphicsContext> context = GraphicsContext::current();
     if (!context)
         return false;
-    context->drawImage(*m_image, {{0, 0}, size()});
+    context->drawImage(*m_image, { { 0, 0 }, size() });
     return true;
 }
 
-Ref<Object> BitmapImageRep::copy() const
+Ref<Object> BitmapImageRep::clone() const
 {
     return create(m_image, size());
 }
@@ -141,7 +141,8 @@ Ref<Image> Image::imageForResource(const Bundle& bundle, std::string_view name, 
     return createWithContentsOfFile(path, error);
 }
 
-Ref<Image> Image::createByDrawing(Size size, const std::function<void(GraphicsContext&)>& drawing, CoordinateOrigin origin)
+Ref<Image> Image::createByDrawing(
+    Size size, const std::function<void(GraphicsContext&)>& drawing, CoordinateOrigin origin)
 {
     if (!pixelsFor(size.width) || !pixelsFor(size.height))
         return nullptr;
@@ -178,7 +179,7 @@ void Image::lockFocus(CoordinateOrigin origin)
     if (!context)
         return;
     GraphicsContext::push(context);
-    drawInRect({{0, 0}, m_size});
+    drawInRect({ { 0, 0 }, m_size });
 }
 
 void Image::unlockFocus()
@@ -194,24 +195,25 @@ void Image::unlockFocus()
     addRepresentation(BitmapImageRep::create(context->bitmap()->makeImage(), m_size));
 }
 
-void Image::drawInRect(const Rect& to, const Rect& from, CompositingOperation operation, double fraction,
-    ImageFlipping flipping) const
+void Image::drawInRect(
+    const Rect& to, const Rect& from, CompositingOperation operation, double fraction, ImageFlipping flipping) const
 {
     Ref<ImageRep> rep = bestRepresentation();
     if (!rep || isEmptySize(m_size))
         return;
-    Rect source = isEmptyRect(from) ? Rect {{0, 0}, m_size} : from;
+    Rect source = isEmptyRect(from) ? Rect { { 0, 0 }, m_size } : from;
     // The image's points to the representation's.
     double sx = rep->size().width / m_size.width;
     double sy = rep->size().height / m_size.height;
-    Rect repSource {{source.origin.x * sx, source.origin.y * sy}, {source.size.width * sx, source.size.height * sy}};
+    Rect repSource { { source.origin.x * sx, source.origin.y * sy },
+        { source.size.width * sx, source.size.height * sy } };
     rep->drawInRect(to, repSource, operation, fraction, flipping);
 }
 
 void Image::drawAtPoint(Point point, const Rect& from, CompositingOperation operation, double fraction) const
 {
     Size size = isEmptyRect(from) ? m_size : from.size;
-    drawInRect({point, size}, from, operation, fraction);
+    drawInRect({ point, size }, from, operation, fraction);
 }
 
 Ref<BitmapImage> Image::bitmapImage() const
@@ -225,16 +227,17 @@ Ref<BitmapImage> Image::bitmapImage() const
             return bitmapRep->bitmapImage();
     }
     Ref<Bitmap> bitmap = Bitmap::create(w, h);
-    Ref<GraphicsContext> context = GraphicsContext::create(bitmap, CoordinateOrigin::BottomLeft, DrawingDestination::Offscreen);
+    Ref<GraphicsContext> context
+        = GraphicsContext::create(bitmap, CoordinateOrigin::BottomLeft, DrawingDestination::Offscreen);
     if (!context)
         return nullptr;
     GraphicsContext::push(context);
-    drawInRect({{0, 0}, m_size});
+    drawInRect({ { 0, 0 }, m_size });
     GraphicsContext::pop();
     return bitmap->makeImage();
 }
 
-Ref<Object> Image::copy() const
+Ref<Object> Image::clone() const
 {
     Ref<Image> image = create(m_size);
     image->m_representations = m_representations;

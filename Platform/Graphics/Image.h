@@ -44,7 +44,10 @@ public:
     bool drawInRect(const Rect& to) { return drawInRect(to, {}, CompositingOperation::SourceOver, 1.0); }
 
 protected:
-    explicit ImageRep(Size size) : m_size(size) { }
+    explicit ImageRep(Size size)
+        : m_size(size)
+    {
+    }
 
 private:
     Size m_size;
@@ -65,7 +68,7 @@ public:
     bool hasAlpha() const override;
     bool draw() override;
     /// A new representation sharing the (immutable) bitmap.
-    Ref<Object> copy() const override;
+    Ref<Object> clone() const override;
 
 protected:
     BitmapImageRep(Ref<BitmapImage> image, Size size);
@@ -112,20 +115,24 @@ public:
     void unlockFocus();
 
     /// Draws `from` (in the image's points; empty means all) into `to` of the current context.
-    void drawInRect(const Rect& to, const Rect& from = {}, CompositingOperation operation = CompositingOperation::SourceOver,
-        double fraction = 1.0, ImageFlipping flipping = ImageFlipping::RespectFlipped) const;
-    void drawAtPoint(Point point, const Rect& from = {}, CompositingOperation operation = CompositingOperation::SourceOver,
-        double fraction = 1.0) const;
+    void drawInRect(const Rect& to, const Rect& from = {},
+        CompositingOperation operation = CompositingOperation::SourceOver, double fraction = 1.0,
+        ImageFlipping flipping = ImageFlipping::RespectFlipped) const;
+    void drawAtPoint(Point point, const Rect& from = {},
+        CompositingOperation operation = CompositingOperation::SourceOver, double fraction = 1.0) const;
 
     /// A raster form: the first bitmap representation's image when its pixel size matches the
     /// image's size, else the image drawn into a new bitmap; null for an empty image.
     Ref<BitmapImage> bitmapImage() const;
 
     /// A new image with the same size, cache mode and (shared) representations.
-    Ref<Object> copy() const override;
+    Ref<Object> clone() const override;
 
 protected:
-    explicit Image(Size size) : m_size(size) { }
+    explicit Image(Size size)
+        : m_size(size)
+    {
+    }
 
 private:
     Size m_size;

@@ -23,8 +23,9 @@ Ref<PatternColor> PatternColor::create(Ref<BitmapImage> image, double alpha)
 
 Pattern PatternColor::pattern() const
 {
-    return {m_image, AffineTransform::scaling(static_cast<double>(m_image->width()), static_cast<double>(m_image->height())),
-        alphaComponent()};
+    return { m_image,
+        AffineTransform::scaling(static_cast<double>(m_image->width()), static_cast<double>(m_image->height())),
+        alphaComponent() };
 }
 
 Ref<Color> PatternColor::colorWithAlphaComponent(double alpha) const

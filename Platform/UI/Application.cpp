@@ -10,8 +10,8 @@
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdlib>
+#include <utility>
 
 namespace plat {
 
@@ -20,27 +20,36 @@ PLAT_DEFINE_CLASS(Application)
 
 namespace {
 
-Ref<Application>& sharedApplication()
-{
-    static Ref<Application> s_shared;
-    return s_shared;
-}
+    Ref<Application>& sharedApplication()
+    {
+        static Ref<Application> s_shared;
+        return s_shared;
+    }
 
-std::function<void()>& exitHandler()
-{
-    static std::function<void()> s_handler;
-    return s_handler;
-}
+    std::function<void()>& exitHandler()
+    {
+        static std::function<void()> s_handler;
+        return s_handler;
+    }
 
-// Posted to end a wait for events when a loop was stopped from a timer or perform.
-constexpr std::int16_t WakeSubtype = 0x5741;
+    // Posted to end a wait for events when a loop was stopped from a timer or perform.
+    constexpr std::int16_t WakeSubtype = 0x5741;
 
 } // namespace
 
-void ApplicationDelegate::applicationWillFinishLaunching(const Notification&) { }
-void ApplicationDelegate::applicationDidFinishLaunching(const Notification&) { }
-TerminateReply ApplicationDelegate::applicationShouldTerminate(Application&) { return TerminateReply::Now; }
-void ApplicationDelegate::applicationWillTerminate(const Notification&) { }
+void ApplicationDelegate::applicationWillFinishLaunching(const Notification&)
+{
+}
+void ApplicationDelegate::applicationDidFinishLaunching(const Notification&)
+{
+}
+TerminateReply ApplicationDelegate::applicationShouldTerminate(Application&)
+{
+    return TerminateReply::Now;
+}
+void ApplicationDelegate::applicationWillTerminate(const Notification&)
+{
+}
 
 Application::Application()
 {
@@ -70,8 +79,9 @@ Ref<Application> Application::createShared(std::string_view className, Error* er
     registerUIClasses();
     Ref<Application> made = ClassRegistry::createNamed<Application>(className);
     if (!made) {
-        setError(error, Error::make("UIErrorDomain", 2,
-            "The class \"" + std::string(className) + "\" is not a registered application class."));
+        setError(error,
+            Error::make("UIErrorDomain", 2,
+                "The class \"" + std::string(className) + "\" is not a registered application class."));
         return nullptr;
     }
     sharedApplication() = made;
@@ -400,21 +410,21 @@ bool Application::sendAction(Selector action, const Ref<Object>& to, const Ref<O
 
 namespace {
 
-Ref<Object> targetInWindow(Window& window, Selector action)
-{
-    bool windowSeen = false;
-    for (Ref<Responder> r = window.firstResponder(); r; r = r->nextResponder()) {
-        if (r.get() == &window)
-            windowSeen = true;
-        if (r->respondsToSelector(action))
-            return r;
+    Ref<Object> targetInWindow(Window& window, Selector action)
+    {
+        bool windowSeen = false;
+        for (Ref<Responder> r = window.firstResponder(); r; r = r->nextResponder()) {
+            if (r.get() == &window)
+                windowSeen = true;
+            if (r->respondsToSelector(action))
+                return r;
+        }
+        if (!windowSeen && window.respondsToSelector(action))
+            return window.self();
+        if (Ref<Object> d = window.delegate(); d && d->respondsToSelector(action))
+            return d;
+        return nullptr;
     }
-    if (!windowSeen && window.respondsToSelector(action))
-        return window.self();
-    if (Ref<Object> d = window.delegate(); d && d->respondsToSelector(action))
-        return d;
-    return nullptr;
-}
 
 } // namespace
 
@@ -488,7 +498,8 @@ bool Application::eventAllowedDuringModal(const Event& event) const
 
 void Application::wakeModalLoop()
 {
-    postEvent(Event::otherEvent(EventType::ApplicationDefined, {}, 0, Clock::current().monotonic(), 0, WakeSubtype, 0, 0));
+    postEvent(
+        Event::otherEvent(EventType::ApplicationDefined, {}, 0, Clock::current().monotonic(), 0, WakeSubtype, 0, 0));
 }
 
 Ref<ModalSession> Application::beginModalSessionForWindow(const Ref<Window>& window)

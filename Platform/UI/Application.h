@@ -13,17 +13,19 @@ namespace plat {
 
 /// Answers of modal runs and sessions.
 namespace ModalResponse {
-inline constexpr std::int64_t Stop = -1000;
-inline constexpr std::int64_t Abort = -1001;
-inline constexpr std::int64_t Continue = -1002;
+    inline constexpr std::int64_t Stop = -1000;
+    inline constexpr std::int64_t Abort = -1001;
+    inline constexpr std::int64_t Continue = -1002;
 } // namespace ModalResponse
 
 enum class TerminateReply : int { Cancel = 0, Now = 1, Later = 2 };
 enum class LayoutDirection : int { LeftToRight = 0, RightToLeft = 1 };
 
 // Notices, posted on the default centre with the application as object.
-inline constexpr std::string_view ApplicationWillFinishLaunchingNotification = "ApplicationWillFinishLaunchingNotification";
-inline constexpr std::string_view ApplicationDidFinishLaunchingNotification = "ApplicationDidFinishLaunchingNotification";
+inline constexpr std::string_view ApplicationWillFinishLaunchingNotification
+    = "ApplicationWillFinishLaunchingNotification";
+inline constexpr std::string_view ApplicationDidFinishLaunchingNotification
+    = "ApplicationDidFinishLaunchingNotification";
 inline constexpr std::string_view ApplicationWillBecomeActiveNotification = "ApplicationWillBecomeActiveNotification";
 inline constexpr std::string_view ApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
 inline constexpr std::string_view ApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
@@ -56,7 +58,10 @@ public:
     std::int64_t response() const { return m_response; }
 
 protected:
-    explicit ModalSession(Ref<Window> window) : m_window(std::move(window)) { }
+    explicit ModalSession(Ref<Window> window)
+        : m_window(std::move(window))
+    {
+    }
 
 private:
     friend class Application;

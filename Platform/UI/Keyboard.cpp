@@ -15,159 +15,159 @@ namespace plat {
 
 namespace {
 
-struct KnownLayout {
-    const char* layout;
-    std::int32_t layoutNumber;
-    const char* language;
-    bool japaneseInputMethod;
-};
+    struct KnownLayout {
+        const char* layout;
+        std::int32_t layoutNumber;
+        const char* language;
+        bool japaneseInputMethod;
+    };
 
-// Layout numbers stay the same across releases: hosts and command-set files may hold them.
-constexpr KnownLayout knownLayouts[] = {
-    { "us", 0, "en", false },
-    { "fr", 1, "fr", false },
-    { "gb", 2, "en", false },
-    { "de", 3, "de", false },
-    { "it", 4, "it", false },
-    { "es", 8, "es", false },
-    { "nl", 26, "nl", false },
-    // Japanese keyboards are used through the input method, which types the layout's characters
-    // until the user switches it to kana.
-    { "jp", 16384, "ja", true },
-};
+    // Layout numbers stay the same across releases: hosts and command-set files may hold them.
+    constexpr KnownLayout knownLayouts[] = {
+        { "us", 0, "en", false },
+        { "fr", 1, "fr", false },
+        { "gb", 2, "en", false },
+        { "de", 3, "de", false },
+        { "it", 4, "it", false },
+        { "es", 8, "es", false },
+        { "nl", 26, "nl", false },
+        // Japanese keyboards are used through the input method, which types the layout's characters
+        // until the user switches it to kana.
+        { "jp", 16384, "ja", true },
+    };
 
-std::string modelForLayout(std::string_view layout)
-{
-    if (const char* model = std::getenv("HALCYON_KEYBOARD_MODEL"); model && *model)
-        return model;
-    if (layout == "us")
-        return "pc104";
-    if (layout == "jp")
-        return "jp106";
-    return "pc105";
-}
+    std::string modelForLayout(std::string_view layout)
+    {
+        if (const char* model = std::getenv("HALCYON_KEYBOARD_MODEL"); model && *model)
+            return model;
+        if (layout == "us")
+            return "pc104";
+        if (layout == "jp")
+            return "jp106";
+        return "pc105";
+    }
 
-bool isNameCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
+    bool isNameCharacter(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    }
 
-bool isName(std::string_view text)
-{
-    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), isNameCharacter);
-}
+    bool isName(std::string_view text)
+    {
+        return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), isNameCharacter);
+    }
 
-// "layout" or "layout(variant)".
-std::optional<std::pair<std::string, std::string>> parseIdentifier(std::string_view identifier)
-{
-    auto open = identifier.find('(');
-    if (open == std::string_view::npos)
-        return isName(identifier) ? std::optional(std::pair(std::string(identifier), std::string())) : std::nullopt;
-    if (identifier.back() != ')')
-        return std::nullopt;
-    auto layout = identifier.substr(0, open);
-    auto variant = identifier.substr(open + 1, identifier.size() - open - 2);
-    if (!isName(layout) || !isName(variant))
-        return std::nullopt;
-    return std::pair(std::string(layout), std::string(variant));
-}
+    // "layout" or "layout(variant)".
+    std::optional<std::pair<std::string, std::string>> parseIdentifier(std::string_view identifier)
+    {
+        auto open = identifier.find('(');
+        if (open == std::string_view::npos)
+            return isName(identifier) ? std::optional(std::pair(std::string(identifier), std::string())) : std::nullopt;
+        if (identifier.back() != ')')
+            return std::nullopt;
+        auto layout = identifier.substr(0, open);
+        auto variant = identifier.substr(open + 1, identifier.size() - open - 2);
+        if (!isName(layout) || !isName(variant))
+            return std::nullopt;
+        return std::pair(std::string(layout), std::string(variant));
+    }
 
-KeyboardInputSource makeSource(std::string layout, std::string variant)
-{
-    KeyboardInputSource source;
-    source.identifier = variant.empty() ? layout : layout + "(" + variant + ")";
-    source.rules = "evdev";
-    source.model = modelForLayout(layout);
-    for (const auto& known : knownLayouts) {
-        if (layout == known.layout) {
-            source.languages = { known.language };
-            source.isJapaneseInputMethod = known.japaneseInputMethod;
-            if (variant.empty())
-                source.layoutNumber = known.layoutNumber;
+    KeyboardInputSource makeSource(std::string layout, std::string variant)
+    {
+        KeyboardInputSource source;
+        source.identifier = variant.empty() ? layout : layout + "(" + variant + ")";
+        source.rules = "evdev";
+        source.model = modelForLayout(layout);
+        for (const auto& known : knownLayouts) {
+            if (layout == known.layout) {
+                source.languages = { known.language };
+                source.isJapaneseInputMethod = known.japaneseInputMethod;
+                if (variant.empty())
+                    source.layoutNumber = known.layoutNumber;
+            }
+        }
+        source.layout = std::move(layout);
+        source.variant = std::move(variant);
+        return source;
+    }
+
+    std::string& currentOverride()
+    {
+        static std::string s_override;
+        return s_override;
+    }
+
+    std::map<std::int16_t, Data>& installedKeyCapData()
+    {
+        static std::map<std::int16_t, Data> s_data;
+        return s_data;
+    }
+
+    // Key-cap layouts are a few kilobytes; anything far larger is not one.
+    constexpr std::uint64_t MaximumKeyCapBytes = 1 << 20;
+
+    std::optional<std::int32_t>& keyboardTypeOverride()
+    {
+        static std::optional<std::int32_t> s_type;
+        return s_type;
+    }
+
+    struct KeymapDeleter {
+        void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
+    };
+    struct ContextDeleter {
+        void operator()(xkb_context* context) const { xkb_context_unref(context); }
+    };
+    struct StateDeleter {
+        void operator()(xkb_state* state) const { xkb_state_unref(state); }
+    };
+
+    xkb_context* context()
+    {
+        // The process's XKB_DEFAULT_* settings must not change what a named source means.
+        static std::unique_ptr<xkb_context, ContextDeleter> s_context = [] {
+            std::unique_ptr<xkb_context, ContextDeleter> made(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+            // A layout that fails is reported once through our own log; xkbcommon's lines say no more.
+            if (made)
+                xkb_context_set_log_level(made.get(), XKB_LOG_LEVEL_CRITICAL);
+            return made;
+        }();
+        return s_context.get();
+    }
+
+    // Compiled keymaps by source; a failure is kept as null so it is logged once.
+    xkb_keymap* keymapFor(const KeyboardInputSource& source)
+    {
+        static std::map<std::string, std::unique_ptr<xkb_keymap, KeymapDeleter>> s_keymaps;
+        std::string key = source.rules + "/" + source.model + "/" + source.layout + "/" + source.variant;
+        auto found = s_keymaps.find(key);
+        if (found != s_keymaps.end())
+            return found->second.get();
+        xkb_keymap* keymap = nullptr;
+        if (xkb_context* ctx = context()) {
+            xkb_rule_names names {};
+            names.rules = source.rules.c_str();
+            names.model = source.model.c_str();
+            names.layout = source.layout.c_str();
+            names.variant = source.variant.c_str();
+            names.options = "";
+            keymap = xkb_keymap_new_from_names(ctx, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        }
+        if (!keymap)
+            log(format("Could not compile the keyboard layout \"%@\"; its keys type nothing", source.identifier));
+        return s_keymaps.emplace(std::move(key), keymap).first->second.get();
+    }
+
+    void appendUTF16(std::u16string& out, char32_t c)
+    {
+        if (c < 0x10000) {
+            out.push_back(static_cast<char16_t>(c));
+        } else if (c <= 0x10FFFF) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
         }
     }
-    source.layout = std::move(layout);
-    source.variant = std::move(variant);
-    return source;
-}
-
-std::string& currentOverride()
-{
-    static std::string s_override;
-    return s_override;
-}
-
-std::map<std::int16_t, Data>& installedKeyCapData()
-{
-    static std::map<std::int16_t, Data> s_data;
-    return s_data;
-}
-
-// Key-cap layouts are a few kilobytes; anything far larger is not one.
-constexpr std::uint64_t MaximumKeyCapBytes = 1 << 20;
-
-std::optional<std::int32_t>& keyboardTypeOverride()
-{
-    static std::optional<std::int32_t> s_type;
-    return s_type;
-}
-
-struct KeymapDeleter {
-    void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-};
-struct ContextDeleter {
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
-struct StateDeleter {
-    void operator()(xkb_state* state) const { xkb_state_unref(state); }
-};
-
-xkb_context* context()
-{
-    // The process's XKB_DEFAULT_* settings must not change what a named source means.
-    static std::unique_ptr<xkb_context, ContextDeleter> s_context = [] {
-        std::unique_ptr<xkb_context, ContextDeleter> made(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
-        // A layout that fails is reported once through our own log; xkbcommon's lines say no more.
-        if (made)
-            xkb_context_set_log_level(made.get(), XKB_LOG_LEVEL_CRITICAL);
-        return made;
-    }();
-    return s_context.get();
-}
-
-// Compiled keymaps by source; a failure is kept as null so it is logged once.
-xkb_keymap* keymapFor(const KeyboardInputSource& source)
-{
-    static std::map<std::string, std::unique_ptr<xkb_keymap, KeymapDeleter>> s_keymaps;
-    std::string key = source.rules + "/" + source.model + "/" + source.layout + "/" + source.variant;
-    auto found = s_keymaps.find(key);
-    if (found != s_keymaps.end())
-        return found->second.get();
-    xkb_keymap* keymap = nullptr;
-    if (xkb_context* ctx = context()) {
-        xkb_rule_names names {};
-        names.rules = source.rules.c_str();
-        names.model = source.model.c_str();
-        names.layout = source.layout.c_str();
-        names.variant = source.variant.c_str();
-        names.options = "";
-        keymap = xkb_keymap_new_from_names(ctx, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    }
-    if (!keymap)
-        log(format("Could not compile the keyboard layout \"%@\"; its keys type nothing", source.identifier));
-    return s_keymaps.emplace(std::move(key), keymap).first->second.get();
-}
-
-void appendUTF16(std::u16string& out, char32_t c)
-{
-    if (c < 0x10000) {
-        out.push_back(static_cast<char16_t>(c));
-    } else if (c <= 0x10FFFF) {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    }
-}
 
 } // namespace
 
@@ -301,7 +301,8 @@ std::optional<Data> Keyboard::keyCapData(std::int16_t keyboardType)
     Error error;
     auto data = readFileContents(path, MaximumKeyCapBytes, &error);
     if (!data)
-        log(format("Could not read the key caps of keyboard type %d: %@", int(keyboardType), error.localizedDescription()));
+        log(format(
+            "Could not read the key caps of keyboard type %d: %@", int(keyboardType), error.localizedDescription()));
     return data;
 }
 

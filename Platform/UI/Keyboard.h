@@ -35,9 +35,9 @@ struct KeyboardInputSource {
 
 /// Hardware keyboard types, derived from the xkb model; the low 8 bits of the number are the type.
 namespace KeyboardType {
-inline constexpr std::int32_t ANSI = 40;
-inline constexpr std::int32_t ISO = 41;
-inline constexpr std::int32_t JIS = 42;
+    inline constexpr std::int32_t ANSI = 40;
+    inline constexpr std::int32_t ISO = 41;
+    inline constexpr std::int32_t JIS = 42;
 } // namespace KeyboardType
 
 /// The user's keyboard: installed input sources, the current one, the hardware type, and the
@@ -74,8 +74,8 @@ public:
 
     /// The text a virtual key code types with no modifiers and no dead-key state: the table's
     /// fixed character for named keys and the keypad's digits and operators, the layout's (with
-    /// NumLock on for the keypad's decimal key) for the others; empty for modifier keys, dead keys, unknown codes, or when the layout's keymap
-    /// cannot be compiled (logged once per source).
+    /// NumLock on for the keypad's decimal key) for the others; empty for modifier keys, dead keys, unknown codes, or
+    /// when the layout's keymap cannot be compiled (logged once per source).
     static std::u16string translateKeyCode(std::uint16_t keyCode, const KeyboardInputSource& source);
 
     /// The key-cap layout data of a keyboard type: the framework resource

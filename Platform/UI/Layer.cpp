@@ -15,18 +15,28 @@ namespace plat {
 PLAT_DEFINE_CLASS(LayerAction)
 PLAT_DEFINE_CLASS(Layer)
 
-void LayerAction::runActionForKey(std::string_view, Layer&) { }
+void LayerAction::runActionForKey(std::string_view, Layer&)
+{
+}
 
-void LayerDelegate::drawLayer(Layer&, GraphicsContext&) { }
-Ref<LayerAction> LayerDelegate::actionForLayer(Layer&, std::string_view) { return nullptr; }
-bool LayerDelegate::layerShouldInheritContentsScale(Layer&, double, Window&) { return false; }
+void LayerDelegate::drawLayer(Layer&, GraphicsContext&)
+{
+}
+Ref<LayerAction> LayerDelegate::actionForLayer(Layer&, std::string_view)
+{
+    return nullptr;
+}
+bool LayerDelegate::layerShouldInheritContentsScale(Layer&, double, Window&)
+{
+    return false;
+}
 
 namespace {
 
-double positiveOr(double value, double fallback)
-{
-    return std::isfinite(value) && value > 0 ? value : fallback;
-}
+    double positiveOr(double value, double fallback)
+    {
+        return std::isfinite(value) && value > 0 ? value : fallback;
+    }
 
 } // namespace
 
@@ -70,14 +80,16 @@ void Layer::setAnchorPoint(Point anchor)
 
 Rect Layer::frame() const
 {
-    return {{m_position.x - m_anchorPoint.x * m_bounds.size.width, m_position.y - m_anchorPoint.y * m_bounds.size.height},
-        m_bounds.size};
+    return { { m_position.x - m_anchorPoint.x * m_bounds.size.width,
+                 m_position.y - m_anchorPoint.y * m_bounds.size.height },
+        m_bounds.size };
 }
 
 void Layer::setFrame(const Rect& frame)
 {
-    setBounds({m_bounds.origin, frame.size});
-    setPosition({frame.origin.x + m_anchorPoint.x * frame.size.width, frame.origin.y + m_anchorPoint.y * frame.size.height});
+    setBounds({ m_bounds.origin, frame.size });
+    setPosition(
+        { frame.origin.x + m_anchorPoint.x * frame.size.width, frame.origin.y + m_anchorPoint.y * frame.size.height });
 }
 
 void Layer::setZPosition(double z)
@@ -245,9 +257,8 @@ void Layer::renderInContext(GraphicsContext& context, const std::function<void()
     const Rect placed = frame();
     context.translate(placed.origin.x - m_bounds.origin.x, placed.origin.y - m_bounds.origin.y);
     context.setAlpha(context.alpha() * m_opacity);
-    const Ref<BezierPath> outline = m_cornerRadius > 0
-        ? BezierPath::createWithRoundedRect(m_bounds, m_cornerRadius, m_cornerRadius)
-        : nullptr;
+    const Ref<BezierPath> outline
+        = m_cornerRadius > 0 ? BezierPath::createWithRoundedRect(m_bounds, m_cornerRadius, m_cornerRadius) : nullptr;
     if (m_masksToBounds) {
         if (outline)
             context.clipToPath(outline->graphicsPath());
@@ -290,7 +301,8 @@ void Layer::windowBackingScaleChanged(Window& window, double scale)
 {
     Ref<Layer> keep = selfAs<Layer>();
     Ref<Object> keepDelegate = delegate();
-    if (auto* d = dynamic_cast<LayerDelegate*>(keepDelegate.get()); d && d->layerShouldInheritContentsScale(*this, scale, window)) {
+    if (auto* d = dynamic_cast<LayerDelegate*>(keepDelegate.get());
+        d && d->layerShouldInheritContentsScale(*this, scale, window)) {
         setContentsScale(scale);
         setRasterizationScale(scale);
     }

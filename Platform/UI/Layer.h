@@ -126,7 +126,7 @@ private:
 
     Rect m_bounds;
     Point m_position;
-    Point m_anchorPoint {0.5, 0.5};
+    Point m_anchorPoint { 0.5, 0.5 };
     double m_zPosition {};
     AffineTransform m_sublayerTransform;
     bool m_hidden {};

@@ -11,28 +11,28 @@ PLAT_DEFINE_CLASS(LayoutConstraint)
 
 namespace {
 
-constexpr std::string_view SourcePath = "Platform/UI/LayoutConstraint";
+    constexpr std::string_view SourcePath = "Platform/UI/LayoutConstraint";
 
-bool isKnown(LayoutAttribute attribute)
-{
-    const int value = static_cast<int>(attribute);
-    return value >= 0 && value <= 11;
-}
+    bool isKnown(LayoutAttribute attribute)
+    {
+        const int value = static_cast<int>(attribute);
+        return value >= 0 && value <= 11;
+    }
 
-std::string_view attributeName(LayoutAttribute attribute)
-{
-    static constexpr std::string_view names[] = {"notAnAttribute", "left", "right", "top", "bottom", "leading",
-        "trailing", "width", "height", "centerX", "centerY", "baseline"};
-    const int value = static_cast<int>(attribute);
-    return value >= 0 && value <= 11 ? names[value] : "unknown";
-}
+    std::string_view attributeName(LayoutAttribute attribute)
+    {
+        static constexpr std::string_view names[] = { "notAnAttribute", "left", "right", "top", "bottom", "leading",
+            "trailing", "width", "height", "centerX", "centerY", "baseline" };
+        const int value = static_cast<int>(attribute);
+        return value >= 0 && value <= 11 ? names[value] : "unknown";
+    }
 
-std::string number(double value)
-{
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc {} ? std::string(buffer, end) : std::string("?");
-}
+    std::string number(double value)
+    {
+        char buffer[32];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return ec == std::errc {} ? std::string(buffer, end) : std::string("?");
+    }
 
 } // namespace
 
@@ -59,8 +59,8 @@ Ref<LayoutConstraint> LayoutConstraint::create(const Ref<View>& firstItem, Layou
             nullptr, SourcePath, __LINE__, problem);
         return nullptr;
     }
-    return makeObject<LayoutConstraint>(firstItem, firstAttribute, relation, secondItem, secondAttribute, multiplier,
-        constant);
+    return makeObject<LayoutConstraint>(
+        firstItem, firstAttribute, relation, secondItem, secondAttribute, multiplier, constant);
 }
 
 LayoutConstraint::LayoutConstraint(const Ref<View>& firstItem, LayoutAttribute firstAttribute, LayoutRelation relation,
@@ -100,8 +100,8 @@ void LayoutConstraint::setActive(bool active)
         }
     }
     if (!holderView) {
-        assertionFailureInMethod("setActive:", this, SourcePath, __LINE__,
-            "the items of a constraint have no common ancestor");
+        assertionFailureInMethod(
+            "setActive:", this, SourcePath, __LINE__, "the items of a constraint have no common ancestor");
         return;
     }
     holderView->addConstraint(keep);
@@ -132,9 +132,12 @@ std::string LayoutConstraint::description() const
 {
     auto itemName = [](const Ref<View>& view) { return view ? view->className() : std::string("nil"); };
     std::string text = itemName(firstItem()) + "." + std::string(attributeName(m_firstAttribute));
-    text += m_relation == LayoutRelation::Equal ? " == " : m_relation == LayoutRelation::LessThanOrEqual ? " <= " : " >= ";
+    text += m_relation == LayoutRelation::Equal         ? " == "
+        : m_relation == LayoutRelation::LessThanOrEqual ? " <= "
+                                                        : " >= ";
     if (Ref<View> second = secondItem())
-        text += itemName(second) + "." + std::string(attributeName(m_secondAttribute)) + " × " + number(m_multiplier) + " + ";
+        text += itemName(second) + "." + std::string(attributeName(m_secondAttribute)) + " × " + number(m_multiplier)
+            + " + ";
     text += number(m_constant);
     return text;
 }

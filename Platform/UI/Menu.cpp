@@ -12,9 +12,15 @@ namespace plat {
 PLAT_DEFINE_CLASS(MenuItem)
 PLAT_DEFINE_CLASS(Menu)
 
-void MenuDelegate::menuNeedsUpdate(Menu&) { }
-void MenuDelegate::menuWillOpen(Menu&) { }
-void MenuDelegate::menuDidClose(Menu&) { }
+void MenuDelegate::menuNeedsUpdate(Menu&)
+{
+}
+void MenuDelegate::menuWillOpen(Menu&)
+{
+}
+void MenuDelegate::menuDidClose(Menu&)
+{
+}
 
 // Items ----------------------------------------------------------------------------------------------
 
@@ -85,15 +91,15 @@ void MenuItem::setSubmenu(Ref<Menu> submenu)
 
 namespace {
 
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+    char asciiLower(char c)
+    {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
 
-bool isAsciiUpper(const std::string& text)
-{
-    return text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z';
-}
+    bool isAsciiUpper(const std::string& text)
+    {
+        return text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z';
+    }
 
 } // namespace
 
@@ -101,7 +107,8 @@ bool MenuItem::matchesKeyEquivalent(const Event& event) const
 {
     if (m_keyEquivalent.empty() || event.type() != EventType::KeyDown)
         return false;
-    constexpr ModifierFlags relevant = ModifierFlag::Shift | ModifierFlag::Control | ModifierFlag::Option | ModifierFlag::Command;
+    constexpr ModifierFlags relevant
+        = ModifierFlag::Shift | ModifierFlag::Control | ModifierFlag::Option | ModifierFlag::Command;
     ModifierFlags expected = m_modifierMask & relevant;
     // An upper-case letter stands for the letter with Shift.
     if (isAsciiUpper(m_keyEquivalent))
@@ -133,19 +140,22 @@ Ref<MenuItem> Menu::itemAtIndex(std::size_t index) const
 
 Ref<MenuItem> Menu::itemWithTag(std::int64_t tag) const
 {
-    auto it = std::find_if(m_items.begin(), m_items.end(), [tag](const Ref<MenuItem>& item) { return item->tag() == tag; });
+    auto it
+        = std::find_if(m_items.begin(), m_items.end(), [tag](const Ref<MenuItem>& item) { return item->tag() == tag; });
     return it == m_items.end() ? nullptr : *it;
 }
 
 Ref<MenuItem> Menu::itemWithTitle(std::string_view title) const
 {
-    auto it = std::find_if(m_items.begin(), m_items.end(), [title](const Ref<MenuItem>& item) { return item->title() == title; });
+    auto it = std::find_if(
+        m_items.begin(), m_items.end(), [title](const Ref<MenuItem>& item) { return item->title() == title; });
     return it == m_items.end() ? nullptr : *it;
 }
 
 std::size_t Menu::indexOfItem(const MenuItem& item) const
 {
-    auto it = std::find_if(m_items.begin(), m_items.end(), [&item](const Ref<MenuItem>& i) { return i.get() == &item; });
+    auto it
+        = std::find_if(m_items.begin(), m_items.end(), [&item](const Ref<MenuItem>& i) { return i.get() == &item; });
     return it == m_items.end() ? static_cast<std::size_t>(NotFound) : static_cast<std::size_t>(it - m_items.begin());
 }
 
@@ -169,7 +179,7 @@ void Menu::insertItem(const Ref<MenuItem>& item, std::size_t index)
     if (item->m_submenu)
         item->m_submenu->m_supermenu = selfAs<Menu>();
     NotificationCenter::defaultCenter()->post(MenuDidAddItemNotification, self(),
-        {{std::string(MenuItemIndexKey), Value(static_cast<std::int64_t>(index))}});
+        { { std::string(MenuItemIndexKey), Value(static_cast<std::int64_t>(index)) } });
 }
 
 void Menu::removeItemAtIndex(std::size_t index)
@@ -182,7 +192,7 @@ void Menu::removeItemAtIndex(std::size_t index)
     if (item->m_submenu)
         item->m_submenu->m_supermenu.reset();
     NotificationCenter::defaultCenter()->post(MenuDidRemoveItemNotification, self(),
-        {{std::string(MenuItemIndexKey), Value(static_cast<std::int64_t>(index))}});
+        { { std::string(MenuItemIndexKey), Value(static_cast<std::int64_t>(index)) } });
 }
 
 void Menu::removeItem(const MenuItem& item)
@@ -201,7 +211,7 @@ void Menu::removeAllItems()
 void Menu::itemChanged(const MenuItem& item)
 {
     NotificationCenter::defaultCenter()->post(MenuDidChangeItemNotification, self(),
-        {{std::string(MenuItemIndexKey), Value(static_cast<std::int64_t>(indexOfItem(item)))}});
+        { { std::string(MenuItemIndexKey), Value(static_cast<std::int64_t>(indexOfItem(item))) } });
 }
 
 bool Menu::validate(MenuItem& item)
@@ -268,8 +278,8 @@ void Menu::performActionForItemAtIndex(std::size_t index)
     if (!item || !item->action())
         return;
     Ref<Menu> keep = selfAs<Menu>();
-    NotificationCenter::defaultCenter()->post(MenuWillSendActionNotification, self(),
-        {{std::string(MenuItemKey), Value(Ref<Object>(item))}});
+    NotificationCenter::defaultCenter()->post(
+        MenuWillSendActionNotification, self(), { { std::string(MenuItemKey), Value(Ref<Object>(item)) } });
     Application::shared()->sendAction(item->action(), item->target(), item);
 }
 

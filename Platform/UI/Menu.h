@@ -12,9 +12,9 @@
 namespace plat {
 
 namespace ControlStateValue {
-inline constexpr std::int64_t Mixed = -1;
-inline constexpr std::int64_t Off = 0;
-inline constexpr std::int64_t On = 1;
+    inline constexpr std::int64_t Mixed = -1;
+    inline constexpr std::int64_t Off = 0;
+    inline constexpr std::int64_t On = 1;
 } // namespace ControlStateValue
 
 // Notices, posted on the default centre with the menu as object.
@@ -147,7 +147,10 @@ public:
     std::size_t titleFlashCount() const { return m_titleFlashes; }
 
 protected:
-    explicit Menu(std::string title) : m_title(std::move(title)) { }
+    explicit Menu(std::string title)
+        : m_title(std::move(title))
+    {
+    }
 
 private:
     friend class MenuItem;

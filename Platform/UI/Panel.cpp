@@ -4,16 +4,16 @@ namespace plat {
 
 PLAT_DEFINE_CLASS(Panel)
 
-Ref<Panel> Panel::create(const Rect& contentRect, std::uint64_t styleMask, BackingStoreType backing, Defer defer,
-    const Ref<Screen>& screen)
+Ref<Panel> Panel::create(
+    const Rect& contentRect, std::uint64_t styleMask, BackingStoreType backing, Defer defer, const Ref<Screen>& screen)
 {
     Ref<Panel> panel = makeObject<Panel>(contentRect, styleMask, backing, defer, screen);
     panel->init(defer);
     return panel;
 }
 
-Panel::Panel(const Rect& contentRect, std::uint64_t styleMask, BackingStoreType backing, Defer defer,
-    const Ref<Screen>& screen)
+Panel::Panel(
+    const Rect& contentRect, std::uint64_t styleMask, BackingStoreType backing, Defer defer, const Ref<Screen>& screen)
     : Window(contentRect, styleMask, backing, defer, screen)
 {
     setHidesOnDeactivate(true);

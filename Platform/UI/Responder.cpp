@@ -7,13 +7,13 @@ namespace plat {
 PLAT_DEFINE_CLASS(Responder)
 
 // Each handler hands the event on; the last link reports it, so an event nobody wants is noticed.
-#define PLAT_RESPONDER_FORWARD(method, selector)                                                   \
-    void Responder::method(const Ref<Event>& event)                                                \
-    {                                                                                               \
-        if (Ref<Responder> next = nextResponder())                                                  \
-            next->method(event);                                                                    \
-        else                                                                                        \
-            noResponderFor(Selector(selector));                                                     \
+#define PLAT_RESPONDER_FORWARD(method, selector)                                                                       \
+    void Responder::method(const Ref<Event>& event)                                                                    \
+    {                                                                                                                  \
+        if (Ref<Responder> next = nextResponder())                                                                     \
+            next->method(event);                                                                                       \
+        else                                                                                                           \
+            noResponderFor(Selector(selector));                                                                        \
     }
 
 PLAT_RESPONDER_FORWARD(mouseDown, "mouseDown:")

@@ -47,7 +47,7 @@ Ref<Screen> Screen::screenForRect(const Rect& rect)
 Rect Screen::mainDisplayBounds()
 {
     std::vector<Ref<Screen>> all = screens();
-    return all.empty() ? Rect {} : Rect {{}, all.front()->frame().size};
+    return all.empty() ? Rect {} : Rect { {}, all.front()->frame().size };
 }
 
 Rect Screen::convertRectToBacking(const Rect& rect) const

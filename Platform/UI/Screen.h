@@ -39,7 +39,11 @@ public:
     bool isEqual(const Object& other) const override;
 
 protected:
-    Screen(ScreenConfiguration configuration, std::size_t index) : m_configuration(std::move(configuration)), m_index(index) { }
+    Screen(ScreenConfiguration configuration, std::size_t index)
+        : m_configuration(std::move(configuration))
+        , m_index(index)
+    {
+    }
 
 private:
     ScreenConfiguration m_configuration;

@@ -6,31 +6,31 @@ namespace plat {
 
 namespace {
 
-struct Frame {
-    bool disableActions {};
-    double duration { Transaction::DefaultAnimationDuration };
-    std::function<void()> completion;
-    bool implicit {};
-};
+    struct Frame {
+        bool disableActions {};
+        double duration { Transaction::DefaultAnimationDuration };
+        std::function<void()> completion;
+        bool implicit {};
+    };
 
-std::vector<Frame>& frames()
-{
-    static std::vector<Frame> s_frames;
-    return s_frames;
-}
+    std::vector<Frame>& frames()
+    {
+        static std::vector<Frame> s_frames;
+        return s_frames;
+    }
 
-Frame* innermost()
-{
-    return frames().empty() ? nullptr : &frames().back();
-}
+    Frame* innermost()
+    {
+        return frames().empty() ? nullptr : &frames().back();
+    }
 
-void pop()
-{
-    std::function<void()> completion = std::move(frames().back().completion);
-    frames().pop_back();
-    if (completion)
-        completion();
-}
+    void pop()
+    {
+        std::function<void()> completion = std::move(frames().back().completion);
+        frames().pop_back();
+        if (completion)
+            completion();
+    }
 
 } // namespace
 

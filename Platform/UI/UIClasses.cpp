@@ -11,10 +11,10 @@ void registerUIClasses()
     if (s_registered)
         return;
     s_registered = true;
-    for (const Class* cls : {&Responder::staticClass(), &View::staticClass(), &WindowFrameView::staticClass(),
+    for (const Class* cls : { &Responder::staticClass(), &View::staticClass(), &WindowFrameView::staticClass(),
              &Window::staticClass(), &Panel::staticClass(), &Screen::staticClass(), &Application::staticClass(),
-             &Menu::staticClass(), &MenuItem::staticClass(), &TrackingArea::staticClass(), &LayoutConstraint::staticClass(), &Layer::staticClass(),
-             &LayerAction::staticClass()})
+             &Menu::staticClass(), &MenuItem::staticClass(), &TrackingArea::staticClass(),
+             &LayoutConstraint::staticClass(), &Layer::staticClass(), &LayerAction::staticClass() })
         ClassRegistry::registerClass(*cls);
 
     // The standard actions menus and buttons send to windows and the application.

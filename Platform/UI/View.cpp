@@ -15,11 +15,11 @@ PLAT_DEFINE_CLASS(TrackingArea)
 PLAT_DEFINE_CLASS(View)
 
 namespace {
-constexpr std::string_view SourcePath = "Platform/UI/View";
+    constexpr std::string_view SourcePath = "Platform/UI/View";
 }
 
-Ref<TrackingArea> TrackingArea::create(const Rect& rect, std::uint64_t options, const Ref<Responder>& owner,
-    Dictionary userInfo)
+Ref<TrackingArea> TrackingArea::create(
+    const Rect& rect, std::uint64_t options, const Ref<Responder>& owner, Dictionary userInfo)
 {
     return makeObject<TrackingArea>(rect, options, owner, std::move(userInfo));
 }
@@ -34,7 +34,7 @@ TrackingArea::TrackingArea(const Rect& rect, std::uint64_t options, const Ref<Re
 
 View::View(const Rect& frame)
     : m_frame(frame)
-    , m_bounds {{0, 0}, frame.size}
+    , m_bounds { { 0, 0 }, frame.size }
 {
 }
 
@@ -62,12 +62,12 @@ void View::setFrame(const Rect& frame)
 
 void View::setFrameOrigin(Point origin)
 {
-    setFrame({origin, m_frame.size});
+    setFrame({ origin, m_frame.size });
 }
 
 void View::setFrameSize(Size size)
 {
-    setFrame({m_frame.origin, size});
+    setFrame({ m_frame.origin, size });
 }
 
 void View::frameChanged(Size oldSize)
@@ -96,12 +96,12 @@ void View::setBounds(const Rect& bounds)
 
 void View::setBoundsOrigin(Point origin)
 {
-    setBounds({origin, m_bounds.size});
+    setBounds({ origin, m_bounds.size });
 }
 
 void View::setBoundsSize(Size size)
 {
-    setBounds({m_bounds.origin, size});
+    setBounds({ m_bounds.origin, size });
 }
 
 // Tree -------------------------------------------------------------------------------------------
@@ -116,8 +116,8 @@ void View::addSubview(const Ref<View>& view, WindowOrderingMode place, const Ref
     if (!view || place == WindowOrderingMode::Out)
         return;
     if (isDescendantOf(*view)) {
-        assertionFailureInMethod("addSubview:", this, SourcePath, __LINE__,
-            "a view cannot be added to itself or to a view inside it");
+        assertionFailureInMethod(
+            "addSubview:", this, SourcePath, __LINE__, "a view cannot be added to itself or to a view inside it");
         return;
     }
     std::size_t index = m_subviews.size();
@@ -192,8 +192,8 @@ void View::replaceSubview(const Ref<View>& oldView, const Ref<View>& newView)
 
 void View::sortSubviews(const std::function<bool(const View&, const View&)>& less)
 {
-    std::stable_sort(m_subviews.begin(), m_subviews.end(),
-        [&less](const Ref<View>& a, const Ref<View>& b) { return less(*a, *b); });
+    std::stable_sort(
+        m_subviews.begin(), m_subviews.end(), [&less](const Ref<View>& a, const Ref<View>& b) { return less(*a, *b); });
     setNeedsDisplay(true);
 }
 
@@ -219,12 +219,24 @@ Ref<View> View::viewWithTag(std::int64_t tag)
     return nullptr;
 }
 
-void View::willRemoveSubview(View&) { }
-void View::didAddSubview(View&) { }
-void View::viewWillMoveToSuperview(View*) { }
-void View::viewDidMoveToSuperview() { }
-void View::viewWillMoveToWindow(Window*) { }
-void View::viewDidMoveToWindow() { }
+void View::willRemoveSubview(View&)
+{
+}
+void View::didAddSubview(View&)
+{
+}
+void View::viewWillMoveToSuperview(View*)
+{
+}
+void View::viewDidMoveToSuperview()
+{
+}
+void View::viewWillMoveToWindow(Window*)
+{
+}
+void View::viewDidMoveToWindow()
+{
+}
 
 void View::setWindowRecursive(const Ref<Window>& window)
 {
@@ -322,7 +334,9 @@ void View::displayIfNeeded()
         w->displayIfNeeded();
 }
 
-void View::drawRect(const Rect&) { }
+void View::drawRect(const Rect&)
+{
+}
 
 Rect View::visibleRect() const
 {
@@ -387,9 +401,9 @@ AffineTransform View::transformToSuperview() const
     Ref<View> parent = superview();
     const bool parentFlipped = parent && parent->isFlipped();
     if (isFlipped() == parentFlipped)
-        return {sx, 0, 0, sy, m_frame.origin.x - m_bounds.origin.x * sx, m_frame.origin.y - m_bounds.origin.y * sy};
+        return { sx, 0, 0, sy, m_frame.origin.x - m_bounds.origin.x * sx, m_frame.origin.y - m_bounds.origin.y * sy };
     // The bounds origin sits at the frame's far edge when one of the two is flipped.
-    return {sx, 0, 0, -sy, m_frame.origin.x - m_bounds.origin.x * sx, maxY(m_frame) + m_bounds.origin.y * sy};
+    return { sx, 0, 0, -sy, m_frame.origin.x - m_bounds.origin.x * sx, maxY(m_frame) + m_bounds.origin.y * sy };
 }
 
 AffineTransform View::transformToBase() const
@@ -402,22 +416,22 @@ AffineTransform View::transformToBase() const
 
 namespace {
 
-AffineTransform fromBase(const View* view)
-{
-    if (!view)
-        return {};
-    return view->transformToBase().inverted().value_or(AffineTransform {});
-}
+    AffineTransform fromBase(const View* view)
+    {
+        if (!view)
+            return {};
+        return view->transformToBase().inverted().value_or(AffineTransform {});
+    }
 
-AffineTransform toBase(const View* view)
-{
-    return view ? view->transformToBase() : AffineTransform {};
-}
+    AffineTransform toBase(const View* view)
+    {
+        return view ? view->transformToBase() : AffineTransform {};
+    }
 
-Size absolute(Size size)
-{
-    return {std::fabs(size.width), std::fabs(size.height)};
-}
+    Size absolute(Size size)
+    {
+        return { std::fabs(size.width), std::fabs(size.height) };
+    }
 
 } // namespace
 
@@ -461,26 +475,26 @@ Point View::convertPointToBacking(Point point) const
 {
     const double scale = backingScaleFactor();
     const Point base = convertPointToView(point, nullptr);
-    return {base.x * scale, base.y * scale};
+    return { base.x * scale, base.y * scale };
 }
 
 Point View::convertPointFromBacking(Point point) const
 {
     const double scale = backingScaleFactor();
-    return convertPointFromView({point.x / scale, point.y / scale}, nullptr);
+    return convertPointFromView({ point.x / scale, point.y / scale }, nullptr);
 }
 
 Size View::convertSizeToBacking(Size size) const
 {
     const double scale = backingScaleFactor();
     const Size base = convertSizeToView(size, nullptr);
-    return {base.width * scale, base.height * scale};
+    return { base.width * scale, base.height * scale };
 }
 
 Size View::convertSizeFromBacking(Size size) const
 {
     const double scale = backingScaleFactor();
-    return convertSizeFromView({size.width / scale, size.height / scale}, nullptr);
+    return convertSizeFromView({ size.width / scale, size.height / scale }, nullptr);
 }
 
 Rect View::convertRectToBacking(const Rect& rect) const
@@ -512,12 +526,12 @@ Rect View::backingAlignedRect(const Rect& rect, AlignmentOptions options) const
 
 Point View::convertPointToLayer(Point point) const
 {
-    return {point.x - m_bounds.origin.x, point.y - m_bounds.origin.y};
+    return { point.x - m_bounds.origin.x, point.y - m_bounds.origin.y };
 }
 
 Point View::convertPointFromLayer(Point point) const
 {
-    return {point.x + m_bounds.origin.x, point.y + m_bounds.origin.y};
+    return { point.x + m_bounds.origin.x, point.y + m_bounds.origin.y };
 }
 
 // Autoresizing -----------------------------------------------------------------------------------
@@ -530,27 +544,27 @@ void View::resizeSubviewsWithOldSize(Size oldSize)
 
 namespace {
 
-// Shares `delta` among the flexible parts of one axis, in proportion to their present lengths
-// (equally when they are all zero).
-void distribute(double delta, bool flexMin, bool flexSize, bool flexMax, double& minMargin, double& size,
-    double& maxMargin)
-{
-    const int count = int(flexMin) + int(flexSize) + int(flexMax);
-    if (count == 0 || delta == 0)
-        return;
-    double total = (flexMin ? minMargin : 0) + (flexSize ? size : 0) + (flexMax ? maxMargin : 0);
-    auto share = [&](bool flexible, double length) {
-        if (!flexible)
-            return 0.0;
-        return total > 0 ? delta * length / total : delta / count;
-    };
-    const double dMin = share(flexMin, minMargin);
-    const double dSize = share(flexSize, size);
-    const double dMax = share(flexMax, maxMargin);
-    minMargin += dMin;
-    size += dSize;
-    maxMargin += dMax;
-}
+    // Shares `delta` among the flexible parts of one axis, in proportion to their present lengths
+    // (equally when they are all zero).
+    void distribute(
+        double delta, bool flexMin, bool flexSize, bool flexMax, double& minMargin, double& size, double& maxMargin)
+    {
+        const int count = int(flexMin) + int(flexSize) + int(flexMax);
+        if (count == 0 || delta == 0)
+            return;
+        double total = (flexMin ? minMargin : 0) + (flexSize ? size : 0) + (flexMax ? maxMargin : 0);
+        auto share = [&](bool flexible, double length) {
+            if (!flexible)
+                return 0.0;
+            return total > 0 ? delta * length / total : delta / count;
+        };
+        const double dMin = share(flexMin, minMargin);
+        const double dSize = share(flexSize, size);
+        const double dMax = share(flexMax, maxMargin);
+        minMargin += dMin;
+        size += dSize;
+        maxMargin += dMax;
+    }
 
 } // namespace
 
@@ -595,12 +609,14 @@ void View::removeTrackingArea(const Ref<TrackingArea>& area)
     m_trackingAreas.erase(it);
 }
 
-void View::updateTrackingAreas() { }
+void View::updateTrackingAreas()
+{
+}
 
 void View::addCursorRect(const Rect& rect, Ref<Cursor> cursor)
 {
     if (cursor && !isEmpty(rect))
-        m_cursorRects.push_back({rect, std::move(cursor)});
+        m_cursorRects.push_back({ rect, std::move(cursor) });
 }
 
 void View::removeCursorRect(const Rect& rect, const Ref<Cursor>& cursor)
@@ -608,12 +624,14 @@ void View::removeCursorRect(const Rect& rect, const Ref<Cursor>& cursor)
     std::erase_if(m_cursorRects, [&](const CursorRect& c) { return c.rect == rect && c.cursor == cursor; });
 }
 
-void View::resetCursorRects() { }
+void View::resetCursorRects()
+{
+}
 
 std::int64_t View::addToolTipRect(const Rect& rect, const Ref<Object>& owner, Value userData)
 {
     const std::int64_t tag = m_nextToolTipTag++;
-    m_toolTipRects.push_back({tag, rect, owner, {}, std::move(userData)});
+    m_toolTipRects.push_back({ tag, rect, owner, {}, std::move(userData) });
     return tag;
 }
 
@@ -728,18 +746,18 @@ bool View::canBecomeKeyView() const
 
 namespace {
 
-Ref<View> firstValidAlong(const View& start, Ref<View> (View::*step)() const)
-{
-    std::vector<const View*> seen {&start};
-    for (Ref<View> candidate = (start.*step)(); candidate; candidate = (candidate.get()->*step)()) {
-        if (std::find(seen.begin(), seen.end(), candidate.get()) != seen.end())
-            return nullptr;
-        if (candidate->canBecomeKeyView())
-            return candidate;
-        seen.push_back(candidate.get());
+    Ref<View> firstValidAlong(const View& start, Ref<View> (View::*step)() const)
+    {
+        std::vector<const View*> seen { &start };
+        for (Ref<View> candidate = (start.*step)(); candidate; candidate = (candidate.get()->*step)()) {
+            if (std::find(seen.begin(), seen.end(), candidate.get()) != seen.end())
+                return nullptr;
+            if (candidate->canBecomeKeyView())
+                return candidate;
+            seen.push_back(candidate.get());
+        }
+        return nullptr;
     }
-    return nullptr;
-}
 
 } // namespace
 
@@ -757,7 +775,8 @@ std::string View::treeDescription() const
 {
     std::string text;
     std::function<void(const View&, int)> describe = [&](const View& view, int depth) {
-        text += std::string(static_cast<std::size_t>(depth) * 2, ' ') + view.className() + " " + stringFromRect(view.frame());
+        text += std::string(static_cast<std::size_t>(depth) * 2, ' ') + view.className() + " "
+            + stringFromRect(view.frame());
         if (view.isHidden())
             text += " hidden";
         text += "\n";

@@ -17,13 +17,13 @@ namespace plat {
 
 /// Autoresizing bits: which margins and sides stretch when the superview's size changes.
 namespace AutoresizingMask {
-inline constexpr std::uint64_t NotSizable = 0;
-inline constexpr std::uint64_t MinXMargin = 1;
-inline constexpr std::uint64_t WidthSizable = 2;
-inline constexpr std::uint64_t MaxXMargin = 4;
-inline constexpr std::uint64_t MinYMargin = 8;
-inline constexpr std::uint64_t HeightSizable = 16;
-inline constexpr std::uint64_t MaxYMargin = 32;
+    inline constexpr std::uint64_t NotSizable = 0;
+    inline constexpr std::uint64_t MinXMargin = 1;
+    inline constexpr std::uint64_t WidthSizable = 2;
+    inline constexpr std::uint64_t MaxXMargin = 4;
+    inline constexpr std::uint64_t MinYMargin = 8;
+    inline constexpr std::uint64_t HeightSizable = 16;
+    inline constexpr std::uint64_t MaxYMargin = 32;
 } // namespace AutoresizingMask
 
 /// Posted with the view as object when its frame changes, if the view posts them.
@@ -32,12 +32,12 @@ inline constexpr std::string_view ViewBoundsDidChangeNotification = "ViewBoundsD
 
 /// Tracking-area options.
 namespace TrackingAreaOption {
-inline constexpr std::uint64_t MouseEnteredAndExited = 0x01;
-inline constexpr std::uint64_t MouseMoved = 0x02;
-inline constexpr std::uint64_t CursorUpdate = 0x04;
-inline constexpr std::uint64_t ActiveInKeyWindow = 0x20;
-inline constexpr std::uint64_t ActiveAlways = 0x80;
-inline constexpr std::uint64_t AssumeInside = 0x100;
+    inline constexpr std::uint64_t MouseEnteredAndExited = 0x01;
+    inline constexpr std::uint64_t MouseMoved = 0x02;
+    inline constexpr std::uint64_t CursorUpdate = 0x04;
+    inline constexpr std::uint64_t ActiveInKeyWindow = 0x20;
+    inline constexpr std::uint64_t ActiveAlways = 0x80;
+    inline constexpr std::uint64_t AssumeInside = 0x100;
 } // namespace TrackingAreaOption
 
 /// A rectangle of a view (its coordinates) whose owner hears the pointer entering, leaving and
@@ -45,8 +45,8 @@ inline constexpr std::uint64_t AssumeInside = 0x100;
 class TrackingArea : public Object {
     PLAT_OBJECT(TrackingArea, Object)
 public:
-    static Ref<TrackingArea> create(const Rect& rect, std::uint64_t options, const Ref<Responder>& owner,
-        Dictionary userInfo = {});
+    static Ref<TrackingArea> create(
+        const Rect& rect, std::uint64_t options, const Ref<Responder>& owner, Dictionary userInfo = {});
     const Rect& rect() const { return m_rect; }
     std::uint64_t options() const { return m_options; }
     Ref<Responder> owner() const { return m_owner.lock(); }
@@ -190,8 +190,8 @@ public:
     Point convertPointFromLayer(Point point) const;
     Size convertSizeToLayer(Size size) const { return size; }
     Size convertSizeFromLayer(Size size) const { return size; }
-    Rect convertRectToLayer(const Rect& rect) const { return {convertPointToLayer(rect.origin), rect.size}; }
-    Rect convertRectFromLayer(const Rect& rect) const { return {convertPointFromLayer(rect.origin), rect.size}; }
+    Rect convertRectToLayer(const Rect& rect) const { return { convertPointToLayer(rect.origin), rect.size }; }
+    Rect convertRectFromLayer(const Rect& rect) const { return { convertPointFromLayer(rect.origin), rect.size }; }
     /// Whether an OpenGL surface in the view draws at backing resolution; NO by default.
     bool wantsBestResolutionOpenGLSurface() const { return m_bestResolutionGL; }
     void setWantsBestResolutionOpenGLSurface(bool wants) { m_bestResolutionGL = wants; }

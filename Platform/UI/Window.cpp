@@ -21,48 +21,66 @@ PLAT_DEFINE_CLASS(Window)
 
 namespace {
 
-// Every window that exists (creation order), the numbered ones by number, and the ones on
-// screen, which the window server's side keeps alive.
-std::vector<Weak<Window>>& allWindowList()
-{
-    static std::vector<Weak<Window>> s_windows;
-    return s_windows;
-}
+    // Every window that exists (creation order), the numbered ones by number, and the ones on
+    // screen, which the window server's side keeps alive.
+    std::vector<Weak<Window>>& allWindowList()
+    {
+        static std::vector<Weak<Window>> s_windows;
+        return s_windows;
+    }
 
-std::unordered_map<std::int64_t, Weak<Window>>& numberedWindows()
-{
-    static std::unordered_map<std::int64_t, Weak<Window>> s_numbered;
-    return s_numbered;
-}
+    std::unordered_map<std::int64_t, Weak<Window>>& numberedWindows()
+    {
+        static std::unordered_map<std::int64_t, Weak<Window>> s_numbered;
+        return s_numbered;
+    }
 
-std::vector<Ref<Window>>& windowsOnScreen()
-{
-    static std::vector<Ref<Window>> s_onScreen;
-    return s_onScreen;
-}
+    std::vector<Ref<Window>>& windowsOnScreen()
+    {
+        static std::vector<Ref<Window>> s_onScreen;
+        return s_onScreen;
+    }
 
-std::function<Ref<View>()>& fieldEditorFactory()
-{
-    static std::function<Ref<View>()> s_factory;
-    return s_factory;
-}
+    std::function<Ref<View>()>& fieldEditorFactory()
+    {
+        static std::function<Ref<View>()> s_factory;
+        return s_factory;
+    }
 
-constexpr double ButtonSize = 12;
-constexpr double ButtonSpacing = 8;
-constexpr double ButtonInset = 8;
+    constexpr double ButtonSize = 12;
+    constexpr double ButtonSpacing = 8;
+    constexpr double ButtonInset = 8;
 
 } // namespace
 
 // Delegate defaults --------------------------------------------------------------------------------
 
-bool WindowDelegate::windowShouldClose(Window&) { return true; }
-Size WindowDelegate::windowWillResize(Window&, Size toSize) { return toSize; }
-void WindowDelegate::windowDidResize(const Notification&) { }
-void WindowDelegate::windowWillClose(const Notification&) { }
-void WindowDelegate::windowDidBecomeKey(const Notification&) { }
-void WindowDelegate::windowDidResignKey(const Notification&) { }
-void WindowDelegate::windowDidBecomeMain(const Notification&) { }
-void WindowDelegate::windowDidResignMain(const Notification&) { }
+bool WindowDelegate::windowShouldClose(Window&)
+{
+    return true;
+}
+Size WindowDelegate::windowWillResize(Window&, Size toSize)
+{
+    return toSize;
+}
+void WindowDelegate::windowDidResize(const Notification&)
+{
+}
+void WindowDelegate::windowWillClose(const Notification&)
+{
+}
+void WindowDelegate::windowDidBecomeKey(const Notification&)
+{
+}
+void WindowDelegate::windowDidResignKey(const Notification&)
+{
+}
+void WindowDelegate::windowDidBecomeMain(const Notification&)
+{
+}
+void WindowDelegate::windowDidResignMain(const Notification&)
+{
+}
 
 // Frame view ---------------------------------------------------------------------------------------
 
@@ -99,8 +117,8 @@ void WindowFrameView::setContentView(const Ref<View>& view)
     m_contentView = view;
     if (view) {
         Ref<Window> w = window();
-        const Rect content = w ? w->contentRectForFrameRect(makeRect(0, 0, frame().size.width, frame().size.height))
-                               : bounds();
+        const Rect content
+            = w ? w->contentRectForFrameRect(makeRect(0, 0, frame().size.width, frame().size.height)) : bounds();
         view->setFrame(content);
         addSubview(view, WindowOrderingMode::Below, nullptr);
     }
@@ -122,8 +140,8 @@ void WindowFrameView::layoutTitleBar()
     Ref<Window> w = window();
     const std::uint64_t style = w ? w->styleMask() : 0;
     const bool titled = style & WindowStyleMask::Titled;
-    const bool wanted[3] = {titled && (style & WindowStyleMask::Closable), titled && (style & WindowStyleMask::Miniaturizable),
-        titled && (style & WindowStyleMask::Resizable)};
+    const bool wanted[3] = { titled && (style & WindowStyleMask::Closable),
+        titled && (style & WindowStyleMask::Miniaturizable), titled && (style & WindowStyleMask::Resizable) };
     const double y = frame().size.height - (Window::TitleBarHeight + ButtonSize) / 2;
     for (int i = 0; i < 3; ++i) {
         if (!titled) {
@@ -144,8 +162,8 @@ void WindowFrameView::layoutTitleBar()
 
 // Window: making -----------------------------------------------------------------------------------
 
-Ref<Window> Window::create(const Rect& contentRect, std::uint64_t styleMask, BackingStoreType backing, Defer defer,
-    const Ref<Screen>& screen)
+Ref<Window> Window::create(
+    const Rect& contentRect, std::uint64_t styleMask, BackingStoreType backing, Defer defer, const Ref<Screen>& screen)
 {
     Ref<Window> window = makeObject<Window>(contentRect, styleMask, backing, defer, screen);
     window->init(defer);
@@ -195,13 +213,13 @@ Window::~Window()
 Rect Window::frameRectForContentRect(const Rect& contentRect, std::uint64_t styleMask)
 {
     const double bar = (styleMask & WindowStyleMask::Titled) ? TitleBarHeight : 0;
-    return {contentRect.origin, {contentRect.size.width, contentRect.size.height + bar}};
+    return { contentRect.origin, { contentRect.size.width, contentRect.size.height + bar } };
 }
 
 Rect Window::contentRectForFrameRect(const Rect& frameRect, std::uint64_t styleMask)
 {
     const double bar = (styleMask & WindowStyleMask::Titled) ? TitleBarHeight : 0;
-    return {frameRect.origin, {frameRect.size.width, std::max(0.0, frameRect.size.height - bar)}};
+    return { frameRect.origin, { frameRect.size.width, std::max(0.0, frameRect.size.height - bar) } };
 }
 
 Ref<Window> Window::windowWithNumber(std::int64_t number)
@@ -230,7 +248,8 @@ void Window::ensureWindowNumber()
 
 std::string Window::description() const
 {
-    return Object::description() + " " + std::to_string(m_windowNumber) + " \"" + m_title + "\" " + stringFromRect(m_frame);
+    return Object::description() + " " + std::to_string(m_windowNumber) + " \"" + m_title + "\" "
+        + stringFromRect(m_frame);
 }
 
 WindowDelegate* Window::delegateInterface() const
@@ -275,7 +294,7 @@ void Window::setFrame(const Rect& frame, bool display)
         size.height = std::clamp(size.height, m_minSize.height, std::max(m_minSize.height, m_maxSize.height));
     }
     const Rect old = m_frame;
-    const Rect next {frame.origin, size};
+    const Rect next { frame.origin, size };
     if (next == old)
         return;
     Ref<Window> keep = selfAs<Window>();
@@ -293,8 +312,8 @@ void Window::setFrame(const Rect& frame, bool display)
         postNotice(WindowDidResizeNotification);
     if (old.origin != next.origin) {
         for (const Ref<Window>& child : std::vector<Ref<Window>>(m_childWindows))
-            child->setFrameOrigin({child->frame().origin.x + next.origin.x - old.origin.x,
-                child->frame().origin.y + next.origin.y - old.origin.y});
+            child->setFrameOrigin({ child->frame().origin.x + next.origin.x - old.origin.x,
+                child->frame().origin.y + next.origin.y - old.origin.y });
         postNotice(WindowDidMoveNotification);
     }
     saveAutosaveFrame();
@@ -304,19 +323,19 @@ void Window::setFrame(const Rect& frame, bool display)
 
 void Window::setFrameOrigin(Point origin)
 {
-    setFrame({origin, m_frame.size}, false);
+    setFrame({ origin, m_frame.size }, false);
 }
 
 void Window::setFrameTopLeftPoint(Point topLeft)
 {
-    setFrame({{topLeft.x, topLeft.y - m_frame.size.height}, m_frame.size}, false);
+    setFrame({ { topLeft.x, topLeft.y - m_frame.size.height }, m_frame.size }, false);
 }
 
 void Window::setContentSize(Size size)
 {
-    const Rect content = frameRectForContentRect({{}, size});
+    const Rect content = frameRectForContentRect({ {}, size });
     // The top edge stays where it is.
-    setFrame({{m_frame.origin.x, maxY(m_frame) - content.size.height}, content.size}, false);
+    setFrame({ { m_frame.origin.x, maxY(m_frame) - content.size.height }, content.size }, false);
 }
 
 void Window::center()
@@ -327,7 +346,7 @@ void Window::center()
     const Rect visible = s->visibleFrame();
     const double x = midX(visible) - m_frame.size.width / 2;
     const double spare = visible.size.height - m_frame.size.height;
-    setFrameOrigin({std::round(x), std::round(minY(visible) + spare * 2 / 3)});
+    setFrameOrigin({ std::round(x), std::round(minY(visible) + spare * 2 / 3) });
 }
 
 void Window::setStyleMask(std::uint64_t mask)
@@ -836,8 +855,8 @@ Ref<Color> Window::backgroundColor() const
     if (m_backgroundColor)
         return m_backgroundColor;
     const Ref<Appearance> appearance = effectiveAppearance();
-    return Color::systemColorNamed("windowBackgroundColor",
-        appearance && appearance->isDark() ? ColorLook::Dark : ColorLook::Light);
+    return Color::systemColorNamed(
+        "windowBackgroundColor", appearance && appearance->isDark() ? ColorLook::Dark : ColorLook::Light);
 }
 
 void Window::setBackgroundColor(Ref<Color> color)
@@ -904,12 +923,12 @@ bool Window::setFrameUsingName(std::string_view name)
 
 namespace {
 
-std::string formatNumber(double value)
-{
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc {} ? std::string(buffer, end) : std::string("0");
-}
+    std::string formatNumber(double value)
+    {
+        char buffer[32];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return ec == std::errc {} ? std::string(buffer, end) : std::string("0");
+    }
 
 } // namespace
 
@@ -917,8 +936,8 @@ std::string Window::stringWithSavedFrame() const
 {
     Ref<Screen> s = screen();
     const Rect screenFrame = s ? s->frame() : Rect {};
-    const double numbers[8] = {m_frame.origin.x, m_frame.origin.y, m_frame.size.width, m_frame.size.height,
-        screenFrame.origin.x, screenFrame.origin.y, screenFrame.size.width, screenFrame.size.height};
+    const double numbers[8] = { m_frame.origin.x, m_frame.origin.y, m_frame.size.width, m_frame.size.height,
+        screenFrame.origin.x, screenFrame.origin.y, screenFrame.size.width, screenFrame.size.height };
     std::string text;
     for (double n : numbers) {
         if (!text.empty())
@@ -965,8 +984,10 @@ void Window::beginSheet(const Ref<Window>& sheet, std::function<void(std::int64_
     m_sheetCompletion = std::move(completion);
     sheet->m_sheetParent = selfAs<Window>();
     postNotice(WindowWillBeginSheetNotification);
-    const Rect content = convertRectToScreen(contentRectForFrameRect(makeRect(0, 0, m_frame.size.width, m_frame.size.height)));
-    sheet->setFrameOrigin({midX(content) - sheet->frame().size.width / 2, maxY(content) - sheet->frame().size.height});
+    const Rect content
+        = convertRectToScreen(contentRectForFrameRect(makeRect(0, 0, m_frame.size.width, m_frame.size.height)));
+    sheet->setFrameOrigin(
+        { midX(content) - sheet->frame().size.width / 2, maxY(content) - sheet->frame().size.height });
     sheet->orderWindow(WindowOrderingMode::Above, m_windowNumber > 0 ? m_windowNumber : 0);
     sheet->makeKeyWindow();
 }
@@ -1015,12 +1036,12 @@ Rect Window::convertRectFromScreen(const Rect& rect) const
 
 Point Window::convertPointToScreen(Point point) const
 {
-    return convertRectToScreen({point, {}}).origin;
+    return convertRectToScreen({ point, {} }).origin;
 }
 
 Point Window::convertPointFromScreen(Point point) const
 {
-    return convertRectFromScreen({point, {}}).origin;
+    return convertRectFromScreen({ point, {} }).origin;
 }
 
 Rect Window::convertRectToBacking(const Rect& rect) const

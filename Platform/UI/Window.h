@@ -15,23 +15,23 @@ namespace plat {
 /// Window style bits. 0x8000, 0x10000 and 0x20000 belong to the framework; this layer takes no
 /// bit from 0x8000 up.
 namespace WindowStyleMask {
-inline constexpr std::uint64_t Borderless = 0;
-inline constexpr std::uint64_t Titled = 1;
-inline constexpr std::uint64_t Closable = 2;
-inline constexpr std::uint64_t Miniaturizable = 4;
-inline constexpr std::uint64_t Resizable = 8;
-inline constexpr std::uint64_t UtilityWindow = 16;
-inline constexpr std::uint64_t DocModalWindow = 64;
-inline constexpr std::uint64_t NonactivatingPanel = 128;
-inline constexpr std::uint64_t TexturedBackground = 256;
-inline constexpr std::uint64_t UnifiedTitleAndToolbar = 4096;
-inline constexpr std::uint64_t HUDWindow = 8192;
+    inline constexpr std::uint64_t Borderless = 0;
+    inline constexpr std::uint64_t Titled = 1;
+    inline constexpr std::uint64_t Closable = 2;
+    inline constexpr std::uint64_t Miniaturizable = 4;
+    inline constexpr std::uint64_t Resizable = 8;
+    inline constexpr std::uint64_t UtilityWindow = 16;
+    inline constexpr std::uint64_t DocModalWindow = 64;
+    inline constexpr std::uint64_t NonactivatingPanel = 128;
+    inline constexpr std::uint64_t TexturedBackground = 256;
+    inline constexpr std::uint64_t UnifiedTitleAndToolbar = 4096;
+    inline constexpr std::uint64_t HUDWindow = 8192;
 } // namespace WindowStyleMask
 
 namespace WindowLevel {
-inline constexpr std::int64_t Normal = 0;
-inline constexpr std::int64_t Floating = 3;
-inline constexpr std::int64_t PopUpMenu = 101;
+    inline constexpr std::int64_t Normal = 0;
+    inline constexpr std::int64_t Floating = 3;
+    inline constexpr std::int64_t PopUpMenu = 101;
 } // namespace WindowLevel
 
 enum class BackingStoreType : int { Retained = 0, Nonretained = 1, Buffered = 2 };
@@ -50,8 +50,8 @@ inline constexpr std::string_view WindowWillCloseNotification = "WindowWillClose
 inline constexpr std::string_view WindowDidMiniaturizeNotification = "WindowDidMiniaturizeNotification";
 inline constexpr std::string_view WindowDidDeminiaturizeNotification = "WindowDidDeminiaturizeNotification";
 inline constexpr std::string_view WindowDidUpdateNotification = "WindowDidUpdateNotification";
-inline constexpr std::string_view WindowDidChangeBackingPropertiesNotification =
-    "WindowDidChangeBackingPropertiesNotification";
+inline constexpr std::string_view WindowDidChangeBackingPropertiesNotification
+    = "WindowDidChangeBackingPropertiesNotification";
 inline constexpr std::string_view WindowWillBeginSheetNotification = "WindowWillBeginSheetNotification";
 inline constexpr std::string_view WindowDidEndSheetNotification = "WindowDidEndSheetNotification";
 
@@ -87,7 +87,10 @@ public:
     bool isOpaque() const override;
 
 protected:
-    explicit WindowFrameView(const Rect& frame) : View(frame) { }
+    explicit WindowFrameView(const Rect& frame)
+        : View(frame)
+    {
+    }
     void resizeSubviewsWithOldSize(Size oldSize) override;
 
 private:
@@ -116,8 +119,14 @@ public:
     static constexpr double TitleBarHeight = 22;
     static Rect frameRectForContentRect(const Rect& contentRect, std::uint64_t styleMask);
     static Rect contentRectForFrameRect(const Rect& frameRect, std::uint64_t styleMask);
-    Rect frameRectForContentRect(const Rect& contentRect) const { return frameRectForContentRect(contentRect, m_styleMask); }
-    Rect contentRectForFrameRect(const Rect& frameRect) const { return contentRectForFrameRect(frameRect, m_styleMask); }
+    Rect frameRectForContentRect(const Rect& contentRect) const
+    {
+        return frameRectForContentRect(contentRect, m_styleMask);
+    }
+    Rect contentRectForFrameRect(const Rect& frameRect) const
+    {
+        return contentRectForFrameRect(frameRect, m_styleMask);
+    }
 
     /// The window with that number, while it has one; null otherwise.
     static Ref<Window> windowWithNumber(std::int64_t number);

@@ -31,15 +31,15 @@ bool LogCapture::contains(const std::string& line) const
     return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
 }
 
-void RecordingAssertionHandler::handleFailureInMethod(std::string_view method, const plat::Object* object,
-    std::string_view file, int line, std::string_view description)
+void RecordingAssertionHandler::handleFailureInMethod(
+    std::string_view method, const plat::Object* object, std::string_view file, int line, std::string_view description)
 {
-    failures.push_back({ "method", std::string(method), object ? object->className() : std::string(),
-        std::string(file), line, std::string(description) });
+    failures.push_back({ "method", std::string(method), object ? object->className() : std::string(), std::string(file),
+        line, std::string(description) });
 }
 
-void RecordingAssertionHandler::handleFailureInFunction(std::string_view function, std::string_view file, int line,
-    std::string_view description)
+void RecordingAssertionHandler::handleFailureInFunction(
+    std::string_view function, std::string_view file, int line, std::string_view description)
 {
     failures.push_back({ "function", std::string(function), {}, std::string(file), line, std::string(description) });
 }

@@ -47,10 +47,10 @@ public:
         std::string description;
     };
 
-    void handleFailureInMethod(std::string_view method, const plat::Object* object, std::string_view file,
-        int line, std::string_view description) override;
-    void handleFailureInFunction(std::string_view function, std::string_view file, int line,
+    void handleFailureInMethod(std::string_view method, const plat::Object* object, std::string_view file, int line,
         std::string_view description) override;
+    void handleFailureInFunction(
+        std::string_view function, std::string_view file, int line, std::string_view description) override;
 
     std::vector<Failure> failures;
 };

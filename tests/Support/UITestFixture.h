@@ -67,11 +67,11 @@ protected:
     /// Handles every injected and queued event, without waiting.
     void handleEvents() { app->handlePendingEvents(); }
 
-    static constexpr std::uint64_t StandardStyle =
-        plat::WindowStyleMask::Titled | plat::WindowStyleMask::Closable | plat::WindowStyleMask::Resizable;
+    static constexpr std::uint64_t StandardStyle
+        = plat::WindowStyleMask::Titled | plat::WindowStyleMask::Closable | plat::WindowStyleMask::Resizable;
 
-    plat::Ref<plat::Window> makeWindow(const plat::Rect& contentRect = plat::makeRect(100, 100, 200, 150),
-        std::uint64_t style = StandardStyle)
+    plat::Ref<plat::Window> makeWindow(
+        const plat::Rect& contentRect = plat::makeRect(100, 100, 200, 150), std::uint64_t style = StandardStyle)
     {
         return plat::Window::create(contentRect, style);
     }

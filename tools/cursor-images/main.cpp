@@ -91,13 +91,13 @@ void drawShape(const Shape& shape)
     auto& rim = shape.whiteBody ? black : white;
     rim->setStroke();
     for (auto& path : shape.fills) {
-        Ref<BezierPath> outline = std::static_pointer_cast<BezierPath>(path->copy());
+        Ref<BezierPath> outline = std::static_pointer_cast<BezierPath>(path->clone());
         outline->setLineWidth(2);
         outline->setLineJoinStyle(plat::LineJoin::Round);
         outline->stroke();
     }
     for (auto& line : shape.lines) {
-        Ref<BezierPath> outline = std::static_pointer_cast<BezierPath>(line->copy());
+        Ref<BezierPath> outline = std::static_pointer_cast<BezierPath>(line->clone());
         outline->setLineWidth(line->lineWidth() + 2);
         outline->stroke();
     }

@@ -15,7 +15,8 @@ namespace {
 
 class ReportModule : public HCDockedModule {
 public:
-    ReportModule(std::string id, const plat::Dictionary& limits) : m_id(std::move(id))
+    ReportModule(std::string id, const plat::Dictionary& limits)
+        : m_id(std::move(id))
     {
         auto size = [&](std::string_view key) -> std::optional<plat::Size> {
             auto* v = limits.find(key) != limits.end() ? limits.find(key)->second.stringIf() : nullptr;
@@ -26,7 +27,8 @@ public:
         };
         auto number = [&](std::string_view key) {
             auto it = limits.find(key);
-            double v = it != limits.end() && (it->second.isInteger() || it->second.isReal()) ? it->second.doubleValue() : 0;
+            double v
+                = it != limits.end() && (it->second.isInteger() || it->second.isReal()) ? it->second.doubleValue() : 0;
             return std::isfinite(v) ? v : 0.0;
         };
         if (auto s = size("minSize"))
@@ -52,8 +54,8 @@ public:
 
 private:
     std::string m_id;
-    plat::Size m_min {0, 0};
-    plat::Size m_max {5000, 5000};
+    plat::Size m_min { 0, 0 };
+    plat::Size m_max { 5000, 5000 };
     double m_top {}, m_bottom {}, m_left {}, m_right {};
     std::optional<bool> m_below;
 };
@@ -102,7 +104,7 @@ const plat::Dictionary* treeDictionary(const plat::Value& value)
     const plat::Dictionary* d = value.dictionaryIf();
     if (!d)
         return nullptr;
-    for (std::string_view key : {"containersLayout", "savedSublayout"}) {
+    for (std::string_view key : { "containersLayout", "savedSublayout" }) {
         if (auto* nested = value.find(key); nested && nested->isDictionary())
             return treeDictionary(*nested);
     }
@@ -124,8 +126,8 @@ std::string name(const plat::Ref<HCContainerNode>& node)
 
 } // namespace
 
-std::optional<std::string> paneLayoutReport(const plat::Value& tree, const plat::Value& limits, plat::Size size,
-    std::string* error)
+std::optional<std::string> paneLayoutReport(
+    const plat::Value& tree, const plat::Value& limits, plat::Size size, std::string* error)
 {
     const plat::Dictionary* dictionary = treeDictionary(tree);
     if (!dictionary) {
@@ -152,7 +154,8 @@ std::optional<std::string> paneLayoutReport(const plat::Value& tree, const plat:
         std::string id = node->identifier();
         if (!id.empty() && !container->modules.count(id)) {
             const plat::Value* entry = limits.find(id);
-            container->modules[id] = std::make_shared<ReportModule>(id, entry ? entry->dictionaryValue() : plat::Dictionary {});
+            container->modules[id]
+                = std::make_shared<ReportModule>(id, entry ? entry->dictionaryValue() : plat::Dictionary {});
         }
         auto pane = std::make_shared<ReportPane>();
         pane->container = container;

@@ -17,5 +17,5 @@
 /// "leftDraggableExclusionMargin", "rightDraggableExclusionMargin") and "isViewOrderedBelow";
 /// panes without an entry take the module base's answers. Nullopt with an error text when the
 /// input holds no tree.
-std::optional<std::string> paneLayoutReport(const plat::Value& tree, const plat::Value& limits, plat::Size size,
-    std::string* error = nullptr);
+std::optional<std::string> paneLayoutReport(
+    const plat::Value& tree, const plat::Value& limits, plat::Size size, std::string* error = nullptr);

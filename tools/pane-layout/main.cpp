@@ -42,14 +42,14 @@ std::optional<plat::Size> parseSize(std::string_view text)
     double height = std::strtod(h.c_str(), &end);
     if (h.empty() || *end || !(width >= 0) || !(height >= 0) || width > 1e7 || height > 1e7)
         return std::nullopt;
-    return plat::Size {width, height};
+    return plat::Size { width, height };
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    plat::Size size {800, 600};
+    plat::Size size { 800, 600 };
     std::string limitsPath, treePath;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];

@@ -54,9 +54,9 @@ public:
 
 /// How a pane host takes a frame from the layout pass.
 enum class HCContainerFrameUpdate {
-    Now,      ///< at once
+    Now, ///< at once
     Animated, ///< through the view's animation proxy
-    Future,   ///< recorded for the show animation to apply
+    Future, ///< recorded for the show animation to apply
 };
 
 /// The view that hosts one leaf's pane (the pane's item view): it takes frames and tells the
@@ -76,8 +76,9 @@ public:
     virtual plat::Rect frameInContainer() const = 0;
     /// Takes a frame from the layout pass; the footer accessory frame is given when the pane's
     /// footer accessory sits in the window footer bar.
-    virtual void applyFrame(const plat::Rect& frame, const std::optional<plat::Rect>& footerAccessoryFrame,
-        HCContainerFrameUpdate update) = 0;
+    virtual void applyFrame(
+        const plat::Rect& frame, const std::optional<plat::Rect>& footerAccessoryFrame, HCContainerFrameUpdate update)
+        = 0;
     /// The leaf the host shows; the host keeps it and points it back at itself.
     virtual plat::Ref<HCContainerNode> node() const = 0;
     virtual void setNode(const plat::Ref<HCContainerNode>&) = 0;

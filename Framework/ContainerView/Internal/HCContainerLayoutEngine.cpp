@@ -66,8 +66,8 @@ plat::Ref<HCContainerNode> HCContainerLayoutEngine::nodeOfItemWithIdentifier(std
 {
     if (identifier.empty() || !m_root)
         return nullptr;
-    std::function<plat::Ref<HCContainerNode>(const plat::Ref<HCContainerNode>&)> find =
-        [&](const plat::Ref<HCContainerNode>& node) -> plat::Ref<HCContainerNode> {
+    std::function<plat::Ref<HCContainerNode>(const plat::Ref<HCContainerNode>&)> find
+        = [&](const plat::Ref<HCContainerNode>& node) -> plat::Ref<HCContainerNode> {
         if (node->isLeaf())
             return node->identifier() == identifier ? node : nullptr;
         for (auto& child : node->subnodes()) {
@@ -135,8 +135,8 @@ plat::Size HCContainerLayoutEngine::maxSize() const
     return m_root ? m_root->maxSize() : plat::Size {};
 }
 
-HCContainerNode::NodeList HCContainerLayoutEngine::_flexibleSiblingsOfNode(const plat::Ref<HCContainerNode>& node,
-    std::int32_t orientation) const
+HCContainerNode::NodeList HCContainerLayoutEngine::_flexibleSiblingsOfNode(
+    const plat::Ref<HCContainerNode>& node, std::int32_t orientation) const
 {
     HCContainerNode::NodeList out;
     auto parent = node ? node->parentNode() : nullptr;
@@ -222,8 +222,8 @@ void HCContainerLayoutEngine::computeMetrics(const plat::Ref<HCContainerNode>& n
     if (visible.empty() || (o != 0 && o != 1)) {
         metrics.minimum = {};
         metrics.maximum = (o != 0 && o != 1) ? plat::Size {}
-            : o == 0                         ? plat::Size {HCContainerNoMaximum, 0}
-                                             : plat::Size {0, HCContainerNoMaximum};
+            : o == 0                         ? plat::Size { HCContainerNoMaximum, 0 }
+                                             : plat::Size { 0, HCContainerNoMaximum };
     } else {
         double minAlong = 0, minAcross = 0, maxAlong = 0, maxAcross = largestDouble;
         for (auto& child : visible) {
@@ -237,8 +237,8 @@ void HCContainerLayoutEngine::computeMetrics(const plat::Ref<HCContainerNode>& n
         minAlong += dividers;
         if (maxAlong > 0)
             maxAlong += dividers;
-        metrics.minimum = o == 0 ? plat::Size {minAcross, minAlong} : plat::Size {minAlong, minAcross};
-        metrics.maximum = o == 0 ? plat::Size {maxAcross, maxAlong} : plat::Size {maxAlong, maxAcross};
+        metrics.minimum = o == 0 ? plat::Size { minAcross, minAlong } : plat::Size { minAlong, minAcross };
+        metrics.maximum = o == 0 ? plat::Size { maxAcross, maxAlong } : plat::Size { maxAlong, maxAcross };
     }
     if (!visible.empty()) {
         metrics.firstViewBelow = m_metrics[visible.front().get()].firstViewBelow;
@@ -247,7 +247,8 @@ void HCContainerLayoutEngine::computeMetrics(const plat::Ref<HCContainerNode>& n
     m_metrics[node.get()] = metrics;
 }
 
-HCContainerLayoutEngine::MetricsScope::MetricsScope(HCContainerLayoutEngine& engine) : m_engine(engine)
+HCContainerLayoutEngine::MetricsScope::MetricsScope(HCContainerLayoutEngine& engine)
+    : m_engine(engine)
 {
     if (engine.m_inPass || !engine.m_root)
         return;
@@ -314,8 +315,8 @@ void HCContainerLayoutEngine::_layoutNodes()
     if (h) {
         if (auto footer = h->windowFooterBarFrame()) {
             double height = footer->size.height;
-            h->setWindowFooterBarFrame(plat::makeRect(footer->origin.x, plat::maxY(m_bounds) - height,
-                m_bounds.size.width, height));
+            h->setWindowFooterBarFrame(
+                plat::makeRect(footer->origin.x, plat::maxY(m_bounds) - height, m_bounds.size.width, height));
             area.size.height -= height;
         }
     }
@@ -523,7 +524,8 @@ void HCContainerLayoutEngine::_layoutWithParameters(std::span<HCContainerLayoutP
 
 // MARK: Proportions
 
-HCContainerNode::NodeList HCContainerLayoutEngine::_flexibleSizeSubnodesForNode(const plat::Ref<HCContainerNode>& split) const
+HCContainerNode::NodeList HCContainerLayoutEngine::_flexibleSizeSubnodesForNode(
+    const plat::Ref<HCContainerNode>& split) const
 {
     HCContainerNode::NodeList out;
     if (!split)
@@ -746,8 +748,8 @@ void HCContainerLayoutEngine::setSeamDraggingInfos(const std::optional<HCContain
     m_seamDraggingInfos = seam;
 }
 
-bool HCContainerLayoutEngine::_testSeam(const std::optional<HCContainerSeam>& seam,
-    const plat::Ref<HCContainerNode>& clickedNode)
+bool HCContainerLayoutEngine::_testSeam(
+    const std::optional<HCContainerSeam>& seam, const plat::Ref<HCContainerNode>& clickedNode)
 {
     if (!seam || !clickedNode)
         return false;

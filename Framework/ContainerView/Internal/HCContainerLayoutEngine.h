@@ -90,8 +90,8 @@ public:
     void nodeWithIdentifierDidChangeMinSize(std::string_view identifier, plat::Size minimum);
     void nodeWithIdentifierDidChangeMaxSize(std::string_view identifier, plat::Size maximum);
     /// The node's visible siblings that can give or take length along the orientation.
-    HCContainerNode::NodeList _flexibleSiblingsOfNode(const plat::Ref<HCContainerNode>& node,
-        std::int32_t orientation) const;
+    HCContainerNode::NodeList _flexibleSiblingsOfNode(
+        const plat::Ref<HCContainerNode>& node, std::int32_t orientation) const;
 
     // The layout pass.
     void _layoutNodes();
@@ -153,7 +153,10 @@ public:
     std::string checkInvariants() const;
 
 protected:
-    explicit HCContainerLayoutEngine(const plat::Ref<HCContainerHost>& host) : m_host(host) { }
+    explicit HCContainerLayoutEngine(const plat::Ref<HCContainerHost>& host)
+        : m_host(host)
+    {
+    }
 
 private:
     // What one layout pass knows of each visible node, computed once so that the pass costs

@@ -9,7 +9,8 @@ PLAT_DEFINE_CLASS(HCContainerLayoutManager)
 
 namespace {
 
-constexpr std::string_view insertSelector = "insertItem:fromContainerView:relativeToItem:inContainerView:withOperation:";
+constexpr std::string_view insertSelector
+    = "insertItem:fromContainerView:relativeToItem:inContainerView:withOperation:";
 
 std::string prefix()
 {
@@ -52,8 +53,8 @@ std::optional<HCContainerLayoutManager::Plan> HCContainerLayoutManager::plan(con
     const plat::Rect& destinationBounds, const HCContainerLayoutEngine& destination) const
 {
     if (!reference || !node || !node->isLeaf()) {
-        plat::log(prefix() + "You tried to insert a non leaf node or a nil node " + describe(node)
-            + " or nil ref node " + describe(reference));
+        plat::log(prefix() + "You tried to insert a non leaf node or a nil node " + describe(node) + " or nil ref node "
+            + describe(reference));
         return std::nullopt;
     }
     // A pane put next to itself stays where it is.
@@ -116,8 +117,10 @@ std::optional<HCContainerLayoutManager::Plan> HCContainerLayoutManager::plan(con
                 plan.parent = plan.reference->parentNode();
             }
         }
-        bool right = op == HCContainerOperationInsertRightBelowOutside || op == HCContainerOperationInsertRightAboveOutside;
-        bool below = op == HCContainerOperationInsertRightBelowOutside || op == HCContainerOperationInsertLeftBelowOutside;
+        bool right
+            = op == HCContainerOperationInsertRightBelowOutside || op == HCContainerOperationInsertRightAboveOutside;
+        bool below
+            = op == HCContainerOperationInsertRightBelowOutside || op == HCContainerOperationInsertLeftBelowOutside;
         if (right) {
             double edge = plat::maxX(destinationBounds);
             bool touches = plat::maxX(referenceFrame) >= edge - 2 && plat::maxX(referenceFrame) <= edge;
@@ -139,15 +142,15 @@ std::optional<HCContainerLayoutManager::Plan> HCContainerLayoutManager::plan(con
             // A horizontal NewParent form in a side-by-side split keeps the side its name says.
             plan.splitOrientation = (horizontal && newParent) ? 1 : 0;
     } else {
-        bool mappedHorizontal =
-            plan.operation == HCContainerOperationInsertRight || plan.operation == HCContainerOperationInsertLeft;
+        bool mappedHorizontal
+            = plan.operation == HCContainerOperationInsertRight || plan.operation == HCContainerOperationInsertLeft;
         plan.splitOrientation = mappedHorizontal ? 1 : 0;
     }
     return plan;
 }
 
-void HCContainerLayoutManager::detach(const plat::Ref<HCContainerNode>& node, HCContainerLayoutEngine* source,
-    HCContainerLayoutEngine& destination)
+void HCContainerLayoutManager::detach(
+    const plat::Ref<HCContainerNode>& node, HCContainerLayoutEngine* source, HCContainerLayoutEngine& destination)
 {
     if (source && source->layoutNode() == node) {
         source->setLayoutNode(nullptr);
@@ -161,8 +164,8 @@ void HCContainerLayoutManager::detach(const plat::Ref<HCContainerNode>& node, HC
     (source ? *source : destination).normalizeProportionsOfSubnodesOfNode(parent);
 }
 
-void HCContainerLayoutManager::apply(const Plan& plan, const plat::Ref<HCContainerNode>& node,
-    HCContainerLayoutEngine& destination) const
+void HCContainerLayoutManager::apply(
+    const Plan& plan, const plat::Ref<HCContainerNode>& node, HCContainerLayoutEngine& destination) const
 {
     // The pane's share of its former split means nothing in its new one.
     node->setProportion(0);

@@ -21,10 +21,14 @@ inline constexpr std::string_view HCContainerOperationInsertLeft = "HCContainerO
 inline constexpr std::string_view HCContainerOperationInsertRight = "HCContainerOperationInsertRight";
 inline constexpr std::string_view HCContainerOperationInsertTop = "HCContainerOperationInsertTop";
 inline constexpr std::string_view HCContainerOperationInsertBelow = "HCContainerOperationInsertBelow";
-inline constexpr std::string_view HCContainerOperationInsertLeftBelowOutside = "HCContainerOperationInsertLeftBelowOutside";
-inline constexpr std::string_view HCContainerOperationInsertLeftAboveOutside = "HCContainerOperationInsertLeftAboveOutside";
-inline constexpr std::string_view HCContainerOperationInsertRightBelowOutside = "HCContainerOperationInsertRightBelowOutside";
-inline constexpr std::string_view HCContainerOperationInsertRightAboveOutside = "HCContainerOperationInsertRightAboveOutside";
+inline constexpr std::string_view HCContainerOperationInsertLeftBelowOutside
+    = "HCContainerOperationInsertLeftBelowOutside";
+inline constexpr std::string_view HCContainerOperationInsertLeftAboveOutside
+    = "HCContainerOperationInsertLeftAboveOutside";
+inline constexpr std::string_view HCContainerOperationInsertRightBelowOutside
+    = "HCContainerOperationInsertRightBelowOutside";
+inline constexpr std::string_view HCContainerOperationInsertRightAboveOutside
+    = "HCContainerOperationInsertRightAboveOutside";
 inline constexpr std::string_view HCContainerOperationInsertLeftNewParent = "HCContainerOperationInsertLeftNewParent";
 inline constexpr std::string_view HCContainerOperationInsertRightNewParent = "HCContainerOperationInsertRightNewParent";
 inline constexpr std::string_view HCContainerOperationInsertTopNewParent = "HCContainerOperationInsertTopNewParent";
@@ -62,7 +66,8 @@ public:
     plat::Ref<HCContainerNode> draggedContainerNode() const { return nullptr; }
     void setDropDestinationContainerView(const plat::Ref<HCContainerHost>&) { }
     plat::Ref<HCContainerHost> dropDestinationContainerView() const { return nullptr; }
-    bool canAddNode(const plat::Ref<HCContainerNode>&, const plat::Ref<HCContainerHost>&, const std::vector<std::size_t>&) const
+    bool canAddNode(
+        const plat::Ref<HCContainerNode>&, const plat::Ref<HCContainerHost>&, const std::vector<std::size_t>&) const
     {
         return true;
     }
@@ -74,14 +79,14 @@ private:
     struct Plan {
         bool newSplit {};
         plat::Ref<HCContainerNode> reference; ///< the node N goes next to (or that S wraps)
-        plat::Ref<HCContainerNode> parent;    ///< P; null when S becomes the root
-        std::string operation;                ///< after mapping of the corner forms
+        plat::Ref<HCContainerNode> parent; ///< P; null when S becomes the root
+        std::string operation; ///< after mapping of the corner forms
         std::int32_t splitOrientation {};
     };
     std::optional<Plan> plan(const plat::Ref<HCContainerNode>& node, const plat::Ref<HCContainerNode>& reference,
         std::string_view operation, const plat::Rect& referenceFrame, const plat::Rect& destinationBounds,
         const HCContainerLayoutEngine& destination) const;
     void apply(const Plan& plan, const plat::Ref<HCContainerNode>& node, HCContainerLayoutEngine& destination) const;
-    static void detach(const plat::Ref<HCContainerNode>& node, HCContainerLayoutEngine* source,
-        HCContainerLayoutEngine& destination);
+    static void detach(
+        const plat::Ref<HCContainerNode>& node, HCContainerLayoutEngine* source, HCContainerLayoutEngine& destination);
 };

@@ -510,11 +510,11 @@ bool HCContainerNode::wantsHeaderBar() const
     return module->wantsCapBar().value_or(true);
 }
 
-#define HC_NODE_ANSWER(name)                                                                       \
-    bool HCContainerNode::name() const                                                             \
-    {                                                                                              \
-        auto module = paneModule();                                                                \
-        return module && module->name().value_or(false);                                           \
+#define HC_NODE_ANSWER(name)                                                                                           \
+    bool HCContainerNode::name() const                                                                                 \
+    {                                                                                                                  \
+        auto module = paneModule();                                                                                    \
+        return module && module->name().value_or(false);                                                               \
     }
 HC_NODE_ANSWER(wantsFooterBar)
 HC_NODE_ANSWER(wantsAlternateBackgroundColorForHeaderBar)
@@ -529,11 +529,11 @@ plat::Size HCContainerNode::minSize() const
     if (isLeaf()) {
         auto item = containerItem();
         if (!item || !item->isInViewHierarchy())
-            return {HCContainerSmallestPaneLength, HCContainerSmallestPaneLength};
+            return { HCContainerSmallestPaneLength, HCContainerSmallestPaneLength };
         auto module = lookUpModule();
         plat::Size size = module ? module->viewMinSize() : plat::Size {};
         if (!(size.width >= HCContainerSmallestPaneLength) || !(size.height >= HCContainerSmallestPaneLength))
-            return {HCContainerSmallestPaneLength, HCContainerSmallestPaneLength};
+            return { HCContainerSmallestPaneLength, HCContainerSmallestPaneLength };
         return size;
     }
     if (m_visibleSubnodes.empty() || (m_orientation != 0 && m_orientation != 1))
@@ -546,7 +546,7 @@ plat::Size HCContainerNode::minSize() const
         across = std::max(across, m_orientation == 0 ? size.width : size.height);
     }
     along += double(m_visibleSubnodes.size() - 1) * dividerThickness();
-    return m_orientation == 0 ? plat::Size {across, along} : plat::Size {along, across};
+    return m_orientation == 0 ? plat::Size { across, along } : plat::Size { along, across };
 }
 
 plat::Size HCContainerNode::maxSize() const
@@ -554,15 +554,15 @@ plat::Size HCContainerNode::maxSize() const
     if (isLeaf()) {
         auto item = containerItem();
         if (!item || !item->isInViewHierarchy())
-            return {HCContainerNoMaximum, HCContainerNoMaximum};
+            return { HCContainerNoMaximum, HCContainerNoMaximum };
         // A pane whose module cannot be found is not limited.
         auto module = lookUpModule();
-        return module ? module->viewMaxSize() : plat::Size {HCContainerNoMaximum, HCContainerNoMaximum};
+        return module ? module->viewMaxSize() : plat::Size { HCContainerNoMaximum, HCContainerNoMaximum };
     }
     if (m_orientation != 0 && m_orientation != 1)
         return {};
     if (m_visibleSubnodes.empty())
-        return m_orientation == 0 ? plat::Size {HCContainerNoMaximum, 0} : plat::Size {0, HCContainerNoMaximum};
+        return m_orientation == 0 ? plat::Size { HCContainerNoMaximum, 0 } : plat::Size { 0, HCContainerNoMaximum };
     double along = 0;
     double across = std::numeric_limits<double>::max();
     for (auto& child : m_visibleSubnodes) {
@@ -572,7 +572,7 @@ plat::Size HCContainerNode::maxSize() const
     }
     if (along > 0)
         along += double(m_visibleSubnodes.size() - 1) * dividerThickness();
-    return m_orientation == 0 ? plat::Size {across, along} : plat::Size {along, across};
+    return m_orientation == 0 ? plat::Size { across, along } : plat::Size { along, across };
 }
 
 bool HCContainerNode::hasMinSize() const
@@ -650,8 +650,9 @@ void HCContainerNode::debugLogNodeTree() const
 std::string HCContainerNode::checkInvariants() const
 {
     std::string out;
-    if (parentNode() && std::find(parentNode()->m_subnodes.begin(), parentNode()->m_subnodes.end(),
-                            selfAs<HCContainerNode>()) == parentNode()->m_subnodes.end())
+    if (parentNode()
+        && std::find(parentNode()->m_subnodes.begin(), parentNode()->m_subnodes.end(), selfAs<HCContainerNode>())
+            == parentNode()->m_subnodes.end())
         out = "node '" + identifier() + "' names a parent that does not hold it";
     if (out.empty())
         checkInvariants(out);
@@ -731,10 +732,11 @@ void HCContainerNode::checkInvariants(std::string& out) const
         double gap = stacked ? plat::minY(b) - plat::maxY(a) : plat::minX(b) - plat::maxX(a);
         bool sameAcross = stacked
             ? std::abs(plat::minX(a) - plat::minX(b)) < tolerance && std::abs(plat::maxX(a) - plat::maxX(b)) < tolerance
-            : std::abs(plat::minY(a) - plat::minY(b)) < tolerance && std::abs(plat::maxY(a) - plat::maxY(b)) < tolerance;
+            : std::abs(plat::minY(a) - plat::minY(b)) < tolerance
+                && std::abs(plat::maxY(a) - plat::maxY(b)) < tolerance;
         if (gap < -1 - tolerance || gap > 1 + tolerance) {
-            out = "children " + std::to_string(i - 1) + " and " + std::to_string(i) + " of " + name
-                + " are " + std::to_string(gap) + " points apart, not a seam";
+            out = "children " + std::to_string(i - 1) + " and " + std::to_string(i) + " of " + name + " are "
+                + std::to_string(gap) + " points apart, not a seam";
             return;
         }
         if (!sameAcross) {

@@ -14,9 +14,15 @@
 
 namespace psd {
 
-void throwReadError() { throw CStdException(CStdException::kReadError); }
+void throwReadError()
+{
+    throw CStdException(CStdException::kReadError);
+}
 
-void throwOutOfMemory() { throw CStdException(CStdException::kOutOfMemory); }
+void throwOutOfMemory()
+{
+    throw CStdException(CStdException::kOutOfMemory);
+}
 
 void readExact(int file, void* buffer, std::uint64_t count)
 {
@@ -46,7 +52,10 @@ std::uint16_t readU16(int file)
     return static_cast<std::uint16_t>((b[0] << 8) | b[1]);
 }
 
-std::int16_t readI16(int file) { return static_cast<std::int16_t>(readU16(file)); }
+std::int16_t readI16(int file)
+{
+    return static_cast<std::int16_t>(readU16(file));
+}
 
 std::uint32_t readU32(int file)
 {
@@ -55,7 +64,10 @@ std::uint32_t readU32(int file)
     return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
 }
 
-std::int32_t readI32(int file) { return static_cast<std::int32_t>(readU32(file)); }
+std::int32_t readI32(int file)
+{
+    return static_cast<std::int32_t>(readU32(file));
+}
 
 double readF64(int file)
 {
@@ -64,7 +76,10 @@ double readF64(int file)
     return std::bit_cast<double>((high << 32) | low);
 }
 
-void readCode(int file, unsigned char (&code)[4]) { readExact(file, code, 4); }
+void readCode(int file, unsigned char (&code)[4])
+{
+    readExact(file, code, 4);
+}
 
 std::uint64_t tell(int file)
 {
@@ -109,7 +124,10 @@ void mustSeekTo(int file, std::uint64_t position)
         throwReadError();
 }
 
-std::uint64_t boundedEnd(int file, std::uint64_t limit) { return std::min(limit, fileSize(file)); }
+std::uint64_t boundedEnd(int file, std::uint64_t limit)
+{
+    return std::min(limit, fileSize(file));
+}
 
 bool fits(int file, std::uint64_t count, std::uint64_t limit)
 {
@@ -162,7 +180,10 @@ unsigned char* readNewBuffer(int file, std::uint64_t count, std::uint64_t extra,
     return buffer;
 }
 
-std::uint64_t roundUpEven(std::uint64_t value) { return value + (value & 1); }
+std::uint64_t roundUpEven(std::uint64_t value)
+{
+    return value + (value & 1);
+}
 
 std::string codeText(std::uint32_t code)
 {
@@ -213,8 +234,8 @@ std::string utf8FromUnits(const std::uint16_t* units, std::uint32_t length, std:
 
 std::u16string defaultLayerName(unsigned int index)
 {
-    std::string text = plat::format(_HalcyonString("Halcyon", "HCPSDDefaultLayerName").c_str(),
-        static_cast<int>(index + 1));
+    std::string text
+        = plat::format(_HalcyonString("Halcyon", "HCPSDDefaultLayerName").c_str(), static_cast<int>(index + 1));
     auto units = plat::toUTF16(text);
     return units ? *units : std::u16string();
 }
@@ -223,7 +244,10 @@ std::u16string defaultLayerName(unsigned int index)
 
 CPSDBaseComponent::~CPSDBaseComponent() = default;
 
-void CPSDBaseComponent::Dump(FILE* out) { std::fprintf(out, "Dump: BaseComponent\n"); }
+void CPSDBaseComponent::Dump(FILE* out)
+{
+    std::fprintf(out, "Dump: BaseComponent\n");
+}
 
 bool CPSDBaseComponent::ReadFile(int file, void* buffer, unsigned int count, unsigned int* bytesRead, _OVERLAPPED*)
 {

@@ -22,7 +22,7 @@ inline bool isNegativeValue(const plat::Value& value)
 inline plat::Value copyOf(const plat::Value& value)
 {
     if (auto* object = value.objectIf())
-        return plat::Value(object->copy());
+        return plat::Value(object->clone());
     return value;
 }
 

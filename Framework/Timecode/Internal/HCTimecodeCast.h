@@ -10,8 +10,7 @@
 // object's dynamic type, so each target type remembers the last dynamic type it saw and the
 // adjustment that cast made. plat::Object appears once in every object, so the adjustment from it
 // is fixed per dynamic type.
-template<class T>
-T* timecodeCast(plat::Object* object)
+template <class T> T* timecodeCast(plat::Object* object)
 {
     if (!object)
         return nullptr;
@@ -33,8 +32,7 @@ T* timecodeCast(plat::Object* object)
     return last.matches ? reinterpret_cast<T*>(base + last.offset) : nullptr;
 }
 
-template<class T>
-T* timecodeCast(const plat::Value& value)
+template <class T> T* timecodeCast(const plat::Value& value)
 {
     return timecodeCast<T>(value.objectIf());
 }

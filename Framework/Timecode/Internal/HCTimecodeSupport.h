@@ -16,7 +16,7 @@ __extension__ typedef unsigned __int128 UInt128;
 /// The one way a double becomes an integer in the timecode code: toward zero, NaN gives 0, and
 /// anything beyond the integer type's range saturates at its bound. Values read from archives or
 /// given by hosts may be anything, so no conversion is left to the undefined C++ cast.
-template<class Int> constexpr Int checkedInteger(double value) noexcept
+template <class Int> constexpr Int checkedInteger(double value) noexcept
 {
     static_assert(std::is_integral_v<Int>);
     using Limits = std::numeric_limits<Int>;
@@ -60,7 +60,7 @@ constexpr std::int64_t saturated(Int128 value) noexcept
 constexpr std::uint64_t saturatedUnsigned(UInt128 value) noexcept
 {
     return value > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                              : static_cast<std::uint64_t>(value);
+                                                             : static_cast<std::uint64_t>(value);
 }
 
 /// A number's unsigned 64-bit reading: reals through `checkedInteger`, integers as their bits.
@@ -86,15 +86,15 @@ inline std::uint64_t magnitudeOfNumber(const plat::Value& number)
 /// Defines a timecode class's identity together with what archives need of it from the start:
 /// its archived name, its own version and secure coding. Done where the class is first asked
 /// for, so archiving never depends on the order of registration.
-#define HC_DEFINE_TIMECODE_CLASS(Name, archivedNameText, versionNumber)                                 \
-    const ::plat::Class& Name::staticClass()                                                            \
-    {                                                                                                   \
-        static ::plat::Class* s_class = [] {                                                            \
-            auto* cls = ::plat::Class::make<Name>(#Name, &Name::Super::staticClass());                  \
-            cls->setArchivedName(archivedNameText);                                                     \
-            cls->setVersion(versionNumber);                                                             \
-            cls->setSupportsSecureCoding(true);                                                         \
-            return cls;                                                                                 \
-        }();                                                                                            \
-        return *s_class;                                                                                \
+#define HC_DEFINE_TIMECODE_CLASS(Name, archivedNameText, versionNumber)                                                \
+    const ::plat::Class& Name::staticClass()                                                                           \
+    {                                                                                                                  \
+        static ::plat::Class* s_class = [] {                                                                           \
+            auto* cls = ::plat::Class::make<Name>(#Name, &Name::Super::staticClass());                                 \
+            cls->setArchivedName(archivedNameText);                                                                    \
+            cls->setVersion(versionNumber);                                                                            \
+            cls->setSupportsSecureCoding(true);                                                                        \
+            return cls;                                                                                                \
+        }();                                                                                                           \
+        return *s_class;                                                                                               \
     }

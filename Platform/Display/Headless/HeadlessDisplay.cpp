@@ -9,8 +9,8 @@ namespace plat {
 
 namespace {
 
-// Numbers stay unique for the process, across displays, so a stale number never names a new window.
-std::int64_t s_nextWindowNumber = 1;
+    // Numbers stay unique for the process, across displays, so a stale number never names a new window.
+    std::int64_t s_nextWindowNumber = 1;
 
 } // namespace
 
@@ -37,14 +37,14 @@ public:
 };
 
 HeadlessDisplay::HeadlessDisplay()
-    : m_screens {defaultScreen()}
+    : m_screens { defaultScreen() }
     , m_input(std::make_shared<Input>())
 {
 }
 
 ScreenConfiguration HeadlessDisplay::defaultScreen()
 {
-    return {makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 1, "Headless"};
+    return { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 1, "Headless" };
 }
 
 void HeadlessDisplay::setScreens(std::vector<ScreenConfiguration> screens)
@@ -61,7 +61,7 @@ void HeadlessDisplay::setScreens(std::vector<ScreenConfiguration> screens)
 std::int64_t HeadlessDisplay::createWindow(const Rect& frame, std::int64_t level)
 {
     const std::int64_t number = s_nextWindowNumber++;
-    m_windows[number] = WindowRecord {frame, level, false, 0, 0, nullptr};
+    m_windows[number] = WindowRecord { frame, level, false, 0, 0, nullptr };
     return number;
 }
 
@@ -154,7 +154,7 @@ void HeadlessDisplay::injectEvent(Ref<Event> event)
     case EventType::ScrollWheel: {
         Point location = event->locationInWindow();
         if (auto it = m_windows.find(event->windowNumber()); it != m_windows.end())
-            location = {location.x + it->second.frame.origin.x, location.y + it->second.frame.origin.y};
+            location = { location.x + it->second.frame.origin.x, location.y + it->second.frame.origin.y };
         Event::setCurrentMouseLocation(location);
         std::uint64_t buttons = Event::currentPressedMouseButtons();
         const auto type = event->type();

@@ -33,6 +33,7 @@ std::optional<PropertyListFault> checkXmlPropertyList(std::string_view text, Pro
 /// The binary form: trailer, offset table, every object reachable from the top one (bounds,
 /// markers, counts, references), no reference cycles, depth, and the count of values with shared
 /// objects counted once per reference.
-std::optional<PropertyListFault> checkBinaryPropertyList(std::span<const std::uint8_t> bytes, PropertyListLimits limits);
+std::optional<PropertyListFault> checkBinaryPropertyList(
+    std::span<const std::uint8_t> bytes, PropertyListLimits limits);
 
 } // namespace plat::detail

@@ -14,11 +14,11 @@ namespace plat::detail {
 
 namespace {
 
-constexpr const char* pinnedFiles[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
-    "DejaVuSansMono-Bold.ttf"};
+    constexpr const char* pinnedFiles[]
+        = { "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf" };
 
-// Italic requests on upright faces get a slanted matrix, as the system's configuration would do.
-constexpr const char* syntheticRules = R"(<?xml version="1.0"?>
+    // Italic requests on upright faces get a slanted matrix, as the system's configuration would do.
+    constexpr const char* syntheticRules = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
 <fontconfig>
   <match target="font">
@@ -32,17 +32,17 @@ constexpr const char* syntheticRules = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
-void configure(PangoContext* context)
-{
-    pango_cairo_context_set_resolution(context, 72);
-    pango_context_set_round_glyph_positions(context, FALSE);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-}
+    void configure(PangoContext* context)
+    {
+        pango_cairo_context_set_resolution(context, 72);
+        pango_context_set_round_glyph_positions(context, FALSE);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+    }
 
 } // namespace
 
@@ -69,7 +69,8 @@ FontSystem::FontSystem()
     int added = 0;
     for (const char* file : pinnedFiles) {
         std::string path = std::string(fontFolder) + "/" + file;
-        if (access(path.c_str(), R_OK) == 0 && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))
+        if (access(path.c_str(), R_OK) == 0
+            && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))
             ++added;
     }
     if (added > 0 && m_fontMap && PANGO_IS_FC_FONT_MAP(m_fontMap)) {

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _cairo cairo_t;

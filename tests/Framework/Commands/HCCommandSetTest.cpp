@@ -1,5 +1,5 @@
-#include "Framework/Commands/HCCommand.h"
 #include "Framework/Commands/HCCommandSet.h"
+#include "Framework/Commands/HCCommand.h"
 #include "Framework/Commands/HCLocalizedCommandSet.h"
 #include "Framework/Commands/Internal/HCCommandSetRegistry.h"
 #include "Platform/Foundation/Bundle.h"
@@ -240,9 +240,9 @@ TEST_F(HCCommandSetTest, OneShortcutIsADictionaryAndTwoAreAnArray)
 
 TEST_F(HCCommandSetTest, RemovingRemovesEveryIdenticalMapping)
 {
-    Dictionary twice { { "Mark", plat::Array {
-        Dictionary { { "character", "m" }, { "characterString", "m" }, { "modifierMask", 0x100000 } },
-        Dictionary { { "character", "m" }, { "characterString", "m" }, { "modifierMask", 0x100000 } } } } };
+    Dictionary twice { { "Mark",
+        plat::Array { Dictionary { { "character", "m" }, { "characterString", "m" }, { "modifierMask", 0x100000 } },
+            Dictionary { { "character", "m" }, { "characterString", "m" }, { "modifierMask", 0x100000 } } } } };
     Dictionary thrice = twice;
     thrice["Mark"].arrayIf()->push_back(Dictionary { { "character", "m" }, { "modifierMask", 0x100000 } });
     thrice["Mark"].arrayIf()->push_back(Dictionary { { "character", "k" }, { "modifierMask", 0x100000 } });
@@ -268,8 +268,8 @@ TEST_F(HCCommandSetTest, EditsTellObserversAndPostTheChange)
     auto observation = cut->observe("keyEquivalents", plat::KeyValueObservingOptions::Prior,
         [&](const std::string&, const plat::KeyValueChange& change) { notices.push_back(change.isPrior); });
     int posts = 0;
-    auto token = plat::NotificationCenter::defaultCenter()->addObserver(HCCommandSetDidChangeNotification, set,
-        [&](const plat::Notification& notification) {
+    auto token = plat::NotificationCenter::defaultCenter()->addObserver(
+        HCCommandSetDidChangeNotification, set, [&](const plat::Notification& notification) {
             EXPECT_EQ(notification.object(), set);
             ++posts;
         });
@@ -383,7 +383,8 @@ TEST_F(HCCommandSetTest, ASetInTheHostBundleIsNeverWritten)
     set->_addCommand(command("Paste"), u'v', Command);
     plat::Error error;
     EXPECT_FALSE(set->writeToFile(file, &error));
-    EXPECT_EQ(error.localizedDescription(), "The command set \u201CStock\u201D belongs to the application and cannot be changed.");
+    EXPECT_EQ(error.localizedDescription(),
+        "The command set \u201CStock\u201D belongs to the application and cannot be changed.");
     EXPECT_FALSE(set->writeToFile((m_temp / "Host.app" / "Resources" / ".." / "Other.commandset").string()));
     EXPECT_FALSE(set->_saveIfNecessary());
     EXPECT_EQ(test::readFile(file), before);
@@ -408,7 +409,8 @@ TEST_F(HCCommandSetTest, UnreadableFilesAreLoggedAndNeverOverwritten)
         std::string before = test::readFile(path);
         plat::Error parseError;
         auto parsed = plat::PropertyList::read(*plat::readFileContents(path, 1 << 20), nullptr, &parseError);
-        std::string reason = parsed ? "The command set is not a dictionary of commands." : parseError.localizedDescription();
+        std::string reason
+            = parsed ? "The command set is not a dictionary of commands." : parseError.localizedDescription();
 
         test::LogCapture log;
         log.expect("Could not load command set at path: " + path + "\nerror: " + reason);
@@ -424,7 +426,7 @@ TEST_F(HCCommandSetTest, UnreadableFilesAreLoggedAndNeverOverwritten)
         EXPECT_EQ(error.localizedDescription(),
             "The command set \u201C" + set->name() + "\u201D could not be read, so it was not saved.");
         EXPECT_FALSE(set->writeToFile(path));
-        auto copy = plat::objectCast<HCCommandSet>(set->copy());
+        auto copy = plat::objectCast<HCCommandSet>(set->clone());
         ASSERT_TRUE(copy);
         EXPECT_EQ(copy->commandWithCharacter(u'v', Command), nullptr);
         EXPECT_EQ(test::readFile(path), before);
@@ -494,7 +496,7 @@ TEST_F(HCCommandSetTest, CopiesAreEditableAndIndependent)
 {
     auto set = HCCommandSet::create(copyFixture("good.commandset", "Good.commandset"));
     set->_setName("Original");
-    auto copy = plat::objectCast<HCCommandSet>(set->copy());
+    auto copy = plat::objectCast<HCCommandSet>(set->clone());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->name(), "Original");
     EXPECT_EQ(copy->path(), set->path());
@@ -636,7 +638,7 @@ TEST_F(HCLocalizedCommandSetTest, KnowsEveryLocalizationsFile)
     EXPECT_EQ(set->path(), m_english);
 
     // A copy is an editable user set.
-    auto copy = plat::objectCast<HCCommandSet>(set->copy());
+    auto copy = plat::objectCast<HCCommandSet>(set->clone());
     ASSERT_TRUE(copy);
     EXPECT_FALSE(plat::objectCast<HCLocalizedCommandSet>(copy));
     EXPECT_TRUE(copy->isEditable());

@@ -92,13 +92,24 @@ TEST_F(HCKeyMapTest, SymbolicNamesBothWays)
         const char* name;
     };
     static constexpr Row rows[] = {
-        { 0xF700, "NSUpArrowFunctionKey" }, { 0xF701, "NSDownArrowFunctionKey" },
-        { 0xF702, "NSLeftArrowFunctionKey" }, { 0xF703, "NSRightArrowFunctionKey" },
-        { 0xF704, "NSF1FunctionKey" }, { 0xF70E, "NSF11FunctionKey" }, { 0xF726, "NSF35FunctionKey" },
-        { 0xF728, "NSDeleteFunctionKey" }, { 0xF729, "NSHomeFunctionKey" }, { 0xF72B, "NSEndFunctionKey" },
-        { 0xF72C, "NSPageUpFunctionKey" }, { 0xF72D, "NSPageDownFunctionKey" },
-        { 0xF739, "NSClearLineFunctionKey" }, { 0xF746, "NSHelpFunctionKey" }, { 0x03, "NSEnterCharacter" },
-        { 0x09, "NSTabCharacter" }, { 0x0D, "NSCarriageReturnCharacter" }, { 0x1B, "NSQorEscapeCharacter" },
+        { 0xF700, "NSUpArrowFunctionKey" },
+        { 0xF701, "NSDownArrowFunctionKey" },
+        { 0xF702, "NSLeftArrowFunctionKey" },
+        { 0xF703, "NSRightArrowFunctionKey" },
+        { 0xF704, "NSF1FunctionKey" },
+        { 0xF70E, "NSF11FunctionKey" },
+        { 0xF726, "NSF35FunctionKey" },
+        { 0xF728, "NSDeleteFunctionKey" },
+        { 0xF729, "NSHomeFunctionKey" },
+        { 0xF72B, "NSEndFunctionKey" },
+        { 0xF72C, "NSPageUpFunctionKey" },
+        { 0xF72D, "NSPageDownFunctionKey" },
+        { 0xF739, "NSClearLineFunctionKey" },
+        { 0xF746, "NSHelpFunctionKey" },
+        { 0x03, "NSEnterCharacter" },
+        { 0x09, "NSTabCharacter" },
+        { 0x0D, "NSCarriageReturnCharacter" },
+        { 0x1B, "NSQorEscapeCharacter" },
         { 0x7F, "NSDeleteCharacter" },
     };
     for (const Row& row : rows) {
@@ -188,8 +199,8 @@ TEST_F(HCKeyMapTest, KeyEquivalentForKeyCode)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(plat::Keyboard::setCurrentInputSource(row.layout));
-        auto text = _keyEquivalentForKeyCodeUsingKeyboardID(row.keyCode, row.mask, row.keyboardID, row.textOnly,
-            row.keepCase);
+        auto text = _keyEquivalentForKeyCodeUsingKeyboardID(
+            row.keyCode, row.mask, row.keyboardID, row.textOnly, row.keepCase);
         if (row.text)
             EXPECT_EQ(text, utf8(*row.text));
         else
@@ -337,14 +348,25 @@ TEST_F(HCKeyMapTest, EventFlagsOfKeys)
         std::uint32_t flag;
     };
     static constexpr Row rows[] = {
-        { "right command", 54, false, 0x100010 }, { "command", 55, false, 0x100008 },
-        { "shift", 56, false, 0x20002 }, { "caps lock", 57, false, 0x10000 }, { "option", 58, false, 0x80020 },
-        { "control", 59, false, 0x40001 }, { "right shift", 60, false, 0x20004 },
-        { "right option", 61, false, 0x80040 }, { "right control", 62, false, 0x42000 },
-        { "fn", 63, false, 0x800000 }, { "keypad decimal", 65, true, 0x200000 },
-        { "keypad clear", 71, true, 0 }, { "keypad enter", 76, true, 0x200000 },
-        { "keypad 9", 92, true, 0x200000 }, { "F20", 90, true, 0 }, { "help", 114, true, 0x400000 },
-        { "up", 126, true, 0x200000 }, { "A", 0, true, 0 }, { "beyond", 127, true, 0 },
+        { "right command", 54, false, 0x100010 },
+        { "command", 55, false, 0x100008 },
+        { "shift", 56, false, 0x20002 },
+        { "caps lock", 57, false, 0x10000 },
+        { "option", 58, false, 0x80020 },
+        { "control", 59, false, 0x40001 },
+        { "right shift", 60, false, 0x20004 },
+        { "right option", 61, false, 0x80040 },
+        { "right control", 62, false, 0x42000 },
+        { "fn", 63, false, 0x800000 },
+        { "keypad decimal", 65, true, 0x200000 },
+        { "keypad clear", 71, true, 0 },
+        { "keypad enter", 76, true, 0x200000 },
+        { "keypad 9", 92, true, 0x200000 },
+        { "F20", 90, true, 0 },
+        { "help", 114, true, 0x400000 },
+        { "up", 126, true, 0x200000 },
+        { "A", 0, true, 0 },
+        { "beyond", 127, true, 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -359,9 +381,9 @@ TEST_F(HCKeyMapTest, EventFlagsOfKeys)
     EXPECT_EQ(EventModifiersToCGSFlags(0x0800), 0x80000u);
     EXPECT_EQ(EventModifiersToCGSFlags(0xE0FF), 0u);
 
-    static constexpr std::pair<std::uint16_t, plat::ModifierFlags> masks[] = { { 54, 0 }, { 55, 0x100000 },
-        { 56, 0x20000 }, { 57, 0 }, { 58, 0x80000 }, { 59, 0x40000 }, { 60, 0 }, { 61, 0 }, { 62, 0 },
-        { 63, 0x200000 }, { 64, 0 }, { 0, 0 } };
+    static constexpr std::pair<std::uint16_t, plat::ModifierFlags> masks[]
+        = { { 54, 0 }, { 55, 0x100000 }, { 56, 0x20000 }, { 57, 0 }, { 58, 0x80000 }, { 59, 0x40000 }, { 60, 0 },
+              { 61, 0 }, { 62, 0 }, { 63, 0x200000 }, { 64, 0 }, { 0, 0 } };
     for (auto [keyCode, mask] : masks) {
         EXPECT_EQ(_modifierMaskForKeyCode(keyCode), mask) << keyCode;
         bool modifier = (keyCode >= 55 && keyCode <= 59) || keyCode == 63;

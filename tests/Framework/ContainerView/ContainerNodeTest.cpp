@@ -32,17 +32,17 @@ TEST(ContainerNode, InsertSubNodeIndexes)
         const char* shape;
     };
     static constexpr Row rows[] = {
-        {"largest 32-bit index appends", INT32_MAX, "[A / B / C / N]"},
-        {"index at the count appends", 3, "[A / B / C / N]"},
-        {"index past the end appends", 40, "[A / B / C / N]"},
-        {"negative index appends", -1, "[A / B / C / N]"},
-        {"most negative index appends", INT32_MIN, "[A / B / C / N]"},
-        {"first", 0, "[N / A / B / C]"},
-        {"middle", 2, "[A / B / N / C]"},
+        { "largest 32-bit index appends", INT32_MAX, "[A / B / C / N]" },
+        { "index at the count appends", 3, "[A / B / C / N]" },
+        { "index past the end appends", 40, "[A / B / C / N]" },
+        { "negative index appends", -1, "[A / B / C / N]" },
+        { "most negative index appends", INT32_MIN, "[A / B / C / N]" },
+        { "first", 0, "[N / A / B / C]" },
+        { "middle", 2, "[A / B / N / C]" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto root = split(0, {leaf("A"), leaf("B"), leaf("C")});
+        auto root = split(0, { leaf("A"), leaf("B"), leaf("C") });
         auto n = leaf("N");
         root->insertSubNode(n, row.index);
         EXPECT_EQ(shape(root), row.shape);
@@ -55,8 +55,8 @@ TEST(ContainerNode, InsertSubNodeIndexes)
 TEST(ContainerNode, ANodeCannotHoldItsAncestors)
 {
     auto a = leaf("A");
-    auto inner = split(1, {a, leaf("B")});
-    auto root = split(0, {inner, leaf("C")});
+    auto inner = split(1, { a, leaf("B") });
+    auto root = split(0, { inner, leaf("C") });
     inner->insertSubNode(root, 0);
     inner->insertSubNode(inner, 0);
     inner->replaceSubnode(a, root);
@@ -68,7 +68,7 @@ TEST(ContainerNode, InsertingAVisiblePaneRefreshesItsCaps)
 {
     Fixture f;
     auto a = f.pane("A");
-    auto root = split(0, {a});
+    auto root = split(0, { a });
     EXPECT_EQ(f.host("A").capRefreshes, 1);
     auto b = f.pane("B");
     b->setIsVisible(false);
@@ -80,9 +80,9 @@ TEST(ContainerNode, InsertMovesANodeOutOfItsFormerSplit)
 {
     auto a = leaf("A");
     auto b = leaf("B");
-    auto left = split(0, {a, b});
+    auto left = split(0, { a, b });
     auto c = leaf("C");
-    auto root = split(1, {left, c});
+    auto root = split(1, { left, c });
     root->insertSubNode(a, INT32_MAX);
     EXPECT_EQ(shape(root), "([B] | C | A)");
     // Re-inserting into the same split only moves it.
@@ -94,9 +94,9 @@ TEST(ContainerNode, InsertMovesANodeOutOfItsFormerSplit)
 TEST(ContainerNode, RemovingTheLastChildRemovesSplitsLeftEmpty)
 {
     auto x = leaf("X");
-    auto inner = split(0, {x});
-    auto middle = split(1, {inner});
-    auto root = split(0, {middle, leaf("B")});
+    auto inner = split(0, { x });
+    auto middle = split(1, { inner });
+    auto root = split(0, { middle, leaf("B") });
     inner->removeSubnode(x);
     EXPECT_EQ(shape(root), "[B]");
     EXPECT_EQ(x->parentNode(), nullptr);
@@ -111,7 +111,7 @@ TEST(ContainerNode, ReplaceSubnode)
 {
     auto a = leaf("A");
     auto b = leaf("B");
-    auto root = split(1, {a, b});
+    auto root = split(1, { a, b });
     auto n = leaf("N");
     root->replaceSubnode(a, n);
     EXPECT_EQ(shape(root), "(N | B)");
@@ -125,15 +125,15 @@ TEST(ContainerNode, ReplaceSubnode)
 TEST(ContainerNode, RemoveSubnodeAndReattachSubnodesTakesTheChildsPlace)
 {
     Fixture f;
-    auto a = f.pane("A", {}, {5000, 5000}, {40, 50});
+    auto a = f.pane("A", {}, { 5000, 5000 }, { 40, 50 });
     a->setUserResizableOnly(true);
-    a->setAspectRatio({4, 3});
-    a->setOriginalSize({10, 20});
-    a->setNewSize({30, 30});
-    auto wrapper = split(1, {a});
+    a->setAspectRatio({ 4, 3 });
+    a->setOriginalSize({ 10, 20 });
+    a->setNewSize({ 30, 30 });
+    auto wrapper = split(1, { a });
     wrapper->setProportion(0.25);
     wrapper->setAllowSeamDragging(false);
-    auto root = split(0, {wrapper, leaf("B")});
+    auto root = split(0, { wrapper, leaf("B") });
 
     wrapper->removeSubnodeAndReattachSubnodes(a);
     EXPECT_TRUE(wrapper->isLeaf());
@@ -141,10 +141,10 @@ TEST(ContainerNode, RemoveSubnodeAndReattachSubnodesTakesTheChildsPlace)
     EXPECT_EQ(wrapper->containerItem().get(), &f.host("A"));
     EXPECT_EQ(f.host("A").node(), wrapper);
     EXPECT_TRUE(wrapper->userResizableOnly());
-    EXPECT_EQ(wrapper->currentSize(), (plat::Size {40, 50}));
-    EXPECT_EQ(wrapper->originalSize(), (plat::Size {10, 20}));
-    EXPECT_EQ(wrapper->newSize(), (plat::Size {30, 30}));
-    EXPECT_EQ(wrapper->aspectRatio(), (plat::Size {4, 3}));
+    EXPECT_EQ(wrapper->currentSize(), (plat::Size { 40, 50 }));
+    EXPECT_EQ(wrapper->originalSize(), (plat::Size { 10, 20 }));
+    EXPECT_EQ(wrapper->newSize(), (plat::Size { 30, 30 }));
+    EXPECT_EQ(wrapper->aspectRatio(), (plat::Size { 4, 3 }));
     // Its own proportion and seam permission stay.
     EXPECT_EQ(wrapper->proportion(), 0.25);
     EXPECT_FALSE(wrapper->allowSeamDragging());
@@ -153,8 +153,8 @@ TEST(ContainerNode, RemoveSubnodeAndReattachSubnodesTakesTheChildsPlace)
     // A split child hands over its children.
     auto c = leaf("C");
     auto d = leaf("D");
-    auto inner = split(1, {c, d});
-    auto outer = split(0, {inner});
+    auto inner = split(1, { c, d });
+    auto outer = split(0, { inner });
     outer->removeSubnodeAndReattachSubnodes(inner);
     EXPECT_EQ(shape(outer), "(C | D)");
     EXPECT_EQ(c->parentNode(), outer);
@@ -164,7 +164,7 @@ TEST(ContainerNode, RemoveSubnodeAndReattachSubnodesTakesTheChildsPlace)
 TEST(ContainerNode, RemoveSubnodeAndReattachSubnodesWithAStrangerAsserts)
 {
     test::ScopedAssertionRecorder recorder;
-    auto root = split(0, {leaf("A")});
+    auto root = split(0, { leaf("A") });
     root->removeSubnodeAndReattachSubnodes(leaf("X"));
     ASSERT_EQ(recorder.failures().size(), 1u);
     EXPECT_EQ(recorder.failures()[0].file, "Framework/ContainerView/Internal/HCContainerNode");
@@ -180,7 +180,7 @@ TEST(ContainerNode, VisibleListFollowsVisibilityAndPaneHosts)
     auto a = leaf("A");
     auto b = leaf("B");
     auto c = leaf("C");
-    auto root = split(1, {a, b, c});
+    auto root = split(1, { a, b, c });
     b->setIsVisible(false);
     ASSERT_EQ(root->visibleSubnodes().size(), 2u);
     EXPECT_EQ(root->visibleSubnodes()[0], a);
@@ -204,26 +204,26 @@ TEST(ContainerNode, IsBottomNode)
 {
     // [ (A | [B / C]) / D ] and a side-by-side root (E | [F / G]).
     auto a = leaf("A"), b = leaf("B"), c = leaf("C"), d = leaf("D");
-    auto bc = split(0, {b, c});
-    auto top = split(1, {a, bc});
-    auto root = split(0, {top, d});
+    auto bc = split(0, { b, c });
+    auto top = split(1, { a, bc });
+    auto root = split(0, { top, d });
     auto e = leaf("E"), f = leaf("F"), g = leaf("G");
-    auto fg = split(0, {f, g});
-    auto root2 = split(1, {e, fg});
+    auto fg = split(0, { f, g });
+    auto root2 = split(1, { e, fg });
     struct Row {
         const char* name;
         plat::Ref<HCContainerNode> node;
         bool bottom;
     };
     const Row rows[] = {
-        {"a split is never bottom", top, false},
-        {"last of a stacked root", d, true},
-        {"above the last", a, false},
-        {"last of an inner stack above another pane", c, false},
-        {"side-by-side root child", e, true},
-        {"last of a stack inside a side-by-side root", g, true},
-        {"above it", f, false},
-        {"a lone leaf", leaf("L"), true},
+        { "a split is never bottom", top, false },
+        { "last of a stacked root", d, true },
+        { "above the last", a, false },
+        { "last of an inner stack above another pane", c, false },
+        { "side-by-side root child", e, true },
+        { "last of a stack inside a side-by-side root", g, true },
+        { "above it", f, false },
+        { "a lone leaf", leaf("L"), true },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -231,7 +231,7 @@ TEST(ContainerNode, IsBottomNode)
     }
     // A hidden last child still counts as the last.
     auto h = leaf("H");
-    auto root3 = split(0, {leaf("I"), h});
+    auto root3 = split(0, { leaf("I"), h });
     h->setIsVisible(false);
     EXPECT_FALSE(root3->subnodes()[0]->isBottomNode());
 }
@@ -243,12 +243,12 @@ TEST(ContainerNode, HiddenFrameForRevealedFrame)
         plat::Rect expected;
     };
     static constexpr Row rows[] = {
-        {0, plat::makeRect(10, 20, 100, 50)},
-        {1, plat::makeRect(110, 20, 0, 50)},
-        {2, plat::makeRect(10, 20, 100, 0)},
-        {3, plat::makeRect(10, 20, 0, 50)},
-        {4, plat::makeRect(10, 70, 100, 0)},
-        {5, plat::makeRect(10, 20, 100, 50)},
+        { 0, plat::makeRect(10, 20, 100, 50) },
+        { 1, plat::makeRect(110, 20, 0, 50) },
+        { 2, plat::makeRect(10, 20, 100, 0) },
+        { 3, plat::makeRect(10, 20, 0, 50) },
+        { 4, plat::makeRect(10, 70, 100, 0) },
+        { 5, plat::makeRect(10, 20, 100, 50) },
     };
     auto node = HCContainerNode::create();
     for (const Row& row : rows) {
@@ -271,9 +271,9 @@ TEST(ContainerNode, ShowHideAnimationDuration)
         double seconds;
     };
     static constexpr Row rows[] = {
-        {"raised to the minimum", 100, 0.2},
-        {"between the bounds", 240, 0.3},
-        {"lowered to the maximum", 1000, 0.4},
+        { "raised to the minimum", 100, 0.2 },
+        { "between the bounds", 240, 0.3 },
+        { "lowered to the maximum", 1000, 0.4 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -283,7 +283,7 @@ TEST(ContainerNode, ShowHideAnimationDuration)
     a->setRevealStyle(0);
     EXPECT_EQ(a->showHideAnimationDuration(), 0);
     a->setRevealStyle(2);
-    EXPECT_EQ(split(0, {leaf("X")})->showHideAnimationDuration(), 0);
+    EXPECT_EQ(split(0, { leaf("X") })->showHideAnimationDuration(), 0);
     EXPECT_EQ(leaf("Y")->showHideAnimationDuration(), 0);
 
     // The user's settings are read once; non-positive ones are ignored.
@@ -337,7 +337,7 @@ TEST(ContainerNode, ModuleAnswersAndFallbacks)
     EXPECT_FALSE(a->wantsFooterBar());
     EXPECT_TRUE(a->wantsHeaderBar());
 
-    auto s = split(0, {f.pane("B")});
+    auto s = split(0, { f.pane("B") });
     EXPECT_EQ(s->label(), "");
     EXPECT_TRUE(s->wantsHeaderBar());
     EXPECT_EQ(s->labelAlignment(), 2);
@@ -347,7 +347,7 @@ TEST(ContainerNode, FrameOfASplitIsTheUnionOfItsVisibleChildren)
 {
     Fixture f;
     auto a = f.pane("A"), b = f.pane("B"), c = f.pane("C");
-    auto root = split(1, {a, b, c});
+    auto root = split(1, { a, b, c });
     f.host("A").frame = plat::makeRect(0, 0, 10, 20);
     f.host("B").frame = plat::makeRect(11, 0, 10, 20);
     f.host("C").frame = plat::makeRect(22, 0, 10, 20);
@@ -361,7 +361,7 @@ TEST(ContainerNode, FrameOfASplitIsTheUnionOfItsVisibleChildren)
 TEST(ContainerNode, DebugOutput)
 {
     auto a = leaf("A");
-    auto root = split(1, {a});
+    auto root = split(1, { a });
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<const void*>(root.get()));
     char childAddress[32];
@@ -375,7 +375,7 @@ TEST(ContainerNode, DebugOutput)
     log.expect("");
     log.expect("\tA");
     root->debugLogNodeTree();
-    EXPECT_EQ(log.lines(), (std::vector<std::string> {"", "\tA"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string> { "", "\tA" }));
     EXPECT_NE(a->description().find(" - A"), std::string::npos);
 }
 
@@ -383,7 +383,7 @@ TEST(ContainerNode, InvariantsNameTheBrokenRule)
 {
     auto a = leaf("A", 0.5);
     auto b = leaf("B", 0.6);
-    auto root = split(0, {a, b});
+    auto root = split(0, { a, b });
     EXPECT_NE(root->checkInvariants().find("sum to 1.1"), std::string::npos) << root->checkInvariants();
     b->setProportion(0.5);
     EXPECT_EQ(root->checkInvariants(), "");

@@ -9,9 +9,9 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,10 @@ namespace containertest {
 /// A docked module whose answers the test sets.
 class FakeModule : public HCDockedModule {
 public:
-    explicit FakeModule(std::string id) : id(std::move(id)) { }
+    explicit FakeModule(std::string id)
+        : id(std::move(id))
+    {
+    }
     plat::Value identifier() const override { return id; }
     std::string label() const override { return title; }
     plat::Size viewMinSize() const override { return minimum; }
@@ -38,8 +41,8 @@ public:
 
     std::string id;
     std::string title;
-    plat::Size minimum {0, 0};
-    plat::Size maximum {5000, 5000};
+    plat::Size minimum { 0, 0 };
+    plat::Size maximum { 5000, 5000 };
     double topMargin {}, bottomMargin {}, leftExclusion {}, rightExclusion {};
     bool ignoreBorderPadding {};
     std::optional<bool> orderedBelow, headerBar, capBar, footerBar;
@@ -104,7 +107,8 @@ public:
     void setSuperContainer(const plat::Ref<HCContainerHost>& c) override { container = c; }
     bool isInViewHierarchy() const override { return inHierarchy; }
     plat::Rect frameInContainer() const override { return inHierarchy ? frame : plat::Rect {}; }
-    void applyFrame(const plat::Rect& r, const std::optional<plat::Rect>& accessory, HCContainerFrameUpdate update) override
+    void applyFrame(
+        const plat::Rect& r, const std::optional<plat::Rect>& accessory, HCContainerFrameUpdate update) override
     {
         lastUpdate = update;
         if (update == HCContainerFrameUpdate::Future) {
@@ -147,8 +151,8 @@ struct Fixture {
     std::map<std::string, std::shared_ptr<FakePaneHost>> hosts;
 
     /// A leaf hosted by a pane whose module has the given limits.
-    plat::Ref<HCContainerNode> pane(const std::string& id, plat::Size minimum = {0, 0},
-        plat::Size maximum = {5000, 5000}, plat::Size current = {})
+    plat::Ref<HCContainerNode> pane(const std::string& id, plat::Size minimum = { 0, 0 },
+        plat::Size maximum = { 5000, 5000 }, plat::Size current = {})
     {
         auto module = std::make_shared<FakeModule>(id);
         module->minimum = minimum;
@@ -178,8 +182,8 @@ struct Fixture {
     }
 };
 
-inline plat::Ref<HCContainerNode> split(std::int32_t orientation, std::vector<plat::Ref<HCContainerNode>> children,
-    plat::Size current = {})
+inline plat::Ref<HCContainerNode> split(
+    std::int32_t orientation, std::vector<plat::Ref<HCContainerNode>> children, plat::Size current = {})
 {
     auto node = HCContainerNode::create();
     node->setOrientation(orientation);

@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         test::UITest::SetUp();
-        headless()->setScreens({{makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "sharp"}});
+        headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "sharp" } });
         window = makeWindow(makeRect(100, 100, 200, 150));
         view = View::create(makeRect(20, 30, 100, 80));
         window->contentView()->addSubview(view);
@@ -73,20 +73,20 @@ TEST_F(HiDPITest, MissingObjectsGiveZeroResults)
     const Ref<Window> noWindow;
     const Ref<Screen> noScreen;
     const Ref<Layer> noLayer;
-    const Point p {3, 4};
+    const Point p { 3, 4 };
     const Rect r = makeRect(1, 2, 3, 4);
     EXPECT_EQ(HCViewConvertPointToBacking(noView, p), Point {});
     EXPECT_EQ(HCViewConvertPointFromBacking(noView, p), Point {});
-    EXPECT_EQ(HCViewConvertSizeToBacking(noView, {1, 1}), Size {});
-    EXPECT_EQ(HCViewConvertSizeFromBacking(noView, {1, 1}), Size {});
+    EXPECT_EQ(HCViewConvertSizeToBacking(noView, { 1, 1 }), Size {});
+    EXPECT_EQ(HCViewConvertSizeFromBacking(noView, { 1, 1 }), Size {});
     EXPECT_EQ(HCViewConvertDistanceToBacking(noView, 3), 0);
     EXPECT_EQ(HCViewConvertDistanceFromBacking(noView, 3), 0);
     EXPECT_EQ(HCViewConvertRectToBacking(noView, r), Rect {});
     EXPECT_EQ(HCViewConvertRectFromBacking(noView, r), Rect {});
     EXPECT_EQ(HCViewConvertPointToLayer(noView, p), Point {});
     EXPECT_EQ(HCViewConvertPointFromLayer(noView, p), Point {});
-    EXPECT_EQ(HCViewConvertSizeToLayer(noView, {1, 1}), Size {});
-    EXPECT_EQ(HCViewConvertSizeFromLayer(noView, {1, 1}), Size {});
+    EXPECT_EQ(HCViewConvertSizeToLayer(noView, { 1, 1 }), Size {});
+    EXPECT_EQ(HCViewConvertSizeFromLayer(noView, { 1, 1 }), Size {});
     EXPECT_EQ(HCViewConvertRectToLayer(noView, r), Rect {});
     EXPECT_EQ(HCViewConvertRectFromLayer(noView, r), Rect {});
     EXPECT_EQ(HCViewBackingAlignedRect(noView, r, Alignment::AllEdgesOutward), Rect {});
@@ -125,24 +125,25 @@ TEST_F(HiDPITest, ConversionsScaleByTheWindowFactor)
     EXPECT_EQ(HCScreenBackingScaleFactor(window->screen()), 2);
     EXPECT_EQ(HCViewConvertDistanceToBacking(view, 3), 6);
     EXPECT_EQ(HCViewConvertDistanceFromBacking(view, 6), 3);
-    const Point start {12.5, -3};
+    const Point start { 12.5, -3 };
     EXPECT_EQ(HCWindowConvertPointFromScreen(window, HCWindowConvertPointToScreen(window, start)), start);
-    EXPECT_EQ(HCWindowConvertPointToScreen(window, {1, 2}), (Point {101, 102}));
+    EXPECT_EQ(HCWindowConvertPointToScreen(window, { 1, 2 }), (Point { 101, 102 }));
     EXPECT_EQ(stringFromRect(HCViewConvertRectToBacking(view, makeRect(0, 0, 10, 10))), "{{40, 60}, {20, 20}}");
-    EXPECT_EQ(stringFromRect(HCScreenConvertRectFromBacking(window->screen(), makeRect(2, 2, 4, 4))), "{{1, 1}, {2, 2}}");
+    EXPECT_EQ(
+        stringFromRect(HCScreenConvertRectFromBacking(window->screen(), makeRect(2, 2, 4, 4))), "{{1, 1}, {2, 2}}");
 }
 
 TEST_F(HiDPITest, OpenGLPointsCountPixelsFromTheBoundsOrigin)
 {
-    view->setBoundsOrigin({10, 20});
-    EXPECT_EQ(HCViewConvertPointToOpenGL(view, {15, 25}), (Point {10, 10}));
-    EXPECT_EQ(HCViewConvertPointFromOpenGL(view, {10, 10}), (Point {15, 25}));
-    for (Point p : {Point {0, 0}, Point {-7.25, 3}, Point {99, 1e3}})
+    view->setBoundsOrigin({ 10, 20 });
+    EXPECT_EQ(HCViewConvertPointToOpenGL(view, { 15, 25 }), (Point { 10, 10 }));
+    EXPECT_EQ(HCViewConvertPointFromOpenGL(view, { 10, 10 }), (Point { 15, 25 }));
+    for (Point p : { Point { 0, 0 }, Point { -7.25, 3 }, Point { 99, 1e3 } })
         EXPECT_EQ(HCViewConvertPointFromOpenGL(view, HCViewConvertPointToOpenGL(view, p)), p);
     HCViewSetWantsBestResolutionOpenGLSurface(view, true);
     EXPECT_TRUE(HCViewWantsBestResolutionOpenGLSurface(view));
-    EXPECT_EQ(HCViewConvertPointToLayer(view, {15, 25}), (Point {5, 5}));
-    EXPECT_EQ(HCViewConvertPointFromLayer(view, {5, 5}), (Point {15, 25}));
+    EXPECT_EQ(HCViewConvertPointToLayer(view, { 15, 25 }), (Point { 5, 5 }));
+    EXPECT_EQ(HCViewConvertPointFromLayer(view, { 5, 5 }), (Point { 15, 25 }));
 }
 
 TEST_F(HiDPITest, LayerTreesSyncWithTheWindowWithoutAnimating)
@@ -155,7 +156,7 @@ TEST_F(HiDPITest, LayerTreesSyncWithTheWindowWithoutAnimating)
     root->addSublayer(middle);
     middle->addSublayer(leaf);
     root->addSublayer(sibling);
-    for (const Ref<Layer>& layer : {root, middle, leaf, sibling})
+    for (const Ref<Layer>& layer : { root, middle, leaf, sibling })
         layer->setDelegate(delegate);
     Transaction::flush();
     delegate->action->keys.clear();
@@ -165,7 +166,7 @@ TEST_F(HiDPITest, LayerTreesSyncWithTheWindowWithoutAnimating)
     EXPECT_EQ(HCLayerContentsScale(leaf), 1) << "without the flag only the given layer changes";
 
     HCLayerSyncWithWindowBackingScaleFactor(root, window, true);
-    for (const Ref<Layer>& layer : {root, middle, leaf, sibling}) {
+    for (const Ref<Layer>& layer : { root, middle, leaf, sibling }) {
         EXPECT_EQ(HCLayerContentsScale(layer), 2);
         EXPECT_EQ(HCLayerRasterizationScale(layer), 2);
     }
@@ -186,7 +187,7 @@ TEST_F(HiDPITest, TheSharedLayerDelegateLetsLayersFollowTheWindow)
     sub->setDelegate(HCHiDPILayerDelegate::sharedInstance());
     view->layer()->addSublayer(sub);
     EXPECT_EQ(HCHiDPILayerDelegate::sharedInstance(), HCHiDPILayerDelegate::sharedInstance());
-    headless()->setScreens({{makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 3, "sharper"}});
+    headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 3, "sharper" } });
     EXPECT_EQ(sub->contentsScale(), 3);
     EXPECT_EQ(&HCImageSelectionPixelRectHints(), &HCImageSelectionPixelRectHints());
     auto hint = HCImageSelectionPixelRectHints().at("NSImageHintCTM").objectAs<HCAffineTransformValue>();
@@ -203,12 +204,12 @@ TEST_F(HiDPITest, BackingPropertyObserversHearTheirWindow)
     Ref<BackingObserver> everyWindow = BackingObserver::create();
     EXPECT_TRUE(HCAddWindowDidChangeBackingPropertiesObserver(window, observer, Selector("changed:")));
     EXPECT_TRUE(HCAddWindowDidChangeBackingPropertiesObserver(nullptr, everyWindow, Selector("changed:")));
-    headless()->setScreens({{makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 1, "plain"}});
+    headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 1, "plain" } });
     EXPECT_EQ(observer->count, 1);
     EXPECT_EQ(everyWindow->count, 1);
     HCRemoveWindowDidChangeBackingPropertiesObserver(window, observer);
     HCRemoveWindowDidChangeBackingPropertiesObserver(nullptr, everyWindow);
-    headless()->setScreens({{makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "sharp"}});
+    headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "sharp" } });
     EXPECT_EQ(observer->count, 1);
     EXPECT_EQ(everyWindow->count, 1);
 }
@@ -223,11 +224,12 @@ TEST_F(HiDPITest, BackingAlignedRectsLandOnWholePixels)
     };
     // Scale 2: half points are whole pixels. The view's origin is (20, 30) in the window.
     const Row rows[] = {
-        {"already aligned", makeRect(1.5, 2, 3, 4.5), Alignment::AllEdgesNearest, "{{1.5, 2}, {3, 4.5}}"},
-        {"outward grows", makeRect(1.3, 2.2, 1, 1), Alignment::AllEdgesOutward, "{{1, 2}, {1.5, 1.5}}"},
-        {"inward shrinks", makeRect(1.3, 2.2, 1, 1), Alignment::AllEdgesInward, "{{1.5, 2.5}, {0.5, 0.5}}"},
-        {"min edge and width", makeRect(1.3, 2.2, 1.2, 1), Alignment::MinXOutward | Alignment::WidthInward
-                | Alignment::MinYNearest | Alignment::MaxYNearest, "{{1, 2}, {1, 1}}"},
+        { "already aligned", makeRect(1.5, 2, 3, 4.5), Alignment::AllEdgesNearest, "{{1.5, 2}, {3, 4.5}}" },
+        { "outward grows", makeRect(1.3, 2.2, 1, 1), Alignment::AllEdgesOutward, "{{1, 2}, {1.5, 1.5}}" },
+        { "inward shrinks", makeRect(1.3, 2.2, 1, 1), Alignment::AllEdgesInward, "{{1.5, 2.5}, {0.5, 0.5}}" },
+        { "min edge and width", makeRect(1.3, 2.2, 1.2, 1),
+            Alignment::MinXOutward | Alignment::WidthInward | Alignment::MinYNearest | Alignment::MaxYNearest,
+            "{{1, 2}, {1, 1}}" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

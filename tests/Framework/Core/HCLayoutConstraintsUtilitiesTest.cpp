@@ -26,9 +26,10 @@ protected:
 };
 
 using Builder = void (*)(double, LayoutRelation, double, const Ref<View>&, const HCConstraintCallback&);
-using PairBuilder = void (*)(double, LayoutRelation, double, const Ref<View>&, const Ref<View>&, const HCConstraintCallback&);
-using EdgeBuilder = void (*)(double, LayoutRelation, double, const Ref<View>&, const Ref<View>&, const Ref<View>&,
-    const HCConstraintCallback&);
+using PairBuilder
+    = void (*)(double, LayoutRelation, double, const Ref<View>&, const Ref<View>&, const HCConstraintCallback&);
+using EdgeBuilder = void (*)(
+    double, LayoutRelation, double, const Ref<View>&, const Ref<View>&, const Ref<View>&, const HCConstraintCallback&);
 
 enum class Holder { Superview, Item, Other };
 
@@ -43,14 +44,14 @@ TEST_F(ConstraintBuilderTest, SingleItemBuildersRelateToTheSuperviewOrNothing)
         bool toSuperview;
     };
     const Row rows[] = {
-        {"leading", HCAddLeadingConstraintToItem, LayoutAttribute::Leading, true},
-        {"trailing", HCAddTrailingConstraintToItem, LayoutAttribute::Trailing, true},
-        {"top", HCAddTopConstraintToItem, LayoutAttribute::Top, true},
-        {"bottom", HCAddBottomConstraintToItem, LayoutAttribute::Bottom, true},
-        {"centre x", HCAddCenterXConstraintToItem, LayoutAttribute::CenterX, true},
-        {"centre y", HCAddCenterYConstraintToItem, LayoutAttribute::CenterY, true},
-        {"width", HCAddWidthConstraintToItem, LayoutAttribute::Width, false},
-        {"height", HCAddHeightConstraintToItem, LayoutAttribute::Height, false},
+        { "leading", HCAddLeadingConstraintToItem, LayoutAttribute::Leading, true },
+        { "trailing", HCAddTrailingConstraintToItem, LayoutAttribute::Trailing, true },
+        { "top", HCAddTopConstraintToItem, LayoutAttribute::Top, true },
+        { "bottom", HCAddBottomConstraintToItem, LayoutAttribute::Bottom, true },
+        { "centre x", HCAddCenterXConstraintToItem, LayoutAttribute::CenterX, true },
+        { "centre y", HCAddCenterYConstraintToItem, LayoutAttribute::CenterY, true },
+        { "width", HCAddWidthConstraintToItem, LayoutAttribute::Width, false },
+        { "height", HCAddHeightConstraintToItem, LayoutAttribute::Height, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -78,37 +79,51 @@ TEST_F(ConstraintBuilderTest, PairBuildersUseTheirAttributesAndContainers)
         Holder holder;
     };
     const Row rows[] = {
-        {"left to right", HCAddLeftConstraintToItemToRightOfItem, LayoutAttribute::Left, LayoutAttribute::Right, Holder::Superview},
-        {"right to left", HCAddRightConstraintToItemToLeftOfItem, LayoutAttribute::Right, LayoutAttribute::Left, Holder::Superview},
-        {"top to bottom", HCAddTopConstraintToItemToBottomOfItem, LayoutAttribute::Top, LayoutAttribute::Bottom, Holder::Superview},
-        {"bottom to top", HCAddBottomConstraintToItemToTopOfItem, LayoutAttribute::Bottom, LayoutAttribute::Top, Holder::Superview},
-        {"centre x", HCAddCenterXConstraintToItemToCenterOfItem, LayoutAttribute::CenterX, LayoutAttribute::CenterX, Holder::Superview},
-        {"centre y", HCAddCenterYConstraintToItemToCenterOfItem, LayoutAttribute::CenterY, LayoutAttribute::CenterY, Holder::Superview},
-        {"baseline", HCAddBaselineConstraintToItemToBaselineOfItem, LayoutAttribute::Baseline, LayoutAttribute::Baseline, Holder::Superview},
-        {"width to width", HCAddWidthConstraintToItemToWidthOfItem, LayoutAttribute::Width, LayoutAttribute::Width, Holder::Item},
-        {"height to height", HCAddHeightConstraintToItemToHeightOfItem, LayoutAttribute::Height, LayoutAttribute::Height, Holder::Item},
-        {"width to height", HCAddWidthConstraintToItemToHeightOfItem, LayoutAttribute::Width, LayoutAttribute::Height, Holder::Other},
-        {"height to width", HCAddHeightConstraintToItemToWidthOfItem, LayoutAttribute::Height, LayoutAttribute::Width, Holder::Other},
+        { "left to right", HCAddLeftConstraintToItemToRightOfItem, LayoutAttribute::Left, LayoutAttribute::Right,
+            Holder::Superview },
+        { "right to left", HCAddRightConstraintToItemToLeftOfItem, LayoutAttribute::Right, LayoutAttribute::Left,
+            Holder::Superview },
+        { "top to bottom", HCAddTopConstraintToItemToBottomOfItem, LayoutAttribute::Top, LayoutAttribute::Bottom,
+            Holder::Superview },
+        { "bottom to top", HCAddBottomConstraintToItemToTopOfItem, LayoutAttribute::Bottom, LayoutAttribute::Top,
+            Holder::Superview },
+        { "centre x", HCAddCenterXConstraintToItemToCenterOfItem, LayoutAttribute::CenterX, LayoutAttribute::CenterX,
+            Holder::Superview },
+        { "centre y", HCAddCenterYConstraintToItemToCenterOfItem, LayoutAttribute::CenterY, LayoutAttribute::CenterY,
+            Holder::Superview },
+        { "baseline", HCAddBaselineConstraintToItemToBaselineOfItem, LayoutAttribute::Baseline,
+            LayoutAttribute::Baseline, Holder::Superview },
+        { "width to width", HCAddWidthConstraintToItemToWidthOfItem, LayoutAttribute::Width, LayoutAttribute::Width,
+            Holder::Item },
+        { "height to height", HCAddHeightConstraintToItemToHeightOfItem, LayoutAttribute::Height,
+            LayoutAttribute::Height, Holder::Item },
+        { "width to height", HCAddWidthConstraintToItemToHeightOfItem, LayoutAttribute::Width, LayoutAttribute::Height,
+            Holder::Other },
+        { "height to width", HCAddHeightConstraintToItemToWidthOfItem, LayoutAttribute::Height, LayoutAttribute::Width,
+            Holder::Other },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Ref<LayoutConstraint> made;
-        row.builder(8, LayoutRelation::GreaterThanOrEqual, 2, item, other, [&](const Ref<LayoutConstraint>& c) { made = c; });
+        row.builder(
+            8, LayoutRelation::GreaterThanOrEqual, 2, item, other, [&](const Ref<LayoutConstraint>& c) { made = c; });
         ASSERT_TRUE(made);
         EXPECT_EQ(made->secondItem(), other);
         EXPECT_EQ(made->firstAttribute(), row.attribute);
         EXPECT_EQ(made->secondAttribute(), row.secondAttribute);
         EXPECT_EQ(made->relation(), LayoutRelation::GreaterThanOrEqual);
         EXPECT_EQ(made->multiplier(), 2);
-        const Ref<View> expected = row.holder == Holder::Superview ? superview : row.holder == Holder::Item ? item : other;
+        const Ref<View> expected = row.holder == Holder::Superview ? superview
+            : row.holder == Holder::Item                           ? item
+                                                                   : other;
         EXPECT_EQ(made->holder(), expected);
     }
 
     // Without a superview the pair builders fall back to the second item.
     Ref<View> loose = View::create();
     Ref<LayoutConstraint> made;
-    HCAddLeftConstraintToItemToRightOfItem(0, LayoutRelation::Equal, 1, loose, other,
-        [&](const Ref<LayoutConstraint>& c) { made = c; });
+    HCAddLeftConstraintToItemToRightOfItem(
+        0, LayoutRelation::Equal, 1, loose, other, [&](const Ref<LayoutConstraint>& c) { made = c; });
     ASSERT_TRUE(made);
     EXPECT_EQ(made->holder(), other);
 }
@@ -121,20 +136,22 @@ TEST_F(ConstraintBuilderTest, SameEdgeBuildersPreferTheContainer)
         LayoutAttribute attribute;
     };
     const Row rows[] = {
-        {"left", HCAddLeftConstraintToItemToLeftOfItem, LayoutAttribute::Left},
-        {"right", HCAddRightConstraintToItemToRightOfItem, LayoutAttribute::Right},
-        {"top", HCAddTopConstraintToItemToTopOfItem, LayoutAttribute::Top},
-        {"bottom", HCAddBottomConstraintToItemToBottomOfItem, LayoutAttribute::Bottom},
+        { "left", HCAddLeftConstraintToItemToLeftOfItem, LayoutAttribute::Left },
+        { "right", HCAddRightConstraintToItemToRightOfItem, LayoutAttribute::Right },
+        { "top", HCAddTopConstraintToItemToTopOfItem, LayoutAttribute::Top },
+        { "bottom", HCAddBottomConstraintToItemToBottomOfItem, LayoutAttribute::Bottom },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Ref<LayoutConstraint> withContainer;
-        row.builder(0, LayoutRelation::Equal, 1, item, other, superview, [&](const Ref<LayoutConstraint>& c) { withContainer = c; });
+        row.builder(0, LayoutRelation::Equal, 1, item, other, superview,
+            [&](const Ref<LayoutConstraint>& c) { withContainer = c; });
         ASSERT_TRUE(withContainer);
         EXPECT_EQ(withContainer->holder(), superview);
         EXPECT_EQ(withContainer->secondAttribute(), row.attribute);
         Ref<LayoutConstraint> without;
-        row.builder(0, LayoutRelation::Equal, 1, item, other, nullptr, [&](const Ref<LayoutConstraint>& c) { without = c; });
+        row.builder(
+            0, LayoutRelation::Equal, 1, item, other, nullptr, [&](const Ref<LayoutConstraint>& c) { without = c; });
         ASSERT_TRUE(without);
         EXPECT_EQ(without->holder(), other);
     }
@@ -143,10 +160,10 @@ TEST_F(ConstraintBuilderTest, SameEdgeBuildersPreferTheContainer)
 TEST_F(ConstraintBuilderTest, AnAspectRatioOnOneViewIsHeldByIt)
 {
     Ref<LayoutConstraint> made;
-    HCAddWidthConstraintToItemToHeightOfItem(0, LayoutRelation::Equal, 1.5, item, item,
-        [&](const Ref<LayoutConstraint>& c) { made = c; });
+    HCAddWidthConstraintToItemToHeightOfItem(
+        0, LayoutRelation::Equal, 1.5, item, item, [&](const Ref<LayoutConstraint>& c) { made = c; });
     ASSERT_TRUE(made);
-    EXPECT_EQ(item->constraints(), (std::vector<Ref<LayoutConstraint>> {made}));
+    EXPECT_EQ(item->constraints(), (std::vector<Ref<LayoutConstraint>> { made }));
 }
 
 TEST_F(ConstraintBuilderTest, MissingItemsAndSuperviewsAreReportedAndMakeNothing)
@@ -184,7 +201,7 @@ TEST_F(ConstraintBuilderTest, CoalescingActivatesEverythingWhenTheOutermostCallE
         EXPECT_TRUE(item->constraints().empty());
         EXPECT_TRUE(superview->constraints().empty());
     });
-    EXPECT_EQ(activeInCallback, (std::vector<bool> {false, false}));
+    EXPECT_EQ(activeInCallback, (std::vector<bool> { false, false }));
     EXPECT_TRUE(inner->isActive());
     EXPECT_EQ(inner->holder(), superview) << "activation picks the common ancestor";
     ASSERT_EQ(item->constraints().size(), 1u);
@@ -200,7 +217,8 @@ TEST_F(ConstraintBuilderTest, AThrowingCallbackRestoresTheDepthAndDropsWhatItCol
 {
     Ref<LayoutConstraint> dropped;
     EXPECT_THROW(HCCoalesceConstraintsCreation([&] {
-        HCAddWidthConstraintToItem(1, LayoutRelation::Equal, 1, item, [&](const Ref<LayoutConstraint>& c) { dropped = c; });
+        HCAddWidthConstraintToItem(
+            1, LayoutRelation::Equal, 1, item, [&](const Ref<LayoutConstraint>& c) { dropped = c; });
         throw std::runtime_error("layout failed");
     }),
         std::runtime_error);
@@ -217,22 +235,21 @@ TEST_F(ConstraintBuilderTest, AThrowingCallbackRestoresTheDepthAndDropsWhatItCol
 
 TEST_F(ConstraintBuilderTest, FindingAndRemovingTheConstraintsOfAnItem)
 {
-    HCAddLeadingConstraintToItem(0, LayoutRelation::Equal, 1, other);                   // 0: other
-    HCAddTopConstraintToItem(1, LayoutRelation::Equal, 1, item);                        // 1: item
-    HCAddLeftConstraintToItemToRightOfItem(2, LayoutRelation::Equal, 1, other, item);   // 2: both
-    HCAddBottomConstraintToItem(3, LayoutRelation::Equal, 1, item);                     // 3: item
+    HCAddLeadingConstraintToItem(0, LayoutRelation::Equal, 1, other); // 0: other
+    HCAddTopConstraintToItem(1, LayoutRelation::Equal, 1, item); // 1: item
+    HCAddLeftConstraintToItemToRightOfItem(2, LayoutRelation::Equal, 1, other, item); // 2: both
+    HCAddBottomConstraintToItem(3, LayoutRelation::Equal, 1, item); // 3: item
 
     std::vector<std::uint64_t> seen;
-    HCEnumerateConstraintsOfItem(item, nullptr, [&](const Ref<LayoutConstraint>&, std::uint64_t index, bool*) {
-        seen.push_back(index);
-    });
-    EXPECT_EQ(seen, (std::vector<std::uint64_t> {1, 2, 3}));
+    HCEnumerateConstraintsOfItem(
+        item, nullptr, [&](const Ref<LayoutConstraint>&, std::uint64_t index, bool*) { seen.push_back(index); });
+    EXPECT_EQ(seen, (std::vector<std::uint64_t> { 1, 2, 3 }));
     seen.clear();
     HCEnumerateConstraintsOfItem(item, superview, [&](const Ref<LayoutConstraint>&, std::uint64_t index, bool* stop) {
         seen.push_back(index);
         *stop = index == 2;
     });
-    EXPECT_EQ(seen, (std::vector<std::uint64_t> {1, 2}));
+    EXPECT_EQ(seen, (std::vector<std::uint64_t> { 1, 2 }));
 
     auto constantIs = [](double value) {
         return [value](const Ref<LayoutConstraint>& c, std::uint64_t, bool*) { return c->constant() == value; };
@@ -251,8 +268,8 @@ TEST_F(ConstraintBuilderTest, FindingAndRemovingTheConstraintsOfAnItem)
 TEST_F(ConstraintBuilderTest, ConstraintsDescribeThemselves)
 {
     Ref<LayoutConstraint> made;
-    HCAddWidthConstraintToItemToHeightOfItem(10, LayoutRelation::LessThanOrEqual, 2, item, other,
-        [&](const Ref<LayoutConstraint>& c) { made = c; });
+    HCAddWidthConstraintToItemToHeightOfItem(
+        10, LayoutRelation::LessThanOrEqual, 2, item, other, [&](const Ref<LayoutConstraint>& c) { made = c; });
     ASSERT_TRUE(made);
     EXPECT_EQ(made->description(), "View.width <= View.height × 2 + 10");
     made->setActive(false);

@@ -29,7 +29,10 @@ public:
     bool layerBacked {};
 
 protected:
-    PaneHost() : View(Rect {}) { }
+    PaneHost()
+        : View(Rect {})
+    {
+    }
 };
 
 class Thing : public Object {
@@ -44,7 +47,10 @@ public:
     int value;
 
 protected:
-    explicit Thing(int v) : value(v) { }
+    explicit Thing(int v)
+        : value(v)
+    {
+    }
 };
 
 PLAT_DEFINE_CLASS(Answering)
@@ -56,7 +62,7 @@ std::string describe(const BezierPath& path)
     std::string text;
     for (std::size_t i = 0; i < path.elementCount(); ++i) {
         const PathElement& e = path.elementAtIndex(i);
-        static constexpr const char* names[] = {"M", "L", "C", "Z"};
+        static constexpr const char* names[] = { "M", "L", "C", "Z" };
         text += names[static_cast<int>(e.type)];
         for (std::size_t p = 0; p < e.pointCount(); ++p)
             text += " " + stringFromPoint(e.points[p]);
@@ -69,7 +75,8 @@ std::string describe(const BezierPath& path)
 
 TEST(HCPlatformExtensionsTest, ResponderSearchSurvivesCycles)
 {
-    Answering::staticClass().initializeOnce([] { Answering::staticClass().addAction(Selector("copy:"), &Answering::copy); });
+    Answering::staticClass().initializeOnce(
+        [] { Answering::staticClass().addAction(Selector("copy:"), &Answering::copy); });
     Ref<Responder> a = Responder::create();
     Ref<Responder> b = Responder::create();
     a->setNextResponder(b);
@@ -86,15 +93,17 @@ TEST(HCPlatformExtensionsTest, ResponderSearchSurvivesCycles)
 TEST(HCPlatformExtensionsTest, SquircleLimitsTheRadiusToHalfTheShorterSide)
 {
     Ref<BezierPath> path = squircleBezierPathInRect(makeRect(0, 0, 100, 40), 50);
-    EXPECT_EQ(describe(*path), "M {0, 20}; C {0, 0} {0, 0} {20, 0}; L {80, 0}; C {100, 0} {100, 0} {100, 20}; "
-                               "L {100, 20}; C {100, 40} {100, 40} {80, 40}; L {20, 40}; C {0, 40} {0, 40} {0, 20}; Z; ");
+    EXPECT_EQ(describe(*path),
+        "M {0, 20}; C {0, 0} {0, 0} {20, 0}; L {80, 0}; C {100, 0} {100, 0} {100, 20}; "
+        "L {100, 20}; C {100, 40} {100, 40} {80, 40}; L {20, 40}; C {0, 40} {0, 40} {0, 20}; Z; ");
 }
 
 TEST(HCPlatformExtensionsTest, RoundedRectanglesRoundOnlyTheChosenCorners)
 {
     Ref<BezierPath> topLeft = bezierPathWithRoundedRect(makeRect(0, 0, 100, 50), 10, 10, true, false, false, false);
     const double k = 10 - 0.55228 * 10;
-    EXPECT_EQ(describe(*topLeft), "M {0, 50}; L {0, 10}; C " + stringFromPoint({0, k}) + " " + stringFromPoint({k, 0})
+    EXPECT_EQ(describe(*topLeft),
+        "M {0, 50}; L {0, 10}; C " + stringFromPoint({ 0, k }) + " " + stringFromPoint({ k, 0 })
             + " {10, 0}; L {100, 0}; L {100, 50}; Z; ");
     EXPECT_EQ(describe(*bezierPathWithRoundedRect(makeRect(0, 0, 10, 10), 0, 5, true, true, true, true)),
         "M {0, 0}; L {10, 0}; L {10, 10}; L {0, 10}; Z; ");
@@ -105,8 +114,8 @@ TEST(HCPlatformExtensionsTest, QuartzPathsAlwaysEndClosed)
 {
     Ref<BezierPath> open = BezierPath::create();
     EXPECT_FALSE(quartzPath(*open));
-    open->moveTo({0, 0});
-    open->lineTo({5, 5});
+    open->moveTo({ 0, 0 });
+    open->lineTo({ 5, 5 });
     auto converted = quartzPath(*open);
     ASSERT_TRUE(converted);
     ASSERT_EQ(converted->elementCount(), 3u);
@@ -120,14 +129,14 @@ TEST(HCPlatformExtensionsTest, ArrayHelpersCompareByIdentity)
     Ref<Object> one = Thing::create(1);
     Ref<Object> oneAgain = Thing::create(1);
     Ref<Object> two = Thing::create(2);
-    const std::vector<Ref<Object>> array {one, two, one, oneAgain};
-    const std::vector<Ref<Object>> exclude {one};
-    EXPECT_EQ(arrayByExcludingIdenticalObjectsInArray(array, &exclude), (std::vector<Ref<Object>> {two, oneAgain}));
+    const std::vector<Ref<Object>> array { one, two, one, oneAgain };
+    const std::vector<Ref<Object>> exclude { one };
+    EXPECT_EQ(arrayByExcludingIdenticalObjectsInArray(array, &exclude), (std::vector<Ref<Object>> { two, oneAgain }));
     EXPECT_EQ(arrayByExcludingIdenticalObjectsInArray(array, nullptr), array);
-    EXPECT_EQ(indexesOfObjects(array, {oneAgain, one, Thing::create(2)}), (std::vector<std::uint64_t> {0, 3}));
+    EXPECT_EQ(indexesOfObjects(array, { oneAgain, one, Thing::create(2) }), (std::vector<std::uint64_t> { 0, 3 }));
     EXPECT_FALSE(objectExistsAtIndex({}, 0));
-    EXPECT_TRUE(objectExistsAtIndex({one}, 0));
-    EXPECT_FALSE(objectExistsAtIndex({one}, 1));
+    EXPECT_TRUE(objectExistsAtIndex({ one }, 0));
+    EXPECT_FALSE(objectExistsAtIndex({ one }, 1));
     EXPECT_EQ(safeObjectAtIndex(array, UINT64_MAX), nullptr);
     EXPECT_EQ(safeObjectAtIndex(array, 1), two);
 }
@@ -137,15 +146,15 @@ TEST(HCPlatformExtensionsTest, ObjectsForInvocationKeepsWhatThePredicateAccepts)
     Ref<Thing> one = Thing::create(1);
     Ref<Thing> two = Thing::create(2);
     Ref<Thing> three = Thing::create(3);
-    const std::vector<Ref<Object>> array {three, one, two, one};
+    const std::vector<Ref<Object>> array { three, one, two, one };
     std::vector<int> asked;
     auto odd = [&](const Ref<Object>& object) {
         int value = objectCast<Thing>(object)->value;
         asked.push_back(value);
         return value % 2 == 1;
     };
-    EXPECT_EQ(objectsForInvocation(array, odd), (std::vector<Ref<Object>> {three, one, one}));
-    EXPECT_EQ(asked, (std::vector<int> {3, 1, 2, 1}));
+    EXPECT_EQ(objectsForInvocation(array, odd), (std::vector<Ref<Object>> { three, one, one }));
+    EXPECT_EQ(asked, (std::vector<int> { 3, 1, 2, 1 }));
     EXPECT_TRUE(objectsForInvocation({}, odd).empty());
 
     try {
@@ -165,26 +174,26 @@ TEST(HCPlatformExtensionsTest, BoolForKeyReadsStringsAndNumbers)
         bool expected;
     };
     const Row rows[] = {
-        {"yes", Value("yes"), true},
-        {"y", Value("y"), true},
-        {"mixed case", Value("yEs"), true},
-        {"two", Value("2"), true},
-        {"minus one", Value("-1"), true},
-        {"leading space and digits", Value("  7 apples"), true},
-        {"no", Value("no"), false},
-        {"true is not read", Value("true"), false},
-        {"trailing space", Value("yes "), false},
-        {"empty", Value(""), false},
-        {"number", Value(std::int64_t(3)), true},
-        {"zero", Value(0.0), false},
-        {"array", Value(Array {Value("YES")}), false},
+        { "yes", Value("yes"), true },
+        { "y", Value("y"), true },
+        { "mixed case", Value("yEs"), true },
+        { "two", Value("2"), true },
+        { "minus one", Value("-1"), true },
+        { "leading space and digits", Value("  7 apples"), true },
+        { "no", Value("no"), false },
+        { "true is not read", Value("true"), false },
+        { "trailing space", Value("yes "), false },
+        { "empty", Value(""), false },
+        { "number", Value(std::int64_t(3)), true },
+        { "zero", Value(0.0), false },
+        { "array", Value(Array { Value("YES") }), false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(boolForKey(Dictionary {{"k", row.value}}, "k"), row.expected);
+        EXPECT_EQ(boolForKey(Dictionary { { "k", row.value } }, "k"), row.expected);
     }
     EXPECT_FALSE(boolForKey({}, "k"));
-    EXPECT_EQ(terseDescription(Dictionary {{"a", Value("1")}, {"b", Value("2")}}).find('\n'), std::string::npos);
+    EXPECT_EQ(terseDescription(Dictionary { { "a", Value("1") }, { "b", Value("2") } }).find('\n'), std::string::npos);
 }
 
 TEST(HCPlatformExtensionsTest, DeepInvalidationFollowsLayers)
@@ -202,7 +211,7 @@ TEST(HCPlatformExtensionsTest, DeepInvalidationFollowsLayers)
     backedChild->addSubview(backedGrandchild);
     backed->setWantsLayer(true);
     Transaction::flush();
-    for (const Ref<View>& v : {root, plain, plainChild, backed, backedChild, backedGrandchild})
+    for (const Ref<View>& v : { root, plain, plainChild, backed, backedChild, backedGrandchild })
         v->setNeedsDisplay(false);
     _setNeedsDisplayDeeply(root);
     EXPECT_TRUE(root->needsDisplay());

@@ -139,7 +139,7 @@ protected:
 
 TEST_F(HCServicesTest, WithoutTheSubsystemsEveryQuestionGetsTheNeutralAnswer)
 {
-    Ref<Event> key = Event::create({.type = EventType::KeyDown});
+    Ref<Event> key = Event::create({ .type = EventType::KeyDown });
     EXPECT_EQ(HCServices::moduleLayoutManager(), nullptr);
     EXPECT_FALSE(HCServices::moduleLayoutManagerExists());
     EXPECT_FALSE(HCServices::isReadingLayout());
@@ -206,7 +206,7 @@ TEST_F(HCServicesTest, KeyEventsAndMenuScansReachTheCommandControllerOnlyWhenCom
             return commands;
         },
     });
-    Ref<Event> key = Event::create({.type = EventType::KeyDown});
+    Ref<Event> key = Event::create({ .type = EventType::KeyDown });
 
     HCServices::scanMainMenus();
     EXPECT_FALSE(HCServices::handleKeyEquivalentWithCommands(*key));
@@ -219,7 +219,7 @@ TEST_F(HCServicesTest, KeyEventsAndMenuScansReachTheCommandControllerOnlyWhenCom
     EXPECT_FALSE(HCServices::handleKeyEquivalentWithCommands(*key));
     commands->consumes = true;
     EXPECT_TRUE(HCServices::handleKeyEquivalentWithCommands(*key));
-    EXPECT_EQ(commands->seen, (std::vector<const Event*> {key.get(), key.get()}));
+    EXPECT_EQ(commands->seen, (std::vector<const Event*> { key.get(), key.get() }));
     EXPECT_EQ(HCServices::commandsController(), commands);
 }
 
@@ -234,11 +234,11 @@ TEST_F(HCServicesTest, OnlyUnsavedCommandEditsDeferTermination)
         bool defers;
     };
     static constexpr Row rows[] = {
-        {"unsaved edits", true, true, true, true, true},
-        {"nothing edited", true, true, true, false, false},
-        {"editor never made", true, false, true, true, false},
-        {"editor without a window", true, true, false, false, false},
-        {"host without commands", false, true, true, true, false},
+        { "unsaved edits", true, true, true, true, true },
+        { "nothing edited", true, true, true, false, false },
+        { "editor never made", true, false, true, true, false },
+        { "editor without a window", true, true, false, false, false },
+        { "host without commands", false, true, true, true, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -269,11 +269,11 @@ TEST_F(HCServicesTest, OnlyUnsavedCommandEditsDeferTermination)
 TEST_F(HCServicesTest, TheAboutPanelIsShownThroughTheShell)
 {
     Ref<FakeAboutPanel> panel = FakeAboutPanel::create();
-    HCServices::setShellService({.sharedAboutPanel = [&]() -> Ref<Object> { return panel; }});
+    HCServices::setShellService({ .sharedAboutPanel = [&]() -> Ref<Object> { return panel; } });
     EXPECT_TRUE(HCServices::orderFrontAboutPanel(nullptr));
-    EXPECT_EQ(panel->senders, (std::vector<Ref<Object>> {nullptr}));
+    EXPECT_EQ(panel->senders, (std::vector<Ref<Object>> { nullptr }));
 
     // A shared object that is not an about panel shows nothing.
-    HCServices::setShellService({.sharedAboutPanel = [] { return Ref<Object>(Responder::create()); }});
+    HCServices::setShellService({ .sharedAboutPanel = [] { return Ref<Object>(Responder::create()); } });
     EXPECT_FALSE(HCServices::orderFrontAboutPanel(nullptr));
 }

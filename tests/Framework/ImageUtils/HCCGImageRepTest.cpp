@@ -133,7 +133,7 @@ TEST(HCCGImageRep, CopiesKeepTheImage)
     plat::Ref<plat::Object> copy;
     {
         auto rep = HCCGImageRep::createWithImageRef(coordinateImage(10));
-        copy = rep->copy();
+        copy = rep->clone();
     }
     auto rep = plat::objectCast<HCCGImageRep>(copy);
     ASSERT_TRUE(rep);

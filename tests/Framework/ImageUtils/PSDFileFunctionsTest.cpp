@@ -92,8 +92,8 @@ TEST(PSDFileFunctions, SetFilePointerMovesInBothWidths)
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(SetFilePointer(fd, -1000, nullptr, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        std::string("Error while seeking: [") + std::strerror(EINVAL) + "]\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(), std::string("Error while seeking: [") + std::strerror(EINVAL) + "]\n");
     CloseHandle(fd);
 }
 
@@ -160,7 +160,7 @@ TEST(StdFile, OpenModesKeepOrEmptyTheContents)
         CStdFile file(created.c_str(), 2);
         EXPECT_EQ(file.GetLastError(), 0);
     }
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(created.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0111, 0u) << "new files are never executable";
 

@@ -79,13 +79,13 @@ TEST(PSDGradientStop, KindsCopiesAndDescriptions)
     EXPECT_TRUE(twice->isColorStop());
     EXPECT_TRUE(twice->isDoubleStop());
     EXPECT_FALSE(twice->isOpacityStop());
-    auto copy = plat::objectCast<HCPSDGradientDoubleColorStop>(twice->copy());
+    auto copy = plat::objectCast<HCPSDGradientDoubleColorStop>(twice->clone());
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, twice);
     EXPECT_EQ(copy->leadInColor(), kRed);
     EXPECT_EQ(copy->leadOutColor(), kBlue);
     auto fade = HCPSDGradientDoubleOpacityStop::createWithLocation(0.5, 0.25, 0.75);
-    auto fadeCopy = plat::objectCast<HCPSDGradientDoubleOpacityStop>(fade->copy());
+    auto fadeCopy = plat::objectCast<HCPSDGradientDoubleOpacityStop>(fade->clone());
     ASSERT_TRUE(fadeCopy);
     EXPECT_EQ(fadeCopy->leadInOpacity(), 0.25);
     EXPECT_EQ(fadeCopy->leadOutOpacity(), 0.75);
@@ -219,7 +219,7 @@ TEST(PSDGradientEvaluator, ArchivesRoundTripInBothForms)
         for (double t : { 0.0, 0.33, 0.5, 0.51, 0.9 })
             EXPECT_EQ(copy->_smoothedGradientColorAtLocation(t), evaluator->_smoothedGradientColorAtLocation(t));
     }
-    auto copied = plat::objectCast<HCPSDGradientEvaluator>(evaluator->copy());
+    auto copied = plat::objectCast<HCPSDGradientEvaluator>(evaluator->clone());
     EXPECT_TRUE(copied->isDithered());
     EXPECT_NE(copied->colorStops()[1], evaluator->colorStops()[1]) << "copies hold copied stops";
 }

@@ -305,7 +305,8 @@ TEST(PSDChannelData, RunLengthRowsWriteOnlyTheirWindow)
     channel.mCompression = 1;
     unsigned char out[8] = {};
     channel.UnpackRowBits(row, sizeof row, out, 7, 0);
-    EXPECT_EQ(std::vector<unsigned char>(out, out + 8), (std::vector<unsigned char> { 0x41, 0x42, 0x43, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(
+        std::vector<unsigned char>(out, out + 8), (std::vector<unsigned char> { 0x41, 0x42, 0x43, 0, 0, 0, 0, 0 }));
 
     unsigned char window[4] = { 9, 9, 9, 9 };
     channel.UnpackRowBits(row, sizeof row, window, 3, 2);

@@ -147,8 +147,8 @@ TEST(PSDReader, EveryFixtureEndsInItsAnswer)
 
 // ---- Header ------------------------------------------------------------------------------------
 
-std::string header(std::uint16_t channels, std::uint32_t height, std::uint32_t width, std::uint16_t depth,
-    std::uint16_t mode)
+std::string header(
+    std::uint16_t channels, std::uint32_t height, std::uint32_t width, std::uint16_t depth, std::uint16_t mode)
 {
     std::string h = "8BPS";
     auto put16 = [&](std::uint16_t v) { h += char(v >> 8), h += char(v & 0xFF); };
@@ -224,7 +224,8 @@ TEST(PSDReader, GetImageInfoReadsTheHeaderAndRestoresThePosition)
 
 // ---- Composite ---------------------------------------------------------------------------------
 
-// The composite planes the generator writes (rows packed at the channel row size): sample (c * 40 + row * 5 + x) & 0xFF.
+// The composite planes the generator writes (rows packed at the channel row size): sample (c * 40 + row * 5 + x) &
+// 0xFF.
 std::vector<unsigned char> expectedPlane(unsigned int channel, unsigned int rows, unsigned int rowBytes)
 {
     std::vector<unsigned char> plane;
@@ -257,8 +258,8 @@ void loadComposite(const std::string& name, Planes& out)
 }
 
 // A plane holds rows x planar row size bytes; the rows are packed at the channel row size.
-::testing::AssertionResult planeIs(const unsigned char* plane, unsigned int rows, unsigned int rowBytes,
-    unsigned int, const std::vector<unsigned char>& expected)
+::testing::AssertionResult planeIs(const unsigned char* plane, unsigned int rows, unsigned int rowBytes, unsigned int,
+    const std::vector<unsigned char>& expected)
 {
     for (unsigned int r = 0; r < rows; ++r) {
         if (std::memcmp(plane + r * rowBytes, expected.data() + r * rowBytes, rowBytes) != 0)
@@ -292,8 +293,8 @@ TEST(PSDReader, CompositesDecodeAlikeInEveryCompression)
         EXPECT_EQ(loaded.reader->ChannelRowBytes(), row.rowBytes);
         EXPECT_EQ(loaded.reader->PlanarRowBytes(), row.planarRow);
         for (unsigned int c = 0; c < row.channels; ++c)
-            EXPECT_TRUE(planeIs(loaded.planes[c], row.rows, row.rowBytes, row.planarRow,
-                expectedPlane(c, row.rows, row.rowBytes)))
+            EXPECT_TRUE(planeIs(
+                loaded.planes[c], row.rows, row.rowBytes, row.planarRow, expectedPlane(c, row.rows, row.rowBytes)))
                 << "channel " << c;
     }
 }

@@ -33,7 +33,10 @@ private:
     int m_fd;
 };
 
-inline std::string fixture(const std::string& name) { return test::fixturePath("psd/" + name); }
+inline std::string fixture(const std::string& name)
+{
+    return test::fixturePath("psd/" + name);
+}
 
 /// The outcome of a reader operation: its answer, or the code it threw.
 struct Outcome {
@@ -43,8 +46,14 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-inline Outcome answered(bool value) { return { false, 0, value }; }
-inline Outcome threw(long code) { return { true, code, false }; }
+inline Outcome answered(bool value)
+{
+    return { false, 0, value };
+}
+inline Outcome threw(long code)
+{
+    return { true, code, false };
+}
 
 inline std::string describe(const Outcome& o)
 {

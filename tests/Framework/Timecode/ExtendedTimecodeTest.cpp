@@ -79,19 +79,21 @@ TEST_F(ExtendedTimecode, Initialisers)
     EXPECT_EQ(full->timeSignatureDenominator(), 8);
     EXPECT_EQ(full->filmType(), HCFilmType_65mm_5perf);
     EXPECT_EQ(full->audioFrameRate(), 48000u);
-    auto fromTime = HCExtendedTimecode::createWithTime(MediaTime::make(1, 1), MediaTime::make(1, 24), 0, 48000,
-        HCFilmType_35mm_3perf, 100.0, 7, 8);
+    auto fromTime = HCExtendedTimecode::createWithTime(
+        MediaTime::make(1, 1), MediaTime::make(1, 24), 0, 48000, HCFilmType_35mm_3perf, 100.0, 7, 8);
     EXPECT_EQ(fromTime->timecodeMode(), HCSMPTETimecodeMode_24);
     EXPECT_EQ(fromTime->tempo(), 100.0);
     EXPECT_EQ(fromTime->filmType(), HCFilmType_35mm_3perf);
-    auto filmOnly = HCExtendedTimecode::createWithTime(MediaTime::make(1, 1), MediaTime::make(1, 24), 0, 48000, HCFilmType_16mm);
+    auto filmOnly
+        = HCExtendedTimecode::createWithTime(MediaTime::make(1, 1), MediaTime::make(1, 24), 0, 48000, HCFilmType_16mm);
     EXPECT_EQ(filmOnly->tempo(), 120.0);
     EXPECT_EQ(filmOnly->filmType(), HCFilmType_16mm);
     EXPECT_TRUE(assertions.failures().empty());
 
     auto bad = HCExtendedTimecode::createWithTempo(std::numeric_limits<double>::quiet_NaN(), 0, 4);
-    EXPECT_TRUE(failed("-[HCExtendedTimecode initWithBeats:tempo:timeSignatureNumerator:denominator: requires positive tempo "
-                       "and time signature factors"));
+    EXPECT_TRUE(
+        failed("-[HCExtendedTimecode initWithBeats:tempo:timeSignatureNumerator:denominator: requires positive tempo "
+               "and time signature factors"));
     EXPECT_EQ(bad->timeSignatureNumerator(), 0); // stored as given
 }
 
@@ -203,28 +205,40 @@ TEST_F(ExtendedTimecode, ArgumentsOutOfRangeAreReportedAndChangeNothing)
     };
     static const Row rows[] = {
         { [](HCExtendedTimecode& t) { t.setBars(-1); }, "-[HCExtendedTimecode setBars:] bars must be >= 0" },
-        { [](HCExtendedTimecode& t) { t.setIntegerBeats(0); }, "-[HCExtendedTimecode setIntegerBeats:] beats must be > 0" },
-        { [](HCExtendedTimecode& t) { t.setDoubleBeats(0.5); }, "-[HCExtendedTimecode setDoubleBeats:] beats must be >= 1" },
-        { [](HCExtendedTimecode& t) { t.setDivisions(0); }, "-[HCExtendedTimecode setDivisions:] divisions must be > 0" },
+        { [](HCExtendedTimecode& t) { t.setIntegerBeats(0); },
+            "-[HCExtendedTimecode setIntegerBeats:] beats must be > 0" },
+        { [](HCExtendedTimecode& t) { t.setDoubleBeats(0.5); },
+            "-[HCExtendedTimecode setDoubleBeats:] beats must be >= 1" },
+        { [](HCExtendedTimecode& t) { t.setDivisions(0); },
+            "-[HCExtendedTimecode setDivisions:] divisions must be > 0" },
         { [](HCExtendedTimecode& t) { t.setTicks(-1); }, "-[HCExtendedTimecode setTicks:] ticks must be >= 0" },
         { [](HCExtendedTimecode& t) { t.setTempo(0.0); }, "-[HCExtendedTimecode setTempo:] can't set tempo to 0" },
-        { [](HCExtendedTimecode& t) { t.setTimeSignatureNumerator(0); }, "-[HCExtendedTimecode setTimeSignatureNumerator:] can't set timeSignatureNumerator to 0" },
-        { [](HCExtendedTimecode& t) { t.setTimeSignatureDenominator(-2); }, "-[HCExtendedTimecode setTimeSignatureDenominator:] can't set timeSignatureDenominator to 0" },
-        { [](HCExtendedTimecode& t) { t.addBars(0, -1, 0, 0); }, "-[HCExtendedTimecode addBars:beats:divisions:ticks:] expects nonnegative deltas" },
-        { [](HCExtendedTimecode& t) { t.subtractBars(0, 0, 0, -1); }, "-[HCExtendedTimecode subtractBars:beats:divisions:ticks:] expects nonnegative deltas" },
-        { [](HCExtendedTimecode& t) { t.addBars(-1, 0.0); }, "-[HCExtendedTimecode addBars:beats:] expects nonnegative deltas" },
-        { [](HCExtendedTimecode& t) { t.subtractBars(0, -1.5); }, "-[HCExtendedTimecode subtractBars:beats:] expects nonnegative deltas" },
+        { [](HCExtendedTimecode& t) { t.setTimeSignatureNumerator(0); },
+            "-[HCExtendedTimecode setTimeSignatureNumerator:] can't set timeSignatureNumerator to 0" },
+        { [](HCExtendedTimecode& t) { t.setTimeSignatureDenominator(-2); },
+            "-[HCExtendedTimecode setTimeSignatureDenominator:] can't set timeSignatureDenominator to 0" },
+        { [](HCExtendedTimecode& t) { t.addBars(0, -1, 0, 0); },
+            "-[HCExtendedTimecode addBars:beats:divisions:ticks:] expects nonnegative deltas" },
+        { [](HCExtendedTimecode& t) { t.subtractBars(0, 0, 0, -1); },
+            "-[HCExtendedTimecode subtractBars:beats:divisions:ticks:] expects nonnegative deltas" },
+        { [](HCExtendedTimecode& t) { t.addBars(-1, 0.0); },
+            "-[HCExtendedTimecode addBars:beats:] expects nonnegative deltas" },
+        { [](HCExtendedTimecode& t) { t.subtractBars(0, -1.5); },
+            "-[HCExtendedTimecode subtractBars:beats:] expects nonnegative deltas" },
         { [](HCExtendedTimecode& t) { t.setFFFeet(-1); }, "-[HCExtendedTimecode setFFFeet:] feet must be >= 0" },
         { [](HCExtendedTimecode& t) { t.setFFFrames(-1); }, "-[HCExtendedTimecode setFFFrames:] frames must be >= 0" },
-        { [](HCExtendedTimecode& t) { t.setFFQuarterFrames(-1); }, "-[HCExtendedTimecode setFFQuarterFrames:] quarterFrames must be >= 0" },
-        { [](HCExtendedTimecode& t) { t.addFeet(0, -1, 0); }, "-[HCExtendedTimecode addFeet:frames:quarterFrames:] expects nonnegative deltas" },
-        { [](HCExtendedTimecode& t) { t.subtractFeet(-1, 0, 0); }, "-[HCExtendedTimecode subtractFeet:frames:quarterFrames:] expects nonnegative deltas" },
+        { [](HCExtendedTimecode& t) { t.setFFQuarterFrames(-1); },
+            "-[HCExtendedTimecode setFFQuarterFrames:] quarterFrames must be >= 0" },
+        { [](HCExtendedTimecode& t) { t.addFeet(0, -1, 0); },
+            "-[HCExtendedTimecode addFeet:frames:quarterFrames:] expects nonnegative deltas" },
+        { [](HCExtendedTimecode& t) { t.subtractFeet(-1, 0, 0); },
+            "-[HCExtendedTimecode subtractFeet:frames:quarterFrames:] expects nonnegative deltas" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         assertions.failures().clear();
         auto tc = atSeconds(2.75, false);
-        auto before = std::static_pointer_cast<HCExtendedTimecode>(tc->copy());
+        auto before = std::static_pointer_cast<HCExtendedTimecode>(tc->clone());
         row.set(*tc);
         EXPECT_EQ(failureTexts(), std::vector<std::string> { row.text });
         EXPECT_TRUE(tc->isEqual(*before));
@@ -261,17 +275,18 @@ TEST_F(ExtendedTimecode, UnusableGridsAnswerAsNotNumeric)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto tc = HCExtendedTimecode::createWithTimecodeNumberValue(3.0, 0, 3, 48000, row.tempo, row.numerator,
-            row.denominator, HCFilmType_35mm_4perf);
+        auto tc = HCExtendedTimecode::createWithTimecodeNumberValue(
+            3.0, 0, 3, 48000, row.tempo, row.numerator, row.denominator, HCFilmType_35mm_4perf);
         log.clear();
         EXPECT_EQ(positionOf(*tc), (Position { 0, 0, 0, 0 }));
         tc->setIntegerBeats(2);
         tc->addBars(1, 0, 0, 0);
         EXPECT_EQ(tc->seconds(), 3.0);
-        EXPECT_EQ(log.lines(), (std::vector<std::string> {
-                                   "ERROR: Can't get bars-beats-divisions-ticks with non-numeric internal time. Setting all to zero.",
-                                   "ERROR: Can't set beats with non-numeric internal time. Timecode unchanged.",
-                                   "ERROR: Can't add bars-beats-divisions-ticks with non-numeric internal time. Timecode unchanged." }));
+        EXPECT_EQ(log.lines(),
+            (std::vector<std::string> {
+                "ERROR: Can't get bars-beats-divisions-ticks with non-numeric internal time. Setting all to zero.",
+                "ERROR: Can't set beats with non-numeric internal time. Timecode unchanged.",
+                "ERROR: Can't add bars-beats-divisions-ticks with non-numeric internal time. Timecode unchanged." }));
         for (const auto& line : log.lines())
             log.expect(line);
         tc->setTempo(60.0); // a usable tempo makes the grid usable again without moving the time
@@ -336,7 +351,8 @@ TEST_F(ExtendedTimecode, SettingFeetAndFrames)
     tc->setFFQuarterFrames(3);
     EXPECT_EQ(tc->videoFrames(), 40u);
     EXPECT_EQ(tc->privateVideoFramesFractionalPart(), 0.75); // 80 ticks per frame hold no thousandth of it
-    auto inSeconds = HCExtendedTimecode::createWithTimecodeNumberValue(0.0, HCTimecodeUseSeconds, HCSMPTETimecodeMode_24);
+    auto inSeconds
+        = HCExtendedTimecode::createWithTimecodeNumberValue(0.0, HCTimecodeUseSeconds, HCSMPTETimecodeMode_24);
     inSeconds->setVideoFrames(40);
     inSeconds->setFFQuarterFrames(3);
     EXPECT_NEAR(inSeconds->privateVideoFramesFractionalPart(), 0.751, 1e-6);
@@ -349,7 +365,8 @@ TEST_F(ExtendedTimecode, SettingFeetAndFrames)
     EXPECT_EQ(feet, 3);
     EXPECT_EQ(frames, 4);
 
-    auto negative = HCExtendedTimecode::createWithTimecodeNumberValue(0.0, HCTimecodeUseSeconds, HCSMPTETimecodeMode_25);
+    auto negative
+        = HCExtendedTimecode::createWithTimecodeNumberValue(0.0, HCTimecodeUseSeconds, HCSMPTETimecodeMode_25);
     negative->setVideoFrames(40);
     negative->setIsNegative(true);
     negative->setFFFeet(1);
@@ -412,7 +429,8 @@ TEST_F(ExtendedTimecode, FeetArithmeticOfOtherTypes)
 
 TEST_F(ExtendedTimecode, NonNumericValues)
 {
-    auto tc = HCExtendedTimecode::createWithTimecodeNumberValue(std::numeric_limits<std::int64_t>::max() - 1, 1, 2, 48000);
+    auto tc
+        = HCExtendedTimecode::createWithTimecodeNumberValue(std::numeric_limits<std::int64_t>::max() - 1, 1, 2, 48000);
     tc->addTimecodeNumberValue(std::numeric_limits<std::int64_t>::max(), false);
     ASSERT_TRUE(tc->timeValue().isPositiveInfinity());
     struct Row {
@@ -420,22 +438,44 @@ TEST_F(ExtendedTimecode, NonNumericValues)
         const char* line;
     };
     static const Row rows[] = {
-        { [](HCExtendedTimecode& t) { std::int64_t b = 7; double x = 7; t.getBars(&b, &x); EXPECT_EQ(b, 0); EXPECT_EQ(x, 0); },
+        { [](HCExtendedTimecode& t) {
+             std::int64_t b = 7;
+             double x = 7;
+             t.getBars(&b, &x);
+             EXPECT_EQ(b, 0);
+             EXPECT_EQ(x, 0);
+         },
             "ERROR: Can't get bars-beats with non-numeric internal time. Setting all to zero." },
-        { [](HCExtendedTimecode& t) { t.setBars(1); }, "ERROR: Can't set bars with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.setDoubleBeats(2); }, "ERROR: Can't set beats with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.setDivisions(2); }, "ERROR: Can't set divisions with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.setTicks(2); }, "ERROR: Can't set ticks with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.subtractBars(1, 0, 0, 0); }, "ERROR: Can't subtract bars-beats-divisions-ticks with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.addBars(1, 0.0); }, "ERROR: Can't add bars-beats with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.subtractBars(1, 0.0); }, "ERROR: Can't subtract bars-beats with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { std::int64_t f = 7; t.getFFFeet(&f, nullptr, nullptr); EXPECT_EQ(f, 0); },
+        { [](HCExtendedTimecode& t) { t.setBars(1); },
+            "ERROR: Can't set bars with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.setDoubleBeats(2); },
+            "ERROR: Can't set beats with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.setDivisions(2); },
+            "ERROR: Can't set divisions with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.setTicks(2); },
+            "ERROR: Can't set ticks with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.subtractBars(1, 0, 0, 0); },
+            "ERROR: Can't subtract bars-beats-divisions-ticks with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.addBars(1, 0.0); },
+            "ERROR: Can't add bars-beats with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.subtractBars(1, 0.0); },
+            "ERROR: Can't subtract bars-beats with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) {
+             std::int64_t f = 7;
+             t.getFFFeet(&f, nullptr, nullptr);
+             EXPECT_EQ(f, 0);
+         },
             "ERROR: Can't get feet-frames-quarterframes with non-numeric internal time. Setting all to zero." },
-        { [](HCExtendedTimecode& t) { t.setFFFeet(1); }, "ERROR: Can't set feet with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.setFFFrames(1); }, "ERROR: Can't set feet-frames with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.setFFQuarterFrames(1); }, "ERROR: Can't set feet-quarterframes with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.addFeet(1, 0, 0); }, "ERROR: Can't add feet-frames-quarterframes with non-numeric internal time. Timecode unchanged." },
-        { [](HCExtendedTimecode& t) { t.subtractFeet(1, 0, 0); }, "ERROR: Can't subtract feet-frames-quarterframes with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.setFFFeet(1); },
+            "ERROR: Can't set feet with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.setFFFrames(1); },
+            "ERROR: Can't set feet-frames with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.setFFQuarterFrames(1); },
+            "ERROR: Can't set feet-quarterframes with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.addFeet(1, 0, 0); },
+            "ERROR: Can't add feet-frames-quarterframes with non-numeric internal time. Timecode unchanged." },
+        { [](HCExtendedTimecode& t) { t.subtractFeet(1, 0, 0); },
+            "ERROR: Can't subtract feet-frames-quarterframes with non-numeric internal time. Timecode unchanged." },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);
@@ -450,24 +490,25 @@ TEST_F(ExtendedTimecode, NonNumericValues)
 TEST_F(ExtendedTimecode, EqualityCopyAndDescription)
 {
     auto a = HCExtendedTimecode::createWithTimecodeNumberValue(1.0, 0, 2, 48000, 120.0, 4, 4, HCFilmType_35mm_3perf);
-    auto b = plat::objectCast<HCExtendedTimecode>(a->copy());
+    auto b = plat::objectCast<HCExtendedTimecode>(a->clone());
     ASSERT_TRUE(b);
     EXPECT_TRUE(b->isMemberOf(HCExtendedTimecode::staticClass()));
     EXPECT_TRUE(a->isEqual(*b));
     b->setTempo(90.0);
     EXPECT_FALSE(a->isEqual(*b));
-    auto c = plat::objectCast<HCExtendedTimecode>(a->copy());
+    auto c = plat::objectCast<HCExtendedTimecode>(a->clone());
     c->setFilmType(HCFilmType_16mm);
     EXPECT_FALSE(a->isEqual(*c));
-    auto d = plat::objectCast<HCExtendedTimecode>(a->copy());
+    auto d = plat::objectCast<HCExtendedTimecode>(a->clone());
     d->setTimeSignatureDenominator(8);
     EXPECT_FALSE(a->isEqual(*d));
     auto audio = HCTimecode::createWithTimecodeNumberValue(1.0, 0, 2, 48000);
     EXPECT_FALSE(a->isEqual(*audio));
     auto nan = HCExtendedTimecode::createWithTimecodeNumberValue(1.0, 0, 2, 48000, std::nan(""), 4, 4, 1);
-    EXPECT_FALSE(nan->isEqual(*plat::objectCast<HCExtendedTimecode>(nan->copy())));
+    EXPECT_FALSE(nan->isEqual(*plat::objectCast<HCExtendedTimecode>(nan->clone())));
 
-    EXPECT_EQ(a->description(), a->HCTimecode::description()
+    EXPECT_EQ(a->description(),
+        a->HCTimecode::description()
             + "\nfilm type: HCFilmType_35mm_3perf\ntempo: 120.000000 beats per minute\n4/4 time");
     a->setFilmType(12);
     EXPECT_NE(a->description().find("\nfilm type: (null)\n"), std::string::npos);

@@ -22,7 +22,10 @@ public:
     void encodeWithCoder(plat::Coder& coder) const override { m_write(coder); }
 
 protected:
-    explicit OldVideoTimecodeWriter(std::function<void(plat::Coder&)> write) : m_write(std::move(write)) { }
+    explicit OldVideoTimecodeWriter(std::function<void(plat::Coder&)> write)
+        : m_write(std::move(write))
+    {
+    }
 
 private:
     std::function<void(plat::Coder&)> m_write;
@@ -103,11 +106,11 @@ protected:
         auto writer = OldVideoTimecodeWriter::create(std::move(write));
         return keyedForm ? keyed(writer) : sequential(writer);
     }
-    template<class T> plat::Ref<T> readKeyed(const plat::Data& data, plat::Error* error = nullptr)
+    template <class T> plat::Ref<T> readKeyed(const plat::Data& data, plat::Error* error = nullptr)
     {
         return plat::objectCast<T>(plat::KeyedUnarchiver::unarchivedObject(data, error).object());
     }
-    template<class T> plat::Ref<T> readSequential(const plat::Data& data, plat::Error* error = nullptr)
+    template <class T> plat::Ref<T> readSequential(const plat::Data& data, plat::Error* error = nullptr)
     {
         return plat::objectCast<T>(plat::Unarchiver::unarchivedObject(data, error).object());
     }
@@ -136,7 +139,8 @@ TEST_F(TimecodeArchives, ArchivedNamesAndVersions)
     EXPECT_EQ(HCVideoTimecode::staticClass().version(), 2);
     EXPECT_EQ(HCTimecode::staticClass().version(), 0);
     EXPECT_EQ(HCExtendedTimecode::staticClass().version(), 0);
-    for (const plat::Class* cls : { &HCVideoTimecode::staticClass(), &HCTimecode::staticClass(), &HCExtendedTimecode::staticClass() }) {
+    for (const plat::Class* cls :
+        { &HCVideoTimecode::staticClass(), &HCTimecode::staticClass(), &HCExtendedTimecode::staticClass() }) {
         EXPECT_TRUE(cls->supportsSecureCoding());
         EXPECT_EQ(plat::ClassRegistry::classNamed(cls->archivedName()), cls);
         EXPECT_EQ(plat::ClassRegistry::classNamed(cls->name()), cls);
@@ -147,18 +151,21 @@ TEST_F(TimecodeArchives, ArchivedNamesAndVersions)
 
 TEST_F(TimecodeArchives, RoundTrips)
 {
-    auto drop = HCVideoTimecode::createWithTimecodeNumberValue(123456789, HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
+    auto drop = HCVideoTimecode::createWithTimecodeNumberValue(
+        123456789, HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
     drop->setIsNegative(true);
     auto rounded = HCVideoTimecode::createWithTime(
         MediaTime { 7, 3, MediaTime::ValidFlag | MediaTime::HasBeenRoundedFlag, 0 }, HCSMPTETimecodeMode_25);
-    auto epoch = HCVideoTimecode::createWithTimecodeNumberValue(std::numeric_limits<std::uint64_t>::max() - 1, 2400, HCSMPTETimecodeMode_30);
-    auto seconds = HCVideoTimecode::createWithTimecodeNumberValue(-12.375, HCTimecodeUseSeconds, HCSMPTETimecodeMode_5994Drop);
+    auto epoch = HCVideoTimecode::createWithTimecodeNumberValue(
+        std::numeric_limits<std::uint64_t>::max() - 1, 2400, HCSMPTETimecodeMode_30);
+    auto seconds
+        = HCVideoTimecode::createWithTimecodeNumberValue(-12.375, HCTimecodeUseSeconds, HCSMPTETimecodeMode_5994Drop);
     auto custom = HCVideoTimecode::createWithTime(MediaTime::make(5, 1), MediaTime::make(10, 235));
     auto audio = HCTimecode::createWithTimecodeNumberValue(0, HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997, 44100);
     audio->setAudioFrameSequencePhaseFrame(17);
     audio->setAudioFrames(1234567);
-    auto extended = HCExtendedTimecode::createWithTimecodeNumberValue(99.5, HCTimecodeUseSeconds, HCSMPTETimecodeMode_24, 48000,
-        97.25, 7, 8, HCFilmType_35mm_3perf);
+    auto extended = HCExtendedTimecode::createWithTimecodeNumberValue(
+        99.5, HCTimecodeUseSeconds, HCSMPTETimecodeMode_24, 48000, 97.25, 7, 8, HCFilmType_35mm_3perf);
     auto unknownMode = HCVideoTimecode::createWithTime(MediaTime::make(1, 1), 23);
     struct Row {
         const char* name;
@@ -204,7 +211,7 @@ TEST_F(TimecodeArchives, RoundTrips)
 TEST_F(TimecodeArchives, ValuesArchivedTogetherKeepRecordsOfTheirOwn)
 {
     auto a = HCVideoTimecode::createWithTimecodeNumberValue(0, HCTimecodeBestTimeRate, HCSMPTETimecodeMode_25);
-    auto b = std::static_pointer_cast<HCVideoTimecode>(a->copy());
+    auto b = std::static_pointer_cast<HCVideoTimecode>(a->clone());
     for (bool keyedForm : { true, false }) {
         SCOPED_TRACE(keyedForm ? "keyed" : "sequential");
         const plat::Value root(plat::Array { plat::Value(a), plat::Value(b) });
@@ -222,8 +229,8 @@ TEST_F(TimecodeArchives, ValuesArchivedTogetherKeepRecordsOfTheirOwn)
 
 TEST_F(TimecodeArchives, SequentialArchivesKeepThirtyTwoBitFields)
 {
-    auto wide = HCExtendedTimecode::createWithTimecodeNumberValue(1.0, 0, HCSMPTETimecodeMode_24, 48000, 120.0,
-        (std::int64_t(1) << 32) + 3, -2, -7);
+    auto wide = HCExtendedTimecode::createWithTimecodeNumberValue(
+        1.0, 0, HCSMPTETimecodeMode_24, 48000, 120.0, (std::int64_t(1) << 32) + 3, -2, -7);
     auto back = readSequential<HCExtendedTimecode>(sequential(wide));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->timeSignatureNumerator(), 3);
@@ -371,7 +378,8 @@ TEST_F(TimecodeArchives, FieldsWrittenIntoAnInfiniteTimeAreNotRead)
         c.encodeBool(false, "NSQorVideoTimecodeUseSeconds");
         c.encodeInt64(0, "NSQorVideoTimecodeTarnTimeValue");
         c.encodeInt32(2000, "NSQorVideoTimecodeTarnTimeScale");
-        c.encodeInt32(static_cast<std::int32_t>(MediaTime::ValidFlag | MediaTime::PositiveInfinityFlag), "NSQorVideoTimecodeTarnTimeFlags");
+        c.encodeInt32(static_cast<std::int32_t>(MediaTime::ValidFlag | MediaTime::PositiveInfinityFlag),
+            "NSQorVideoTimecodeTarnTimeFlags");
         c.encodeInt64(0, "NSQorVideoTimecodeTarnTimeEpoch");
     }));
     ASSERT_TRUE(value);
@@ -453,7 +461,8 @@ TEST_F(TimecodeArchives, ArchivesWrittenEarlierStillRead)
     };
     const Row rows[] = {
         { "video-drop.keyed", HCVideoTimecode::createWithTimecodeNumberValue(123456789, HCTimecodeBestTimeRate, 6) },
-        { "video-drop.sequential", HCVideoTimecode::createWithTimecodeNumberValue(123456789, HCTimecodeBestTimeRate, 6) },
+        { "video-drop.sequential",
+            HCVideoTimecode::createWithTimecodeNumberValue(123456789, HCTimecodeBestTimeRate, 6) },
         { "audio-seconds.keyed", HCTimecode::createWithTimecodeNumberValue(-12.5, 0, 11, 48000) },
         { "audio-seconds.sequential", HCTimecode::createWithTimecodeNumberValue(-12.5, 0, 11, 48000) },
         { "video-custom.keyed", HCVideoTimecode::createWithTime(MediaTime::make(5, 1), MediaTime::make(10, 235)) },
@@ -465,7 +474,8 @@ TEST_F(TimecodeArchives, ArchivesWrittenEarlierStillRead)
         auto bytes = test::readFile(test::fixturePath(std::string("archives/timecode/") + row.file));
         plat::Data data(bytes.begin(), bytes.end());
         std::string name = row.file;
-        auto value = name.ends_with(".keyed") ? readKeyed<HCVideoTimecode>(data) : readSequential<HCVideoTimecode>(data);
+        auto value
+            = name.ends_with(".keyed") ? readKeyed<HCVideoTimecode>(data) : readSequential<HCVideoTimecode>(data);
         ASSERT_TRUE(value);
         EXPECT_TRUE(sameValue(*row.expected, *value));
     }

@@ -11,7 +11,8 @@ namespace {
 
 class AudioTimecode : public TimecodeTest { };
 
-plat::Ref<HCTimecode> audioAtFrame(HCSMPTETimecodeMode mode, std::uint64_t rate, std::uint64_t frame, std::uint64_t phase = 0)
+plat::Ref<HCTimecode> audioAtFrame(
+    HCSMPTETimecodeMode mode, std::uint64_t rate, std::uint64_t frame, std::uint64_t phase = 0)
 {
     auto tc = HCTimecode::createWithTimecodeNumberValue(0, HCTimecodeBestTimeRate, mode, rate);
     tc->setAudioFrameSequencePhaseFrame(phase);
@@ -64,9 +65,18 @@ TEST_F(AudioTimecode, WhenSMPTE272MApplies)
         bool applies;
     };
     static constexpr Row rows[] = {
-        { 5, 48000, true }, { 6, 48000, true }, { 1, 48000, true }, { 0, 48000, false }, { 4, 48000, false },
-        { 6, 44100, true }, { 1, 44100, false }, { 5, 32000, true }, { 1, 32000, false }, { 7, 48000, false },
-        { 6, 96000, false }, { 11, 48000, false },
+        { 5, 48000, true },
+        { 6, 48000, true },
+        { 1, 48000, true },
+        { 0, 48000, false },
+        { 4, 48000, false },
+        { 6, 44100, true },
+        { 1, 44100, false },
+        { 5, 32000, true },
+        { 1, 32000, false },
+        { 7, 48000, false },
+        { 6, 96000, false },
+        { 11, 48000, false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.mode << " at " << row.rate);
@@ -207,7 +217,8 @@ TEST_F(AudioTimecode, Rates)
     tc->setAudioFrameRate(0);
     EXPECT_EQ(tc->audioFrameRate(), 352800000u);
 
-    auto inSeconds = HCTimecode::createWithTimecodeNumberValue(1.0, HCTimecodeUseSeconds, HCSMPTETimecodeMode_25, 48000);
+    auto inSeconds
+        = HCTimecode::createWithTimecodeNumberValue(1.0, HCTimecodeUseSeconds, HCSMPTETimecodeMode_25, 48000);
     inSeconds->setAudioFrameRate(0);
     EXPECT_EQ(inSeconds->audioFrameRate(), 1u);
     EXPECT_TRUE(inSeconds->useSeconds());
@@ -255,7 +266,8 @@ TEST_F(AudioTimecode, ClockTime)
     media->subtractHMSHours(3, 0, 0.0);
     EXPECT_EQ(media->seconds(), -3538.25);
     media->subtractHMSHours(0, -1, 0.0);
-    EXPECT_EQ(failureTexts(), (std::vector<std::string> { "-[HCTimecode addHMSHours:minutes:seconds:] requires nonnegative deltas." }));
+    EXPECT_EQ(failureTexts(),
+        (std::vector<std::string> { "-[HCTimecode addHMSHours:minutes:seconds:] requires nonnegative deltas." }));
     EXPECT_EQ(media->seconds(), -3538.25);
 }
 
@@ -277,16 +289,26 @@ TEST_F(AudioTimecode, NonNumericValuesLogAndStay)
         const char* line;
     };
     static const Row rows[] = {
-        { "audio frames", [](HCTimecode& t) { EXPECT_EQ(t.audioFrames(), 0u); }, "ERROR: Can't calculate audio frames with non-numeric internal time. Returning 0." },
-        { "set audio frames", [](HCTimecode& t) { t.setAudioFrames(5); }, "ERROR: Can't set audio frames with non-numeric internal time. Timecode unchanged" },
-        { "add audio frames", [](HCTimecode& t) { t.addAudioFrames(5); }, "ERROR: Can't add audio frames with non-numeric internal time. Timecode unchanged" },
-        { "subtract audio frames", [](HCTimecode& t) { t.subtractAudioFrames(5); }, "ERROR: Can't subtract audio frames with non-numeric internal time. Timecode unchanged" },
-        { "set hours", [](HCTimecode& t) { t.setHMSHours(5); }, "ERROR: Can't set HMS hours with non-numeric internal time. Timecode unchanged." },
-        { "set minutes", [](HCTimecode& t) { t.setHMSMinutes(5); }, "ERROR: Can't set HMS minutes with non-numeric internal time. Timecode unchanged." },
-        { "set seconds", [](HCTimecode& t) { t.setHMSSeconds(5); }, "ERROR: Can't set HMS seconds with non-numeric internal time. Timecode unchanged." },
-        { "add", [](HCTimecode& t) { t.addHMSHours(0, 0, 1); }, "ERROR: Can't add HMS with non-numeric internal time. Timecode unchanged." },
-        { "subtract", [](HCTimecode& t) { t.subtractHMSHours(0, 0, 1); }, "ERROR: Can't subtract HMS with non-numeric internal time. Timecode unchanged." },
-        { "audio frame rate", [](HCTimecode& t) { t.setAudioFrameRate(44100); }, "ERROR: Can't set audio frame rate with non-numeric internal time. Timecode unchanged" },
+        { "audio frames", [](HCTimecode& t) { EXPECT_EQ(t.audioFrames(), 0u); },
+            "ERROR: Can't calculate audio frames with non-numeric internal time. Returning 0." },
+        { "set audio frames", [](HCTimecode& t) { t.setAudioFrames(5); },
+            "ERROR: Can't set audio frames with non-numeric internal time. Timecode unchanged" },
+        { "add audio frames", [](HCTimecode& t) { t.addAudioFrames(5); },
+            "ERROR: Can't add audio frames with non-numeric internal time. Timecode unchanged" },
+        { "subtract audio frames", [](HCTimecode& t) { t.subtractAudioFrames(5); },
+            "ERROR: Can't subtract audio frames with non-numeric internal time. Timecode unchanged" },
+        { "set hours", [](HCTimecode& t) { t.setHMSHours(5); },
+            "ERROR: Can't set HMS hours with non-numeric internal time. Timecode unchanged." },
+        { "set minutes", [](HCTimecode& t) { t.setHMSMinutes(5); },
+            "ERROR: Can't set HMS minutes with non-numeric internal time. Timecode unchanged." },
+        { "set seconds", [](HCTimecode& t) { t.setHMSSeconds(5); },
+            "ERROR: Can't set HMS seconds with non-numeric internal time. Timecode unchanged." },
+        { "add", [](HCTimecode& t) { t.addHMSHours(0, 0, 1); },
+            "ERROR: Can't add HMS with non-numeric internal time. Timecode unchanged." },
+        { "subtract", [](HCTimecode& t) { t.subtractHMSHours(0, 0, 1); },
+            "ERROR: Can't subtract HMS with non-numeric internal time. Timecode unchanged." },
+        { "audio frame rate", [](HCTimecode& t) { t.setAudioFrameRate(44100); },
+            "ERROR: Can't set audio frame rate with non-numeric internal time. Timecode unchanged" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -313,12 +335,13 @@ TEST_F(AudioTimecode, EqualityCopyAndDescription)
     EXPECT_FALSE(a->isEqual(*video));
     EXPECT_EQ(a->hash(), video->hash());
 
-    auto copy = plat::objectCast<HCTimecode>(b->copy());
+    auto copy = plat::objectCast<HCTimecode>(b->clone());
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->isEqual(*b));
     EXPECT_EQ(copy->audioFrameSequencePhaseFrame(), 2u);
     EXPECT_EQ(copy->audioFrameRate(), 48000u);
 
-    EXPECT_EQ(a->description(), a->HCVideoTimecode::description()
+    EXPECT_EQ(a->description(),
+        a->HCVideoTimecode::description()
             + "\naudio frame rate: 48000 audio frames per second\nSMPTE 272M sequence phase frame: 0");
 }

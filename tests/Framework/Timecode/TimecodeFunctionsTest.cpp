@@ -153,7 +153,8 @@ TEST(TimecodeFunctions, SMPTE272MRoundTripsEverySampleOfASequence)
         std::int32_t fps;
         std::uint64_t rate, samplesPerSequence;
     };
-    static constexpr Pair pairs[] = { { 30, 48000, 8008 }, { 30, 44100, 147147 }, { 30, 32000, 16016 }, { 24, 48000, 2002 } };
+    static constexpr Pair pairs[]
+        = { { 30, 48000, 8008 }, { 30, 44100, 147147 }, { 30, 32000, 16016 }, { 24, 48000, 2002 } };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.rate);
         for (std::uint64_t sample = 1; sample < 2 * pair.samplesPerSequence; ++sample) {
@@ -202,7 +203,8 @@ TEST(TimecodeFunctions, ThreePerfArithmetic)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        HCFeetFramesPosition r = row.subtract ? private35mm3perfSubtractFFQ(row.a, row.b) : private35mm3perfAddFFQ(row.a, row.b);
+        HCFeetFramesPosition r
+            = row.subtract ? private35mm3perfSubtractFFQ(row.a, row.b) : private35mm3perfAddFFQ(row.a, row.b);
         EXPECT_EQ(r.feet, row.expected.feet);
         EXPECT_EQ(r.frames, row.expected.frames);
         EXPECT_EQ(r.quarterFrames, row.expected.quarterFrames);

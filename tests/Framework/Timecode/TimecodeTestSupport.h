@@ -44,8 +44,9 @@ inline std::string smpte(const HCVideoTimecode& tc, bool withSubframes = false)
     std::int64_t h = 0, m = 0, s = 0, f = 0, sf = 0;
     tc.getSMPTEHours(&h, &m, &s, &f, &sf, nullptr);
     char text[96];
-    std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld%c%02lld", tc.isNegative() ? "-" : "", static_cast<long long>(h),
-        static_cast<long long>(m), static_cast<long long>(s), tc.isDropFrame() ? ';' : ':', static_cast<long long>(f));
+    std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld%c%02lld", tc.isNegative() ? "-" : "",
+        static_cast<long long>(h), static_cast<long long>(m), static_cast<long long>(s), tc.isDropFrame() ? ';' : ':',
+        static_cast<long long>(f));
     std::string result = text;
     if (withSubframes)
         result += "." + std::to_string(sf);

@@ -12,8 +12,8 @@ namespace {
 
 class VideoTimecodeArithmetic : public TimecodeTest { };
 
-plat::Ref<HCVideoTimecode> at(HCSMPTETimecodeMode mode, std::int64_t h, std::int64_t m, std::int64_t s, std::int64_t f,
-    double fraction = 0.0)
+plat::Ref<HCVideoTimecode> at(
+    HCSMPTETimecodeMode mode, std::int64_t h, std::int64_t m, std::int64_t s, std::int64_t f, double fraction = 0.0)
 {
     auto tc = HCVideoTimecode::createWithTimecodeNumberValue(0, HCTimecodeBestTimeRate, mode);
     tc->privateSetSMPTEHours(h, m, s, f, fraction);
@@ -132,7 +132,7 @@ TEST_F(VideoTimecodeArithmetic, SecondStepsKeepTheFrameLabel)
     // The memory travels with a copy.
     auto held = at(HCSMPTETimecodeMode_2997Drop, 0, 0, 59, 0);
     held->addSMPTEHours(0, 0, 1, 0, 0, 0);
-    auto copy = std::static_pointer_cast<HCVideoTimecode>(held->copy());
+    auto copy = std::static_pointer_cast<HCVideoTimecode>(held->clone());
     copy->addSMPTEHours(0, 0, 1, 0, 0, 0);
     EXPECT_EQ(smpte(*copy), "00:01:01;00");
 }
@@ -194,14 +194,16 @@ TEST_F(VideoTimecodeArithmetic, NegativeAmountsAreReported)
     tc->addSeconds(-1.0);
     tc->subtractSeconds(std::numeric_limits<double>::quiet_NaN());
     tc->addSMPTEHours(0, -1, 0, 0, 0, 0);
-    EXPECT_EQ(failureTexts(), (std::vector<std::string> { "-[HCVideoTimecode addSeconds:] requires nonnegative delta.",
-                                  "-[HCVideoTimecode subtractSeconds:] requires nonnegative delta.",
-                                  "-[HCVideoTimecode addSMPTEHours::::::] expects nonnegative deltas" }));
+    EXPECT_EQ(failureTexts(),
+        (std::vector<std::string> { "-[HCVideoTimecode addSeconds:] requires nonnegative delta.",
+            "-[HCVideoTimecode subtractSeconds:] requires nonnegative delta.",
+            "-[HCVideoTimecode addSMPTEHours::::::] expects nonnegative deltas" }));
 }
 
 TEST_F(VideoTimecodeArithmetic, NonNumericValuesStayUnchanged)
 {
-    auto tc = HCVideoTimecode::createWithTime(MediaTime::make(std::numeric_limits<std::int64_t>::max(), 1), HCSMPTETimecodeMode_24);
+    auto tc = HCVideoTimecode::createWithTime(
+        MediaTime::make(std::numeric_limits<std::int64_t>::max(), 1), HCSMPTETimecodeMode_24);
     tc->addSeconds(5.0);
     ASSERT_TRUE(tc->timeValue().isPositiveInfinity());
     tc->addSeconds(5.0);
@@ -217,7 +219,9 @@ TEST_F(VideoTimecodeArithmetic, Compare)
 {
     auto second = HCVideoTimecode::createWithTime(MediaTime::make(1, 1), HCSMPTETimecodeMode_24);
     auto sameAtOtherScale = HCVideoTimecode::createWithTime(MediaTime::make(1920, 1920), HCSMPTETimecodeMode_24);
-    auto seconds = [](double s) { return HCVideoTimecode::createWithTimecodeNumberValue(s, HCTimecodeUseSeconds, HCSMPTETimecodeMode_24); };
+    auto seconds = [](double s) {
+        return HCVideoTimecode::createWithTimecodeNumberValue(s, HCTimecodeUseSeconds, HCSMPTETimecodeMode_24);
+    };
     struct Row {
         const char* name;
         plat::Ref<HCVideoTimecode> a, b;
@@ -238,11 +242,13 @@ TEST_F(VideoTimecodeArithmetic, Compare)
 
     auto other = NotATimecode::create();
     EXPECT_EQ(second->compare(other), 0);
-    expectLogged("ERROR: can't compare timecode " + second->description() + " to <not a timecode>. Returning NSOrderedSame.");
+    expectLogged(
+        "ERROR: can't compare timecode " + second->description() + " to <not a timecode>. Returning NSOrderedSame.");
     EXPECT_EQ(second->compare(static_cast<const plat::Object*>(nullptr)), 0);
     expectLogged("ERROR: can't compare timecode " + second->description() + " to (null). Returning NSOrderedSame.");
 
-    auto infinite = HCVideoTimecode::createWithTime(MediaTime::make(std::numeric_limits<std::int64_t>::max(), 1), HCSMPTETimecodeMode_24);
+    auto infinite = HCVideoTimecode::createWithTime(
+        MediaTime::make(std::numeric_limits<std::int64_t>::max(), 1), HCSMPTETimecodeMode_24);
     infinite->addSeconds(1.0);
     EXPECT_EQ(second->compare(infinite), 0);
     expectLogged("ERROR: compare: called with non-numeric time on at least one operand, returning NSOrderedSame");
@@ -302,7 +308,7 @@ TEST_F(VideoTimecodeArithmetic, TakeConvertedValue)
 TEST_F(VideoTimecodeArithmetic, CopiesAreIndependentValuesOfTheSameClass)
 {
     auto original = HCVideoTimecode::createWithTime(MediaTime::make(3, 2), MediaTime::make(1, 23));
-    auto copy = plat::objectCast<HCVideoTimecode>(original->copy());
+    auto copy = plat::objectCast<HCVideoTimecode>(original->clone());
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->isMemberOf(HCVideoTimecode::staticClass()));
     EXPECT_TRUE(copy->isEqual(*original));
@@ -321,7 +327,7 @@ TEST_F(VideoTimecodeArithmetic, TheCustomRecordHandedOutStaysTheValuesOwn)
 {
     auto value = HCVideoTimecode::createWithTime(MediaTime::make(3, 2), MediaTime::make(1, 23));
     const _HCCustomVideoModeInfo& record = value->customVideoModeInfo();
-    auto copy = value->copy();
+    auto copy = value->clone();
     value->setCustomVideoFrameRate(50.0);
     EXPECT_EQ(record.frameRate(), 50.0);
     copy.reset();
@@ -332,11 +338,15 @@ TEST_F(VideoTimecodeArithmetic, TheCustomRecordHandedOutStaysTheValuesOwn)
 TEST_F(VideoTimecodeArithmetic, Description)
 {
     auto media = HCVideoTimecode::createWithTime(MediaTime::make(48, 48), HCSMPTETimecodeMode_24);
-    EXPECT_EQ(media->description(), media->plat::Object::description()
-            + "\ntime: {48/48 = 1.000}\ntimecode mode: HCSMPTETimecodeMode_24\nframe rate: 24.000000 frames per second");
+    EXPECT_EQ(media->description(),
+        media->plat::Object::description()
+            + "\ntime: {48/48 = 1.000}\ntimecode mode: HCSMPTETimecodeMode_24\nframe rate: 24.000000 frames per "
+              "second");
     auto seconds = HCVideoTimecode::createWithTimecodeNumberValue(2.5, 0, HCSMPTETimecodeMode_2997Drop);
-    EXPECT_EQ(seconds->description(), seconds->plat::Object::description()
-            + "\ntime: 2.500000 seconds\ntimecode mode: HCSMPTETimecodeMode_2997Drop\nframe rate: 29.970030 frames per second");
+    EXPECT_EQ(seconds->description(),
+        seconds->plat::Object::description()
+            + "\ntime: 2.500000 seconds\ntimecode mode: HCSMPTETimecodeMode_2997Drop\nframe rate: 29.970030 frames per "
+              "second");
     auto unknown = HCVideoTimecode::createWithTime(MediaTime::zero(), 23);
     EXPECT_NE(unknown->description().find("\ntimecode mode: (null)\nframe rate: 30.000000"), std::string::npos);
     EXPECT_TRUE(failed("-[HCVideoTimecode videoFrameRate] unknown timecode mode"));
@@ -350,7 +360,7 @@ TEST_F(VideoTimecodeArithmetic, RandomStepsAreUndoneBySubtraction)
     for (int i = 0; i < 300; ++i) {
         HCSMPTETimecodeMode mode = modes[random() % std::size(modes)];
         auto tc = atFrame(mode, random() % 500000);
-        auto start = std::static_pointer_cast<HCVideoTimecode>(tc->copy());
+        auto start = std::static_pointer_cast<HCVideoTimecode>(tc->clone());
         std::int64_t h = static_cast<std::int64_t>(random() % 3), m = static_cast<std::int64_t>(random() % 60),
                      s = static_cast<std::int64_t>(random() % 60);
         tc->addSMPTEHours(h, m, s, 0, 0, 0);

@@ -19,7 +19,8 @@ protected:
     /// A value whose media time overflowed to +infinity.
     plat::Ref<HCVideoTimecode> nonNumeric(HCSMPTETimecodeMode mode = HCSMPTETimecodeMode_24)
     {
-        auto tc = HCVideoTimecode::createWithTime(MediaTime::make(std::numeric_limits<std::int64_t>::max() - 1, 1), mode);
+        auto tc
+            = HCVideoTimecode::createWithTime(MediaTime::make(std::numeric_limits<std::int64_t>::max() - 1, 1), mode);
         tc->addTimecodeNumberValue(10, false);
         EXPECT_TRUE(tc->timeValue().isPositiveInfinity());
         return tc;
@@ -32,7 +33,8 @@ protected:
     std::string text = smpte(*tc);
     if (text == expected)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "frame " << frames << " in mode " << mode << " reads " << text << ", expected " << expected;
+    return ::testing::AssertionFailure() << "frame " << frames << " in mode " << mode << " reads " << text
+                                         << ", expected " << expected;
 }
 
 std::uint64_t frameOf(HCSMPTETimecodeMode mode, std::int64_t h, std::int64_t m, std::int64_t s, std::int64_t f)
@@ -205,13 +207,17 @@ TEST_F(VideoTimecodeFields, SingleFieldSetters)
         const char* expected;
     };
     const Row rows[] = {
-        { "frames beyond a second roll over by counting", 7, 0, 0, 10, 0, &HCVideoTimecode::setSMPTEFrames, 35, "00:00:11:05" },
+        { "frames beyond a second roll over by counting", 7, 0, 0, 10, 0, &HCVideoTimecode::setSMPTEFrames, 35,
+            "00:00:11:05" },
         { "minutes of 75 carry an hour once", 7, 1, 0, 0, 0, &HCVideoTimecode::setSMPTEMinutes, 75, "02:15:00:00" },
-        { "seconds of 60 carry into minutes and hours", 7, 0, 59, 0, 3, &HCVideoTimecode::setSMPTESeconds, 60, "01:00:00:03" },
+        { "seconds of 60 carry into minutes and hours", 7, 0, 59, 0, 3, &HCVideoTimecode::setSMPTESeconds, 60,
+            "01:00:00:03" },
         { "hours keep the rest", 3, 0, 12, 34, 5, &HCVideoTimecode::setSMPTEHours, 7, "07:12:34:05" },
         { "frame rollover counts dropped labels", 6, 0, 0, 59, 0, &HCVideoTimecode::setSMPTEFrames, 30, "00:01:00;02" },
-        { "frames set on a dropped label move to the first", 6, 0, 1, 0, 5, &HCVideoTimecode::setSMPTEFrames, 0, "00:01:00;02" },
-        { "subframes of a whole frame carry it", 3, 0, 0, 1, 24, &HCVideoTimecode::setSMPTESubframes, 80, "00:00:02:00" },
+        { "frames set on a dropped label move to the first", 6, 0, 1, 0, 5, &HCVideoTimecode::setSMPTEFrames, 0,
+            "00:01:00;02" },
+        { "subframes of a whole frame carry it", 3, 0, 0, 1, 24, &HCVideoTimecode::setSMPTESubframes, 80,
+            "00:00:02:00" },
         { "quarter frames carry", 3, 0, 0, 1, 3, &HCVideoTimecode::setSMPTEQuarterFrames, 9, "00:00:01:05" },
         { "last label at 25 is 24", 3, 0, 0, 1, 0, &HCVideoTimecode::setSMPTEFrames, 24, "00:00:01:24" },
     };
@@ -235,9 +241,9 @@ TEST_F(VideoTimecodeFields, FieldsAfterManyWritesReadAsAFreshValue)
         &HCVideoTimecode::setSMPTEQuarterFrames };
     const std::int64_t limits[] = { 30, 70, 70, 130, 200, 9 }; // past each field's range, to roll over
     std::mt19937_64 random(11);
-    for (HCSMPTETimecodeMode mode : { HCSMPTETimecodeMode_2997Drop, HCSMPTETimecodeMode_5994Drop,
-             HCSMPTETimecodeMode_2997, HCSMPTETimecodeMode_25, HCSMPTETimecodeMode_23976, HCSMPTETimecodeMode_120,
-             HCSMPTETimecodeMode_2997Duration }) {
+    for (HCSMPTETimecodeMode mode :
+        { HCSMPTETimecodeMode_2997Drop, HCSMPTETimecodeMode_5994Drop, HCSMPTETimecodeMode_2997, HCSMPTETimecodeMode_25,
+            HCSMPTETimecodeMode_23976, HCSMPTETimecodeMode_120, HCSMPTETimecodeMode_2997Duration }) {
         SCOPED_TRACE(mode);
         auto tc = HCVideoTimecode::createWithTimecodeNumberValue(0, HCTimecodeBestTimeRate, mode);
         for (int step = 0; step < 3000; ++step) {
@@ -299,11 +305,12 @@ TEST_F(VideoTimecodeFields, SettingFieldsAtOnceIsTheSettersInTurn)
             a->setIsNegative(true);
         if (random() % 4 == 0)
             a->setSMPTEFrames(static_cast<std::int64_t>(random() % 20)); // a write already pending
-        auto b = std::static_pointer_cast<HCVideoTimecode>(a->copy());
+        auto b = std::static_pointer_cast<HCVideoTimecode>(a->clone());
         const HCSMPTEFieldValues fields { field(30), field(60), field(60), field(30) };
         const std::size_t reportsBefore = assertions.failures().size(), linesBefore = log.lines().size();
         a->setSMPTEFields(fields);
-        const std::size_t reportsOfA = assertions.failures().size() - reportsBefore, linesOfA = log.lines().size() - linesBefore;
+        const std::size_t reportsOfA = assertions.failures().size() - reportsBefore,
+                          linesOfA = log.lines().size() - linesBefore;
         b->HCSMPTETimecode::setSMPTEFields(fields);
         ASSERT_EQ(assertions.failures().size() - reportsBefore, 2 * reportsOfA) << "round " << round;
         ASSERT_EQ(log.lines().size() - linesBefore, 2 * linesOfA) << "round " << round;
@@ -319,7 +326,8 @@ TEST_F(VideoTimecodeFields, SettingFieldsAtOnceIsTheSettersInTurn)
             b->privateGetSMPTEHours(nullptr, nullptr, nullptr, nullptr, &fb);
             ASSERT_TRUE(fa == fb || (std::isnan(fa) && std::isnan(fb))) << fa << " against " << fb;
             const MediaTime ta = a->timeValue(), tb = b->timeValue();
-            ASSERT_TRUE(ta.value == tb.value && ta.timescale == tb.timescale && ta.flags == tb.flags && ta.epoch == tb.epoch)
+            ASSERT_TRUE(
+                ta.value == tb.value && ta.timescale == tb.timescale && ta.flags == tb.flags && ta.epoch == tb.epoch)
                 << plat::description(ta) << " against " << plat::description(tb);
             const double sa = a->seconds(), sb = b->seconds();
             ASSERT_TRUE(sa == sb || (std::isnan(sa) && std::isnan(sb))) << sa << " against " << sb;
@@ -442,7 +450,8 @@ TEST_F(VideoTimecodeFields, TimeRates)
     EXPECT_EQ(best->timeValue(), MediaTime::make(600, 600));
 
     // A negative time scale is read as written and kept at the positive scale from then on.
-    auto raw = HCVideoTimecode::createWithTime(MediaTime { -3600, -2400, MediaTime::ValidFlag, 0 }, HCSMPTETimecodeMode_30);
+    auto raw
+        = HCVideoTimecode::createWithTime(MediaTime { -3600, -2400, MediaTime::ValidFlag, 0 }, HCSMPTETimecodeMode_30);
     EXPECT_EQ(raw->timeRate(), 2400u);
     EXPECT_EQ(raw->timeValue(), MediaTime::make(3600, 2400));
 }
@@ -460,7 +469,8 @@ TEST_F(VideoTimecodeFields, NumberValues)
 
     auto best = HCVideoTimecode::createWithTimecodeNumberValue(5, HCTimecodeBestTimeRate, HCSMPTETimecodeModeCustom);
     EXPECT_EQ(best->timeValue(), MediaTime::make(5, 27000000));
-    auto wide = HCVideoTimecode::createWithTimecodeNumberValue((std::uint64_t(1) << 63) + 5, 2400, HCSMPTETimecodeMode_30);
+    auto wide
+        = HCVideoTimecode::createWithTimecodeNumberValue((std::uint64_t(1) << 63) + 5, 2400, HCSMPTETimecodeMode_30);
     EXPECT_EQ(wide->timeValue(), MediaTime::makeWithEpoch(6, 2400, 1));
 }
 
@@ -510,8 +520,9 @@ TEST_F(VideoTimecodeFields, SetSecondsKeepsOrChangesTheScale)
 
 TEST_F(VideoTimecodeFields, DegenerateSecondsBecomeZeroAndAreLoggedOnce)
 {
-    const std::string line = "HCVideoTimecode WARNING: Degenerate value for seconds (1.000000e-07) from "
-                             "-setTimecodNumberValue: or -initWithTimecodeNumberValue:::. Normalizing to 0. Will only log once.";
+    const std::string line
+        = "HCVideoTimecode WARNING: Degenerate value for seconds (1.000000e-07) from "
+          "-setTimecodNumberValue: or -initWithTimecodeNumberValue:::. Normalizing to 0. Will only log once.";
     log.expect(line);
     log.expect("HCVideoTimecode WARNING: Degenerate value for seconds (-5.000000e-07) from "
                "-setTimecodNumberValue: or -initWithTimecodeNumberValue:::. Normalizing to 0. Will only log once.");
@@ -571,12 +582,14 @@ TEST_F(VideoTimecodeFields, NonNumericTimeInitialisersUseZero)
     EXPECT_EQ(tc->timeValue(), MediaTime::zero());
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].rfind("ERROR: <HCVideoTimecode: 0x", 0), 0u);
-    EXPECT_NE(log.lines()[0].find(" initialized with non-numeric tarnTime. Using kTarnTimeZero instead."), std::string::npos);
+    EXPECT_NE(
+        log.lines()[0].find(" initialized with non-numeric tarnTime. Using kTarnTimeZero instead."), std::string::npos);
     tc->setTimeValue(MediaTime::make(5, 1));
     tc->setTimeValue(MediaTime::invalid());
     EXPECT_EQ(tc->timeValue(), MediaTime::zero());
     ASSERT_EQ(log.lines().size(), 2u);
-    EXPECT_NE(log.lines()[1].find(" setTimeValue: sent non-numeric tarnTime. Using kTarnTimeZero instead."), std::string::npos);
+    EXPECT_NE(log.lines()[1].find(" setTimeValue: sent non-numeric tarnTime. Using kTarnTimeZero instead."),
+        std::string::npos);
 }
 
 TEST_F(VideoTimecodeFields, NonNumericValuesLogAndAnswerZero)
@@ -587,23 +600,37 @@ TEST_F(VideoTimecodeFields, NonNumericValuesLogAndAnswerZero)
         const char* line;
     };
     static const Row rows[] = {
-        { "video frames", [](HCVideoTimecode& t) { EXPECT_EQ(t.videoFrames(), 0u); }, "ERROR: Can't calculate video frames with non-numeric time. Returning 0" },
-        { "signed video frames", [](HCVideoTimecode& t) { EXPECT_EQ(t.signedVideoFrames(), 0); }, "ERROR: Can't calculate video frames with non-numeric time. Returning 0" },
-        { "set video frames", [](HCVideoTimecode& t) { t.setVideoFrames(4); }, "ERROR: Can't set video frames with non-numeric time. Timecode unchanged" },
-        { "set signed video frames", [](HCVideoTimecode& t) { t.setSignedVideoFrames(4); }, "ERROR: Can't set video frames with non-numeric time. Timecode unchanged" },
-        { "is negative", [](HCVideoTimecode& t) { EXPECT_FALSE(t.isNegative()); }, "ERROR: -[HCVideoTimecode isNegative] can't get numeric info from non-numeric time, returning NO" },
-        { "set is negative", [](HCVideoTimecode& t) { t.setIsNegative(true); }, "ERROR: -[HCVideoTimecode setIsNegative:] ignored for non-numeric time" },
-        { "seconds", [](HCVideoTimecode& t) { EXPECT_TRUE(std::isinf(t.seconds())); }, "ERROR: Non-numeric internal time will return NaN or \u00b1inf for seconds" },
-        { "time rate", [](HCVideoTimecode& t) { t.setTimeRate(600); }, "ERROR: Can't set time rate with non-numeric internal time. Timecode unchanged" },
-        { "all fields", [](HCVideoTimecode& t) {
-              std::int64_t v[6] = { 9, 9, 9, 9, 9, 9 };
-              t.getSMPTEHours(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-              EXPECT_EQ(std::vector<std::int64_t>(v, v + 6), std::vector<std::int64_t>(6, 0));
-          }, "ERROR: Can't get SMPTE HH:MM:FF:SS with non-numeric time. Returning 0" },
-        { "hours", [](HCVideoTimecode& t) { EXPECT_EQ(t.SMPTEHours(), 0); }, "ERROR: Can't get SMPTE hours with non-numeric time. Returning 0" },
-        { "quarter frames", [](HCVideoTimecode& t) { EXPECT_EQ(t.SMPTEQuarterFrames(), 0); }, "ERROR: Can't get SMPTE quarterFrames with non-numeric time. Returning 0" },
-        { "set minutes", [](HCVideoTimecode& t) { t.setSMPTEMinutes(3); }, "ERROR: Can't set SMPTE minutes with non-numeric time. Returning 0" },
-        { "set subframes", [](HCVideoTimecode& t) { t.setSMPTESubframes(3); }, "ERROR: Can't set SMPTE subframes with non-numeric time. Returning 0" },
+        { "video frames", [](HCVideoTimecode& t) { EXPECT_EQ(t.videoFrames(), 0u); },
+            "ERROR: Can't calculate video frames with non-numeric time. Returning 0" },
+        { "signed video frames", [](HCVideoTimecode& t) { EXPECT_EQ(t.signedVideoFrames(), 0); },
+            "ERROR: Can't calculate video frames with non-numeric time. Returning 0" },
+        { "set video frames", [](HCVideoTimecode& t) { t.setVideoFrames(4); },
+            "ERROR: Can't set video frames with non-numeric time. Timecode unchanged" },
+        { "set signed video frames", [](HCVideoTimecode& t) { t.setSignedVideoFrames(4); },
+            "ERROR: Can't set video frames with non-numeric time. Timecode unchanged" },
+        { "is negative", [](HCVideoTimecode& t) { EXPECT_FALSE(t.isNegative()); },
+            "ERROR: -[HCVideoTimecode isNegative] can't get numeric info from non-numeric time, returning NO" },
+        { "set is negative", [](HCVideoTimecode& t) { t.setIsNegative(true); },
+            "ERROR: -[HCVideoTimecode setIsNegative:] ignored for non-numeric time" },
+        { "seconds", [](HCVideoTimecode& t) { EXPECT_TRUE(std::isinf(t.seconds())); },
+            "ERROR: Non-numeric internal time will return NaN or \u00b1inf for seconds" },
+        { "time rate", [](HCVideoTimecode& t) { t.setTimeRate(600); },
+            "ERROR: Can't set time rate with non-numeric internal time. Timecode unchanged" },
+        { "all fields",
+            [](HCVideoTimecode& t) {
+                std::int64_t v[6] = { 9, 9, 9, 9, 9, 9 };
+                t.getSMPTEHours(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+                EXPECT_EQ(std::vector<std::int64_t>(v, v + 6), std::vector<std::int64_t>(6, 0));
+            },
+            "ERROR: Can't get SMPTE HH:MM:FF:SS with non-numeric time. Returning 0" },
+        { "hours", [](HCVideoTimecode& t) { EXPECT_EQ(t.SMPTEHours(), 0); },
+            "ERROR: Can't get SMPTE hours with non-numeric time. Returning 0" },
+        { "quarter frames", [](HCVideoTimecode& t) { EXPECT_EQ(t.SMPTEQuarterFrames(), 0); },
+            "ERROR: Can't get SMPTE quarterFrames with non-numeric time. Returning 0" },
+        { "set minutes", [](HCVideoTimecode& t) { t.setSMPTEMinutes(3); },
+            "ERROR: Can't set SMPTE minutes with non-numeric time. Returning 0" },
+        { "set subframes", [](HCVideoTimecode& t) { t.setSMPTESubframes(3); },
+            "ERROR: Can't set SMPTE subframes with non-numeric time. Returning 0" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

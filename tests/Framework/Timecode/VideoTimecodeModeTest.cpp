@@ -18,9 +18,9 @@ TEST_F(VideoTimecodeModes, MinimumTickRates)
         HCSMPTETimecodeMode mode;
         std::uint64_t rate;
     };
-    static constexpr Row rows[] = { { 0, 1920000 }, { 1, 1920000 }, { 2, 1920 }, { 3, 2000 }, { 4, 2400000 }, { 5, 2400000 },
-        { 6, 2400000 }, { 7, 2400 }, { 8, 4000 }, { 9, 4800000 }, { 10, 4800000 }, { 11, 4800000 }, { 12, 4800 },
-        { 13, 7200 }, { 14, 8000 }, { 15, 9600 }, { 17, 1 } };
+    static constexpr Row rows[] = { { 0, 1920000 }, { 1, 1920000 }, { 2, 1920 }, { 3, 2000 }, { 4, 2400000 },
+        { 5, 2400000 }, { 6, 2400000 }, { 7, 2400 }, { 8, 4000 }, { 9, 4800000 }, { 10, 4800000 }, { 11, 4800000 },
+        { 12, 4800 }, { 13, 7200 }, { 14, 8000 }, { 15, 9600 }, { 17, 1 } };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
         EXPECT_EQ(HCVideoTimecode::minimumTickRateForMode(row.mode), row.rate);
@@ -36,14 +36,16 @@ TEST_F(VideoTimecodeModes, MinimumTickRates)
 TEST_F(VideoTimecodeModes, MinimumTickRateOfCustomAndUnknownModesFails)
 {
     EXPECT_EQ(HCVideoTimecode::minimumTickRateForMode(HCSMPTETimecodeModeCustom), 0u);
-    EXPECT_EQ(failureTexts(), (std::vector<std::string> { "Can't find minimum tick rate for Custom mode",
-                                  "Can't find minimum tick rate for unkown mode: 16" }));
+    EXPECT_EQ(failureTexts(),
+        (std::vector<std::string> {
+            "Can't find minimum tick rate for Custom mode", "Can't find minimum tick rate for unkown mode: 16" }));
     EXPECT_EQ(assertions.failures()[0].file, "Framework/HCVideoTimecode");
     assertions.failures().clear();
     EXPECT_EQ(HCVideoTimecode::minimumTickRateForMode(42), 0u);
     EXPECT_EQ(HCVideoTimecode::minimumTickRateForMode(-1), 0u);
-    EXPECT_EQ(failureTexts(), (std::vector<std::string> { "Can't find minimum tick rate for unkown mode: 42",
-                                  "Can't find minimum tick rate for unkown mode: -1" }));
+    EXPECT_EQ(failureTexts(),
+        (std::vector<std::string> {
+            "Can't find minimum tick rate for unkown mode: 42", "Can't find minimum tick rate for unkown mode: -1" }));
 }
 
 TEST_F(VideoTimecodeModes, TimeRateOfSeveralModes)
@@ -173,8 +175,9 @@ TEST_F(VideoTimecodeModes, InvalidAndUnknownModesReportAndAnswerNeutrally)
     EXPECT_EQ(unknown->nominalFrameRate(), 30.0);
     EXPECT_FALSE(unknown->isDropFrame());
     EXPECT_FALSE(unknown->isDuration());
-    EXPECT_EQ(failureTexts(), (std::vector<std::string> { "-[HCVideoTimecode videoFrameRate] unknown timecode mode",
-                                  "-[HCVideoTimecode videoFrameRate] unknown timecode mode" }));
+    EXPECT_EQ(failureTexts(),
+        (std::vector<std::string> { "-[HCVideoTimecode videoFrameRate] unknown timecode mode",
+            "-[HCVideoTimecode videoFrameRate] unknown timecode mode" }));
 }
 
 TEST_F(VideoTimecodeModes, DropFrameCounts)
@@ -184,10 +187,7 @@ TEST_F(VideoTimecodeModes, DropFrameCounts)
         std::uint32_t minute, tenMinutes, hour;
     };
     static constexpr Row rows[] = {
-        { 6, 1798, 17982, 107892 },
-        { 11, 3596, 35964, 215784 },
-        { 5, 1800, 18000, 108000 },
-        { 3, 1500, 15000, 90000 },
+        { 6, 1798, 17982, 107892 }, { 11, 3596, 35964, 215784 }, { 5, 1800, 18000, 108000 }, { 3, 1500, 15000, 90000 },
         { 4, 1798, 17982, 107892 }, // 60 × 29.97..., truncated
     };
     for (const auto& row : rows) {
@@ -213,7 +213,8 @@ TEST_F(VideoTimecodeModes, CustomModeRecord)
     EXPECT_EQ(ticks->timeValue(), MediaTime::make(54000000, 27000000));
 
     ticks->setCustomVideoFrameRate(0.5);
-    expectLogged("WARNING: -[HCVideoTimecode setCustomVideoFrameRate:] passed invalid frames per second: 0.500000. Using 30 fps.");
+    expectLogged("WARNING: -[HCVideoTimecode setCustomVideoFrameRate:] passed invalid frames per second: 0.500000. "
+                 "Using 30 fps.");
     EXPECT_EQ(ticks->customVideoModeInfo().frameRate(), 30.0);
     EXPECT_EQ(ticks->customVideoModeInfo().preferredTimeScale(), 30);
     EXPECT_EQ(ticks->timeValue(), MediaTime::make(60, 30));
@@ -231,7 +232,7 @@ TEST_F(VideoTimecodeModes, CustomRecordCopies)
     EXPECT_EQ(record->preferredTimeScale(), 0);
     record->setFrameRate(12.5);
     record->setPreferredTimeScale(27000000);
-    auto copy = plat::objectCast<_HCCustomVideoModeInfo>(record->copy());
+    auto copy = plat::objectCast<_HCCustomVideoModeInfo>(record->clone());
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, record);
     EXPECT_EQ(copy->frameRate(), 12.5);

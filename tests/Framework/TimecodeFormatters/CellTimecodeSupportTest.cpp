@@ -1,8 +1,8 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCCellTimecodeSupport.h"
 #include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Framework/Timecode/HCScrubbableNumberFormatter.h"
 #include "Framework/Timecode/HCTimecodeFormatter.h"
-#include "FormatterTestSupport.h"
 #include "Platform/UI/Cell.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ TEST(CellTimecodeSupport, TheCellsValueIsLentAroundAParse)
     auto formatter = HCTimecodeFormatter::create();
     auto cell = plat::Cell::create();
     cell->setFormatter(formatter);
-    auto value = HCExtendedTimecode::createWithTimecodeNumberValue(plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_25);
+    auto value = HCExtendedTimecode::createWithTimecodeNumberValue(
+        plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_25);
     value->setSMPTEHours(1);
     cell->setObjectValue(plat::Value(value));
     EXPECT_EQ(qorObjectValueContents(*cell).object(), value);

@@ -50,7 +50,7 @@ TEST(DeputyCollection, SettingAndCopying)
     collection->setDeputy(HCSMPTETimecodeFormatDeputy::create(), 9);
     collection->setDeputy(nullptr, HCTimecodeFormatAudioFrames);
 
-    auto copy = plat::objectCast<C>(collection->copy());
+    auto copy = plat::objectCast<C>(collection->clone());
     ASSERT_TRUE(copy);
     auto copied = plat::objectCast<HCSMPTETimecodeFormatDeputy>(copy->deputyForFormat(0));
     ASSERT_TRUE(copied);

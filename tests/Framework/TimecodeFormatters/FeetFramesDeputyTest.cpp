@@ -1,9 +1,9 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Framework/Timecode/HCFFTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/TimecodeTestSupport.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/Format.h"
 
@@ -21,12 +21,13 @@ class FakeFormatter : public HCFormatDeputyFormatter {
 public:
     Value current;
     bool negatives {};
-    Value currentTimecode() const override { return current.object() ? Value(current.object()->copy()) : current; }
+    Value currentTimecode() const override { return current.object() ? Value(current.object()->clone()) : current; }
     bool allowsNegative() const override { return negatives; }
     std::int64_t SMPTEStringInterpretation() const override { return 0; }
 };
 
-plat::Ref<HCExtendedTimecode> film(std::int64_t feet, std::int64_t frames, std::int64_t quarters = 0, bool negative = false)
+plat::Ref<HCExtendedTimecode> film(
+    std::int64_t feet, std::int64_t frames, std::int64_t quarters = 0, bool negative = false)
 {
     auto tc = HCExtendedTimecode::create();
     tc->setFFFeet(feet);
@@ -142,7 +143,8 @@ TEST_F(FeetFramesDeputyTest, DigitRuns)
     std::array<std::int64_t, 3> fields {};
     EXPECT_FALSE(deputy->privateScanFFNumberString("+", fields, 3, nullptr, std::nullopt));
     EXPECT_FALSE(deputy->privateScanFFNumberString("1", fields, 4, nullptr, std::nullopt));
-    EXPECT_TRUE(failed("-[HCFFTimecodeFormatDeputy privateScanFFNumberString:intoFieldArray:length:indexAtEnd:] unexpected value for fieldLen"));
+    EXPECT_TRUE(failed("-[HCFFTimecodeFormatDeputy privateScanFFNumberString:intoFieldArray:length:indexAtEnd:] "
+                       "unexpected value for fieldLen"));
     deputy->setDisplaysQuarterFrames(true);
     EXPECT_EQ(deputy->privateNumberStringWithNormalizedSeparatorCount("12+5"), "12+5.");
     EXPECT_EQ(deputy->privateNumberStringWithNormalizedSeparatorCount("12+5/1"), "12+5/1");
@@ -195,7 +197,8 @@ TEST_F(FeetFramesDeputyTest, ArchivesAndCopies)
     deputy->setDisplaysQuarterFrames(true);
     for (bool keyed : { true, false }) {
         SCOPED_TRACE(keyed ? "keyed" : "sequential");
-        auto data = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
+        auto data
+            = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
         ASSERT_TRUE(data);
         const Value decoded = keyed ? plat::KeyedUnarchiver::unarchivedObjectOfClass(D::staticClass(), *data)
                                     : plat::Unarchiver::unarchivedObject(*data);
@@ -204,7 +207,7 @@ TEST_F(FeetFramesDeputyTest, ArchivesAndCopies)
         EXPECT_EQ(copy->separator(), 0);
         EXPECT_TRUE(copy->displaysQuarterFrames());
     }
-    auto copy = plat::objectCast<D>(deputy->copy());
+    auto copy = plat::objectCast<D>(deputy->clone());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->separator(), 0);
 }

@@ -22,7 +22,7 @@ public:
     void getObjectValueIncrementingSegmentWithTag(
         Value* out, std::int64_t tag, std::int64_t increment, const Value& value) const override
     {
-        auto tc = plat::objectCast<HCVideoTimecode>(value.object()->copy());
+        auto tc = plat::objectCast<HCVideoTimecode>(value.object()->clone());
         const std::int64_t amount = stuck ? 0 : (increment < 0 ? -increment : increment);
         const std::int64_t seconds = tag == 2 ? amount : 0, frames = tag == 3 ? amount : 0;
         if (increment < 0)
@@ -31,9 +31,10 @@ public:
             tc->addSMPTEHours(0, 0, seconds, frames, 0, 0);
         *out = Value(tc);
     }
-    bool getObjectValueForString(Value* out, std::string_view text, std::int64_t tag, const Value& value, std::string*) override
+    bool getObjectValueForString(
+        Value* out, std::string_view text, std::int64_t tag, const Value& value, std::string*) override
     {
-        auto tc = plat::objectCast<HCVideoTimecode>(value.object()->copy());
+        auto tc = plat::objectCast<HCVideoTimecode>(value.object()->clone());
         const std::int64_t field = plat::integerValueOfString(text);
         if (tag == 2)
             tc->setSMPTESeconds(field);
@@ -152,13 +153,13 @@ TEST_F(FormatDeputyTest, AbstractOperationsLogAndAnswerNeutrally)
     EXPECT_FALSE(deputy->getObjectValue(&out, "1", nullptr, &error));
     EXPECT_EQ(error, "Abstract method -[HCFormatDeputy getObjectValue:forString:formatter:errorDescription:]");
 
-    for (const char* selector : { "segmentCountInObjectValue:", "segmentTagForIndex:inObjectValue:",
-             "segmentIndexForTag:inObjectValue:", "segmentFieldWidthForTag:inObjectValue:",
-             "defaultSelectedSegmentTagInObjectValue:", "segmentWithTag:hasPaddingAtLeft:atRight:inObjectValue:",
-             "substringRangeForSegmentWithTag:inObjectValue:",
-             "getObjectValue:incrementingSegmentWithTag:byIncrement:inObjectValue:",
-             "getObjectValue:forString:forSegmentWithIndex:inObjectValue:errorDescription:",
-             "formatterForSegmentTag:inObjectValue:", "defaultNilSymbol" })
+    for (const char* selector :
+        { "segmentCountInObjectValue:", "segmentTagForIndex:inObjectValue:", "segmentIndexForTag:inObjectValue:",
+            "segmentFieldWidthForTag:inObjectValue:", "defaultSelectedSegmentTagInObjectValue:",
+            "segmentWithTag:hasPaddingAtLeft:atRight:inObjectValue:", "substringRangeForSegmentWithTag:inObjectValue:",
+            "getObjectValue:incrementingSegmentWithTag:byIncrement:inObjectValue:",
+            "getObjectValue:forString:forSegmentWithIndex:inObjectValue:errorDescription:",
+            "formatterForSegmentTag:inObjectValue:", "defaultNilSymbol" })
         expectLogged(std::string("Abstract method -[HCFormatDeputy ") + selector + "]");
     EXPECT_EQ(log.lines().size(), 11u) << "segment editing answers without a log line";
 
@@ -172,7 +173,7 @@ TEST_F(FormatDeputyTest, CopyIsANewDeputyOfTheSameClass)
 {
     auto deputy = FieldsDeputy::create();
     deputy->stuck = true;
-    auto copy = plat::objectCast<FieldsDeputy>(deputy->copy());
+    auto copy = plat::objectCast<FieldsDeputy>(deputy->clone());
     ASSERT_TRUE(copy);
     EXPECT_NE(copy.get(), deputy.get());
     EXPECT_FALSE(copy->stuck) << "made by its create; subclasses copy their settings";

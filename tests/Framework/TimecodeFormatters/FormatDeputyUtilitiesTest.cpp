@@ -1,5 +1,5 @@
-#include "Framework/Timecode/HCFormatDeputyUtilities.h"
 #include "FormatterTestSupport.h"
+#include "Framework/Timecode/HCFormatDeputyUtilities.h"
 #include "Platform/Foundation/CharacterSet.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ TEST(FormatDeputyUtilities, DecimalJoiner)
 {
     EXPECT_DOUBLE_EQ(privateDoubleFromIntegerPartAndFractionalPart(12, 5, 2), 12.05);
     EXPECT_DOUBLE_EQ(privateDoubleFromIntegerPartAndFractionalPart(3, 25, 2), 3.25);
-    EXPECT_DOUBLE_EQ(privateDoubleFromIntegerPartAndFractionalPart(3, -25, 2), 3.0) << "a negative fraction counts as 0";
+    EXPECT_DOUBLE_EQ(privateDoubleFromIntegerPartAndFractionalPart(3, -25, 2), 3.0)
+        << "a negative fraction counts as 0";
     EXPECT_DOUBLE_EQ(privateDoubleFromIntegerPartAndFractionalPart(7, 4, 0), 11.0);
 }
 
@@ -91,7 +92,11 @@ TEST(FormatDeputyUtilities, UnsignedLongLongValue)
         std::uint64_t value;
     };
     static constexpr Row rows[] = {
-        { "", 0 }, { "abc", 0 }, { "  42xyz", 42 }, { "007", 7 }, { "-5", 0 },
+        { "", 0 },
+        { "abc", 0 },
+        { "  42xyz", 42 },
+        { "007", 7 },
+        { "-5", 0 },
         { "18446744073709551609", 18446744073709551609ull },
         { "18446744073709551615", 18446744073709551615ull },
         { "18446744073709551610", 18446744073709551615ull },

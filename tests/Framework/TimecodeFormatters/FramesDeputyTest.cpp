@@ -1,10 +1,10 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCOneDAudioTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCOneDVideoTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCTimecode.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/TimecodeTestSupport.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 
 #include <gtest/gtest.h>
@@ -222,14 +222,15 @@ TEST_F(FramesDeputyTest, ArchivesAndCopies)
     registerTimecodeFormatterClasses();
     for (bool keyed : { true, false }) {
         SCOPED_TRACE(keyed ? "keyed" : "sequential");
-        auto data = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
+        auto data
+            = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
         ASSERT_TRUE(data);
         const Value decoded = keyed
             ? plat::KeyedUnarchiver::unarchivedObjectOfClass(HCOneDVideoTimecodeFormatDeputy::staticClass(), *data)
             : plat::Unarchiver::unarchivedObject(*data);
         EXPECT_TRUE(decoded.objectAs<HCOneDVideoTimecodeFormatDeputy>());
     }
-    EXPECT_TRUE(plat::objectCast<HCOneDVideoTimecodeFormatDeputy>(deputy->copy()));
+    EXPECT_TRUE(plat::objectCast<HCOneDVideoTimecodeFormatDeputy>(deputy->clone()));
     EXPECT_EQ(HCOneDAudioTimecodeFormatDeputy::staticClass().archivedName(), "NSQorOneDAudioTimecodeFormatDeputy");
 }
 

@@ -1,9 +1,9 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCHMSTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCTimecode.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/TimecodeTestSupport.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/Format.h"
 
@@ -21,7 +21,7 @@ class FakeFormatter : public HCFormatDeputyFormatter {
 public:
     Value current;
     bool negatives {};
-    Value currentTimecode() const override { return current.object() ? Value(current.object()->copy()) : current; }
+    Value currentTimecode() const override { return current.object() ? Value(current.object()->clone()) : current; }
     bool allowsNegative() const override { return negatives; }
     std::int64_t SMPTEStringInterpretation() const override { return 0; }
 };
@@ -29,7 +29,8 @@ public:
 // A clock-time value held in seconds.
 plat::Ref<HCTimecode> clock(double seconds)
 {
-    return HCTimecode::createWithTimecodeNumberValue(Value(seconds), HCTimecodeUseSeconds, HCSMPTETimecodeMode_25, 48000);
+    return HCTimecode::createWithTimecodeNumberValue(
+        Value(seconds), HCTimecodeUseSeconds, HCSMPTETimecodeMode_25, 48000);
 }
 
 double secondsOf(const Value& value)
@@ -97,8 +98,8 @@ TEST_F(HMSDeputyTest, SegmentLayout)
         std::int64_t tag;
         bool left, right;
     };
-    static constexpr Padding paddings[] = { { 0, false, true }, { 1, true, true }, { 2, true, false }, { 3, false, false },
-        { 7, false, false } };
+    static constexpr Padding paddings[]
+        = { { 0, false, true }, { 1, true, true }, { 2, true, false }, { 3, false, false }, { 7, false, false } };
     for (const Padding& p : paddings) {
         SCOPED_TRACE(p.tag);
         bool left = !p.left, right = !p.right;
@@ -239,7 +240,8 @@ TEST_F(HMSDeputyTest, ArchivesAndCopies)
     deputy->setHas24HourRollover(true);
     for (bool keyed : { true, false }) {
         SCOPED_TRACE(keyed ? "keyed" : "sequential");
-        auto data = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
+        auto data
+            = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
         ASSERT_TRUE(data);
         const Value decoded = keyed ? plat::KeyedUnarchiver::unarchivedObjectOfClass(D::staticClass(), *data)
                                     : plat::Unarchiver::unarchivedObject(*data);
@@ -252,8 +254,9 @@ TEST_F(HMSDeputyTest, ArchivesAndCopies)
     archiver->encodeInteger(-7, "QHTFSecondsDecimalPlaces");
     auto unarchiver = plat::KeyedUnarchiver::create(*archiver->encodedData());
     ASSERT_TRUE(unarchiver);
-    EXPECT_EQ(D::createWithCoder(*unarchiver)->secondsDecimalPlaces(), 0) << "a damaged archive cannot ask for negative decimals";
-    auto copy = plat::objectCast<D>(deputy->copy());
+    EXPECT_EQ(D::createWithCoder(*unarchiver)->secondsDecimalPlaces(), 0)
+        << "a damaged archive cannot ask for negative decimals";
+    auto copy = plat::objectCast<D>(deputy->clone());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->secondsDecimalPlaces(), 5);
 }

@@ -1,9 +1,9 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCMeasuredTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/TimecodeTestSupport.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/Format.h"
 
@@ -18,7 +18,7 @@ class FakeFormatter : public HCFormatDeputyFormatter {
 public:
     Value current;
     bool negatives {};
-    Value currentTimecode() const override { return current.object() ? Value(current.object()->copy()) : current; }
+    Value currentTimecode() const override { return current.object() ? Value(current.object()->clone()) : current; }
     bool allowsNegative() const override { return negatives; }
     std::int64_t SMPTEStringInterpretation() const override { return 0; }
 };
@@ -30,7 +30,8 @@ plat::Ref<HCExtendedTimecode> zero()
 }
 
 // Bars from 0, beats and divisions from 1, ticks from 0 (960 ticks a beat, 240 a division).
-plat::Ref<HCExtendedTimecode> at(std::int64_t bars, std::int64_t beats = 1, std::int64_t divisions = 1, std::int64_t ticks = 0)
+plat::Ref<HCExtendedTimecode> at(
+    std::int64_t bars, std::int64_t beats = 1, std::int64_t divisions = 1, std::int64_t ticks = 0)
 {
     auto tc = zero();
     tc->setBars(bars);
@@ -200,7 +201,8 @@ TEST_F(MeasuredDeputyTest, ArchivesAndCopies)
     deputy->setBeatsDecimalPlaces(2);
     for (bool keyed : { true, false }) {
         SCOPED_TRACE(keyed ? "keyed" : "sequential");
-        auto data = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
+        auto data
+            = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
         ASSERT_TRUE(data);
         const Value decoded = keyed ? plat::KeyedUnarchiver::unarchivedObjectOfClass(D::staticClass(), *data)
                                     : plat::Unarchiver::unarchivedObject(*data);
@@ -211,7 +213,7 @@ TEST_F(MeasuredDeputyTest, ArchivesAndCopies)
         EXPECT_TRUE(copy->isDivisionsFieldDropped());
         EXPECT_EQ(copy->beatsDecimalPlaces(), 2);
     }
-    auto copy = plat::objectCast<D>(deputy->copy());
+    auto copy = plat::objectCast<D>(deputy->clone());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->beatsDecimalPlaces(), 2);
 }

@@ -1,9 +1,9 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCSMPTETimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/Internal/HCHighOrderTyping.h"
 #include "Framework/Timecode/TimecodeTestSupport.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/Format.h"
 
@@ -21,7 +21,7 @@ public:
     Value current;
     bool negatives {};
     std::int64_t interpretation {};
-    Value currentTimecode() const override { return current.object() ? Value(current.object()->copy()) : current; }
+    Value currentTimecode() const override { return current.object() ? Value(current.object()->clone()) : current; }
     bool allowsNegative() const override { return negatives; }
     std::int64_t SMPTEStringInterpretation() const override { return interpretation; }
 };
@@ -75,7 +75,8 @@ TEST_F(SMPTEDeputyTest, Defaults)
     EXPECT_TRUE(deputy->has24HourRollover());
     EXPECT_FALSE(deputy->displaysSubframes());
     EXPECT_FALSE(deputy->displaysQuarterFrames());
-    EXPECT_EQ(deputy->stringForObjectValue(Value(tc(0, 0, 0, 0, HCSMPTETimecodeMode_2997Drop)), &formatter), "00:00:00;00");
+    EXPECT_EQ(
+        deputy->stringForObjectValue(Value(tc(0, 0, 0, 0, HCSMPTETimecodeMode_2997Drop)), &formatter), "00:00:00;00");
     EXPECT_EQ(deputy->defaultNilSymbol(), "\u2014:\u2014:\u2014:\u2014");
     EXPECT_EQ(deputy->requiredProtocol(), HCTimecodeValueProtocol::SMPTE);
     EXPECT_EQ(deputy->defaultSelectedSegmentTagInObjectValue(Value()), D::FramesTag);
@@ -104,7 +105,7 @@ TEST_F(SMPTEDeputyTest, TextForEveryLayout)
         deputy->setDisplaysHours(row.hours);
         deputy->setDisplaysSubframes(row.subframes);
         deputy->setDisplaysQuarterFrames(row.quarterFrames);
-        auto copy = plat::objectCast<HCVideoTimecode>(value->copy());
+        auto copy = plat::objectCast<HCVideoTimecode>(value->clone());
         EXPECT_EQ(deputy->stringForObjectValue(Value(copy), &formatter), row.text);
         EXPECT_EQ(deputy->defaultNilSymbol(), row.nilSymbol);
     }
@@ -124,7 +125,8 @@ TEST_F(SMPTEDeputyTest, HoursRolloverAndSign)
     EXPECT_EQ(deputy->stringForObjectValue(Value(negative), &formatter), "00:00:05:10");
     formatter.negatives = true;
     EXPECT_EQ(deputy->stringForObjectValue(Value(negative), &formatter), "-00:00:05:10");
-    EXPECT_EQ(deputy->stringForObjectValue(Value(tc(0, 0, 1, 119, HCSMPTETimecodeMode_120)), &formatter), "00:00:01:119");
+    EXPECT_EQ(
+        deputy->stringForObjectValue(Value(tc(0, 0, 1, 119, HCSMPTETimecodeMode_120)), &formatter), "00:00:01:119");
     EXPECT_EQ(deputy->stringForObjectValue(Value(3), &formatter), "");
 }
 
@@ -134,7 +136,8 @@ TEST_F(SMPTEDeputyTest, SegmentLayout)
     EXPECT_EQ(deputy->segmentCountInObjectValue(value), 4);
     for (std::int64_t i = 0; i < 4; ++i) {
         EXPECT_EQ(deputy->segmentTagForIndex(i, value), i);
-        EXPECT_EQ(deputy->substringRangeForSegmentWithTag(i, value), (plat::Range { static_cast<std::uint64_t>(3 * i), 2 }));
+        EXPECT_EQ(
+            deputy->substringRangeForSegmentWithTag(i, value), (plat::Range { static_cast<std::uint64_t>(3 * i), 2 }));
     }
     EXPECT_EQ(deputy->segmentIndexForTag(4, value), -1);
     EXPECT_EQ(deputy->segmentIndexForTag(6, value), -1);
@@ -215,7 +218,8 @@ TEST_F(SMPTEDeputyTest, SeparatorInsertion)
         { "four digits", true, false, false, HCSMPTETimecodeMode_25, "1234", "12:34" },
         { "five digits", true, false, false, HCSMPTETimecodeMode_25, "10203", "1:02:03" },
         { "hours take the rest", true, false, false, HCSMPTETimecodeMode_25, "123456789", "123:45:67:89" },
-        { "without hours the minutes take the rest", false, false, false, HCSMPTETimecodeMode_25, "1234567", "123:45:67" },
+        { "without hours the minutes take the rest", false, false, false, HCSMPTETimecodeMode_25, "1234567",
+            "123:45:67" },
         { "subframes", true, true, false, HCSMPTETimecodeMode_25, "123456", "12:34.56" },
         { "quarter frames", true, false, true, HCSMPTETimecodeMode_25, "1234", "1:23/4" },
         { "120 fps", true, false, false, HCSMPTETimecodeMode_120, "1234", "1:234" },
@@ -396,7 +400,8 @@ TEST_F(SMPTEDeputyTest, ArchivesAndCopies)
     deputy->setDisplaysQuarterFrames(true);
     for (bool keyed : { true, false }) {
         SCOPED_TRACE(keyed ? "keyed" : "sequential");
-        auto data = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
+        auto data
+            = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
         ASSERT_TRUE(data);
         const Value decoded = keyed ? plat::KeyedUnarchiver::unarchivedObjectOfClass(D::staticClass(), *data)
                                     : plat::Unarchiver::unarchivedObject(*data);
@@ -407,7 +412,7 @@ TEST_F(SMPTEDeputyTest, ArchivesAndCopies)
         EXPECT_FALSE(copy->displaysSubframes());
         EXPECT_TRUE(copy->has24HourRollover());
     }
-    auto copy = plat::objectCast<D>(deputy->copy());
+    auto copy = plat::objectCast<D>(deputy->clone());
     ASSERT_TRUE(copy);
     EXPECT_FALSE(copy->displaysHours());
     EXPECT_TRUE(copy->displaysQuarterFrames());

@@ -14,8 +14,12 @@ public:
     std::int64_t defaultSelectedSegmentTagInObjectValue(const plat::Value&) const override { return 0; }
     void segmentWithTag(std::int64_t, bool*, bool*, const plat::Value&) const override { }
     plat::Range substringRangeForSegmentWithTag(std::int64_t, const plat::Value&) const override { return { 0, 1 }; }
-    void getObjectValueIncrementingSegmentWithTag(plat::Value*, std::int64_t, std::int64_t, const plat::Value&) const override { }
-    bool getObjectValueForString(plat::Value*, std::string_view, std::int64_t, const plat::Value&, std::string*) override
+    void getObjectValueIncrementingSegmentWithTag(
+        plat::Value*, std::int64_t, std::int64_t, const plat::Value&) const override
+    {
+    }
+    bool getObjectValueForString(
+        plat::Value*, std::string_view, std::int64_t, const plat::Value&, std::string*) override
     {
         return false;
     }

@@ -1,6 +1,6 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCScrubbableNumberFormatter.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
@@ -23,11 +23,10 @@ class ChangeCounter {
 public:
     explicit ChangeCounter(const plat::Ref<F>& formatter)
         : m_token(plat::NotificationCenter::defaultCenter()->addObserver(
-              HCScrubbableFormatterFormatChangedNotification, formatter,
-              [this](const plat::Notification& n) {
-                  ++count;
-                  EXPECT_TRUE(n.userInfo().empty());
-              }))
+            HCScrubbableFormatterFormatChangedNotification, formatter, [this](const plat::Notification& n) {
+                ++count;
+                EXPECT_TRUE(n.userInfo().empty());
+            }))
     {
     }
     int count {};
@@ -104,7 +103,7 @@ TEST_F(ScrubbableNumberFormatterTest, ChangesThatMoveSegmentsNotify)
     EXPECT_EQ(changes.count, 4) << "only an existing, equal bound is left alone";
 
     changes.count = 0;
-    (void)f->copy();
+    (void)f->clone();
     f->setZeroSymbol(std::string("nothing"));
     EXPECT_EQ(changes.count, 0);
 }
@@ -494,7 +493,7 @@ TEST_F(ScrubbableNumberFormatterTest, CopyKeepsTheTypeAndDigitFields)
     auto f = F::createWholeNumberType();
     f->setMinimumFractionDigits(2);
     f->setMaximum(9.0);
-    auto copy = plat::objectCast<F>(f->copy());
+    auto copy = plat::objectCast<F>(f->clone());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->scrubbingType(), F::WholeNumberScrubbingType);
     EXPECT_EQ(copy->minimumFractionDigits(), 2);

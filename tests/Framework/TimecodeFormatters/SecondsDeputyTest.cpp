@@ -1,8 +1,8 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCOneDTimeTimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/TimecodeTestSupport.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +198,8 @@ TEST_F(SecondsDeputyTest, ArchivesCopiesAndStoresNegativeCountsAsZero)
     deputy->setSecondsDecimalPlaces(3);
     for (bool keyed : { true, false }) {
         SCOPED_TRACE(keyed ? "keyed" : "sequential");
-        auto data = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
+        auto data
+            = keyed ? plat::KeyedArchiver::archivedData(Value(deputy)) : plat::Archiver::archivedData(Value(deputy));
         ASSERT_TRUE(data);
         const Value decoded = keyed
             ? plat::KeyedUnarchiver::unarchivedObjectOfClass(HCOneDTimeTimecodeFormatDeputy::staticClass(), *data)
@@ -212,7 +213,7 @@ TEST_F(SecondsDeputyTest, ArchivesCopiesAndStoresNegativeCountsAsZero)
     auto unarchiver = plat::KeyedUnarchiver::create(*archiver->encodedData());
     ASSERT_TRUE(unarchiver);
     EXPECT_EQ(HCOneDTimeTimecodeFormatDeputy::createWithCoder(*unarchiver)->secondsDecimalPlaces(), 0);
-    auto copy = plat::objectCast<HCOneDTimeTimecodeFormatDeputy>(deputy->copy());
+    auto copy = plat::objectCast<HCOneDTimeTimecodeFormatDeputy>(deputy->clone());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->secondsDecimalPlaces(), 3);
 }

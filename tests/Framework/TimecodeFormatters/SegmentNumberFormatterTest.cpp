@@ -1,6 +1,6 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +68,15 @@ TEST(SegmentNumberFormatter, PartialTextOfTwoDigitSegments)
         bool valid;
     };
     static constexpr Row rows[] = {
-        { "", true }, { "0", true }, { "12", true }, { " 12 ", true },
-        { "-1", false }, { "123", false }, { "1.", false }, { "1a", false }, { "1 2", false },
+        { "", true },
+        { "0", true },
+        { "12", true },
+        { " 12 ", true },
+        { "-1", false },
+        { "123", false },
+        { "1.", false },
+        { "1a", false },
+        { "1 2", false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -103,8 +110,14 @@ TEST(SegmentNumberFormatter, PartialTextWithFractionsAndGrouping)
         bool valid;
     };
     static constexpr Row fractions[] = {
-        { "1,", true }, { "1,25", true }, { ",5", true }, { "123,45", true },
-        { "1,256", false }, { "1234", false }, { "1,2,3", false }, { "1.5", false },
+        { "1,", true },
+        { "1,25", true },
+        { ",5", true },
+        { "123,45", true },
+        { "1,256", false },
+        { "1234", false },
+        { "1,2,3", false },
+        { "1.5", false },
     };
     for (const Row& row : fractions) {
         SCOPED_TRACE(row.text);
@@ -116,8 +129,15 @@ TEST(SegmentNumberFormatter, PartialTextWithFractionsAndGrouping)
     ASSERT_EQ(f->groupingSeparator(), ".");
     static constexpr Row grouped[] = {
         // A run of another length may still end the text.
-        { "1.234", true }, { "12.345.678,5", true }, { "1234", true }, { "1.23", true },
-        { "1.2345", true }, { "1.23.456", false }, { "1234.567", false }, { "1.2345,5", false }, { "1..234", false },
+        { "1.234", true },
+        { "12.345.678,5", true },
+        { "1234", true },
+        { "1.23", true },
+        { "1.2345", true },
+        { "1.23.456", false },
+        { "1234.567", false },
+        { "1.2345,5", false },
+        { "1..234", false },
     };
     for (const Row& row : grouped) {
         SCOPED_TRACE(row.text);
@@ -145,14 +165,15 @@ TEST(SegmentNumberFormatter, CopiesAndArchivesAsItsOwnClass)
     f->setMinimumIntegerDigits(3);
     f->setMaximumIntegerDigits(3);
     f->setMinimum(0.0);
-    auto copy = plat::objectCast<HCTimecodeSegmentNumberFormatter>(f->copy());
+    auto copy = plat::objectCast<HCTimecodeSegmentNumberFormatter>(f->clone());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->maximumIntegerDigits(), 3);
     EXPECT_FALSE(partialValid(*copy, "-1"));
 
     auto data = plat::KeyedArchiver::archivedData(plat::Value(f));
     ASSERT_TRUE(data);
-    auto decoded = plat::objectCast<HCTimecodeSegmentNumberFormatter>(plat::KeyedUnarchiver::unarchivedObject(*data).object());
+    auto decoded
+        = plat::objectCast<HCTimecodeSegmentNumberFormatter>(plat::KeyedUnarchiver::unarchivedObject(*data).object());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->minimum(), 0.0);
     EXPECT_EQ(decoded->stringForObjectValue(plat::Value(7)), "007");

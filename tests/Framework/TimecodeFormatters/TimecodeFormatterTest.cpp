@@ -1,3 +1,4 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCHMSTimecodeFormatDeputy.h"
@@ -7,7 +8,6 @@
 #include "Framework/Timecode/HCTimecodeSegmentNumberFormatter.h"
 #include "Framework/Timecode/Internal/HCHighOrderTyping.h"
 #include "Framework/Timecode/TimecodeTestSupport.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
@@ -18,9 +18,11 @@ namespace {
 using plat::Value;
 using F = HCTimecodeFormatter;
 
-plat::Ref<HCExtendedTimecode> smpte(std::int64_t h, std::int64_t m, std::int64_t s, std::int64_t f, bool negative = false)
+plat::Ref<HCExtendedTimecode> smpte(
+    std::int64_t h, std::int64_t m, std::int64_t s, std::int64_t f, bool negative = false)
 {
-    auto tc = HCExtendedTimecode::createWithTimecodeNumberValue(Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_25);
+    auto tc
+        = HCExtendedTimecode::createWithTimecodeNumberValue(Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_25);
     tc->setSMPTEHours(h);
     tc->setSMPTEMinutes(m);
     tc->setSMPTESeconds(s);
@@ -40,11 +42,11 @@ class Changes {
 public:
     explicit Changes(const plat::Ref<F>& formatter)
         : m_token(plat::NotificationCenter::defaultCenter()->addObserver(
-              HCTimecodeFormatterFormatChangedNotification, formatter, [this](const plat::Notification& n) {
-                  ++count;
-                  if (n.userInfo().count(std::string(HCTimecodeFormatterMinOrMaxChangedKey)))
-                      ++bounds;
-              }))
+            HCTimecodeFormatterFormatChangedNotification, formatter, [this](const plat::Notification& n) {
+                ++count;
+                if (n.userInfo().count(std::string(HCTimecodeFormatterMinOrMaxChangedKey)))
+                    ++bounds;
+            }))
     {
     }
     int count {};
@@ -91,7 +93,8 @@ TEST_F(TimecodeFormatterTest, NewFormatter)
     EXPECT_EQ(formatter->ODTSecondsDecimalPlaces(), 6);
     EXPECT_EQ(formatter->secondaryColorRange(Value(smpte(0, 0, 0, 0))), (plat::Range { plat::NotFound, 0 }));
     EXPECT_TRUE(formatter->respondsToSelector(plat::Selector("setCurrentTimecode:")));
-    EXPECT_FALSE(formatter->respondsToSelector(plat::Selector("segmentFieldContainsDecimalSeparatorForTag:inObjectValue:")));
+    EXPECT_FALSE(
+        formatter->respondsToSelector(plat::Selector("segmentFieldContainsDecimalSeparatorForTag:inObjectValue:")));
     ASSERT_TRUE(formatter->legalCharacterSet());
     EXPECT_TRUE(formatter->legalCharacterSet()->contains(U'+'));
     EXPECT_TRUE(formatter->legalCharacterSet()->contains(U':'));
@@ -187,8 +190,9 @@ TEST_F(TimecodeFormatterTest, BoundsAndTheirNotifications)
     test::ScopedAssertionRecorder recorder;
     formatter->setMinimum(Value(3));
     ASSERT_EQ(recorder.failures().size(), 1u);
-    EXPECT_EQ(recorder.failures()[0].description, "Invalid object for HCTimecodeFormatter minimum or maximum. Object must "
-                                                  "conform to HCBasicTimecode, NSCopying and NSCoding protocols and also implement -compare:");
+    EXPECT_EQ(recorder.failures()[0].description,
+        "Invalid object for HCTimecodeFormatter minimum or maximum. Object must "
+        "conform to HCBasicTimecode, NSCopying and NSCoding protocols and also implement -compare:");
 }
 
 TEST_F(TimecodeFormatterTest, TheNinetyNineHourCap)
@@ -220,7 +224,8 @@ TEST_F(TimecodeFormatterTest, SteppingAndSegments)
     const Value value(smpte(1, 2, 3, 4));
     EXPECT_EQ(formatter->segmentCountInObjectValue(value), 4);
     EXPECT_EQ(formatter->substringRangeForSegmentWithTag(2, value), (plat::Range { 6, 2 }));
-    EXPECT_EQ(formatter->substringRangeForSegmentWithTag(HCScrubbableFormatterNoSegmentTag, value), (plat::Range { 0, 0 }));
+    EXPECT_EQ(
+        formatter->substringRangeForSegmentWithTag(HCScrubbableFormatterNoSegmentTag, value), (plat::Range { 0, 0 }));
     EXPECT_EQ(formatter->segmentFieldWidthForTag(4, value), 0);
     EXPECT_EQ(formatter->segmentFieldWidthForTag(0, Value()), 7) << "the nil symbol's length";
     EXPECT_EQ(formatter->substringRangeForSegmentWithTag(0, Value()), (plat::Range { 0, 7 }));
@@ -293,7 +298,8 @@ TEST_F(TimecodeFormatterTest, ArchiveRoundTrips)
     formatter->setODTSecondsDecimalPlaces(4);
     for (bool keyed : { true, false }) {
         SCOPED_TRACE(keyed ? "keyed" : "sequential");
-        auto data = keyed ? plat::KeyedArchiver::archivedData(Value(formatter)) : plat::Archiver::archivedData(Value(formatter));
+        auto data = keyed ? plat::KeyedArchiver::archivedData(Value(formatter))
+                          : plat::Archiver::archivedData(Value(formatter));
         ASSERT_TRUE(data);
         const Value decoded = keyed ? plat::KeyedUnarchiver::unarchivedObjectOfClass(F::staticClass(), *data)
                                     : plat::Unarchiver::unarchivedObject(*data);
@@ -322,8 +328,9 @@ TEST_F(TimecodeFormatterTest, OlderKeyedArchives)
     hms->setSecondsDecimalPlaces(5);
     auto archiver = plat::KeyedArchiver::create();
     archiver->encodeInteger(1, "NSQorTimecodeFormatterVersion");
-    archiver->encodeObject(Value(plat::Dictionary { { "1", Value(hms) }, { "0", Value(HCHMSTimecodeFormatDeputy::create()) },
-                               { "9", Value(HCSMPTETimecodeFormatDeputy::create()) } }),
+    archiver->encodeObject(
+        Value(plat::Dictionary { { "1", Value(hms) }, { "0", Value(HCHMSTimecodeFormatDeputy::create()) },
+            { "9", Value(HCSMPTETimecodeFormatDeputy::create()) } }),
         "QTFFormatDeputies");
     archiver->encodeObject(Value(""), "QTFNilSymbol");
     archiver->encodeInteger(2, "QTFSMPTEStringInterpretation");
@@ -331,7 +338,8 @@ TEST_F(TimecodeFormatterTest, OlderKeyedArchives)
     ASSERT_TRUE(unarchiver);
     auto read = F::createWithCoder(*unarchiver);
     EXPECT_EQ(read->HMSSecondsDecimalPlaces(), 5);
-    EXPECT_TRUE(plat::objectCast<HCSMPTETimecodeFormatDeputy>(read->deputyForFormat(0))) << "the wrong class is skipped";
+    EXPECT_TRUE(plat::objectCast<HCSMPTETimecodeFormatDeputy>(read->deputyForFormat(0)))
+        << "the wrong class is skipped";
     EXPECT_FALSE(read->nilSymbol()) << "up to version 3 an empty nil symbol is none";
     EXPECT_EQ(read->SMPTEStringInterpretation(), 0) << "read only from version 3";
     expectLogged("WARNING: -[HCTimecodeFormatter initWithCoder:] skipping the archived deputy under 0");
@@ -354,7 +362,7 @@ TEST_F(TimecodeFormatterTest, CopyKeepsSettingsNotTheCurrentValue)
     formatter->setCurrentTimecode(Value(smpte(0, 0, 1, 0)));
     formatter->setSMPTEDisplaysSubframes(true);
     formatter->setMaximum(Value(smpte(1, 0, 0, 0)));
-    auto copy = plat::objectCast<F>(formatter->copy());
+    auto copy = plat::objectCast<F>(formatter->clone());
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->SMPTEDisplaysSubframes());
     EXPECT_EQ(fields(copy->maximum()), "01:00:00:00");

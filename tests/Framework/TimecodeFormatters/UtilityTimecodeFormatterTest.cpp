@@ -1,10 +1,10 @@
+#include "FormatterTestSupport.h"
 #include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCSMPTETimecodeFormatDeputy.h"
 #include "Framework/Timecode/HCTimecodeClasses.h"
 #include "Framework/Timecode/HCUtilityTimecodeFormatter.h"
 #include "Framework/Timecode/TimecodeTestSupport.h"
-#include "FormatterTestSupport.h"
 #include "Platform/Foundation/Archive.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST_F(UtilityTimecodeFormatterTest, TakesFormatNegativesAndDeputiesAndNeverRoll
     utility->setHMSHas24HourRollover(true);
     EXPECT_FALSE(utility->SMPTEHas24HourRollover());
     EXPECT_FALSE(utility->HMSHas24HourRollover());
-    EXPECT_TRUE(plat::objectCast<HCUtilityTimecodeFormatter>(utility->copy()));
+    EXPECT_TRUE(plat::objectCast<HCUtilityTimecodeFormatter>(utility->clone()));
 }
 
 TEST_F(UtilityTimecodeFormatterTest, AnyRunOfSigns)

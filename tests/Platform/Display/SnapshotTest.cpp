@@ -17,7 +17,10 @@ namespace {
 class SwatchView : public View {
     PLAT_OBJECT(SwatchView, View)
 public:
-    static Ref<SwatchView> create(const Rect& frame, Ref<Color> color) { return makeObject<SwatchView>(frame, std::move(color)); }
+    static Ref<SwatchView> create(const Rect& frame, Ref<Color> color)
+    {
+        return makeObject<SwatchView>(frame, std::move(color));
+    }
     void drawRect(const Rect& dirtyRect) override
     {
         drawn.push_back(dirtyRect);
@@ -28,7 +31,11 @@ public:
     std::vector<Rect> drawn;
 
 protected:
-    SwatchView(const Rect& frame, Ref<Color> color) : View(frame), m_color(std::move(color)) { }
+    SwatchView(const Rect& frame, Ref<Color> color)
+        : View(frame)
+        , m_color(std::move(color))
+    {
+    }
 
 private:
     Ref<Color> m_color;
@@ -74,7 +81,7 @@ class SnapshotTest : public test::UITest, public ::testing::WithParamInterface<d
 TEST_P(SnapshotTest, AWindowOfDrawingViewsSnapshotsToPNG)
 {
     const double scale = GetParam();
-    headless()->setScreens({{makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), scale, "test"}});
+    headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), scale, "test" } });
     Ref<Window> window = makeWindow(makeRect(100, 100, 120, 80), WindowStyleMask::Borderless);
     window->setBackgroundColor(Color::sRGB(1, 1, 1));
     Ref<SwatchView> red = SwatchView::create(makeRect(10, 10, 40, 30), Color::sRGB(1, 0, 0));
@@ -103,13 +110,13 @@ TEST_P(SnapshotTest, AWindowOfDrawingViewsSnapshotsToPNG)
         const char* expected;
     };
     const Row rows[] = {
-        {"background", {5, 5}, "255 255 255 255"},
-        {"red alone", {15, 15}, "255 0 0 255"},
-        {"green over red", {35, 25}, "0 255 0 255"},
-        {"green alone", {65, 45}, "0 255 0 255"},
-        {"hidden view draws nothing", {95, 15}, "255 255 255 255"},
-        {"flipped view's corner is at its top", {82, 68}, "0 0 255 255"},
-        {"flipped view's bottom stays clear", {82, 42}, "255 255 255 255"},
+        { "background", { 5, 5 }, "255 255 255 255" },
+        { "red alone", { 15, 15 }, "255 0 0 255" },
+        { "green over red", { 35, 25 }, "0 255 0 255" },
+        { "green alone", { 65, 45 }, "0 255 0 255" },
+        { "hidden view draws nothing", { 95, 15 }, "255 255 255 255" },
+        { "flipped view's corner is at its top", { 82, 68 }, "0 0 255 255" },
+        { "flipped view's bottom stays clear", { 82, 42 }, "255 255 255 255" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -166,7 +173,8 @@ TEST_F(RedrawTest, HeadlessRecordsBlurAndForgetsDestroyedWindows)
 {
     std::int64_t number = 0;
     {
-        Ref<Window> window = Window::create(makeRect(0, 0, 10, 10), StandardStyle, BackingStoreType::Buffered, Defer::No);
+        Ref<Window> window
+            = Window::create(makeRect(0, 0, 10, 10), StandardStyle, BackingStoreType::Buffered, Defer::No);
         number = window->windowNumber();
         headless()->setWindowBackgroundBlur(number, 5);
         headless()->setWindowBackgroundBlur(0, 5);

@@ -264,14 +264,15 @@ TEST(Archive, HostileArchivesFailCleanly)
 
     // Structurally valid property lists with lies inside.
     auto keyed = [](plat::Value objects, plat::Value top) {
-        plat::Dictionary archive { { "$archiver", "plat.KeyedArchiver" }, { "$version", 1 }, { "$objects", std::move(objects) },
-            { "$top", std::move(top) } };
+        plat::Dictionary archive { { "$archiver", "plat.KeyedArchiver" }, { "$version", 1 },
+            { "$objects", std::move(objects) }, { "$top", std::move(top) } };
         return *plat::PropertyList::write(plat::Value(std::move(archive)), plat::PropertyList::Format::Binary);
     };
     plat::Dictionary ref99 { { "root", plat::Dictionary { { "$ref", 99 } } } };
     plat::Dictionary ref0 { { "root", plat::Dictionary { { "$ref", 0 } } } };
     plat::Array unknownClass { plat::Dictionary { { "$class", "NoSuchClass" } } };
-    plat::Array selfChild { plat::Dictionary { { "$class", "Sample" }, { "child", plat::Dictionary { { "$ref", 0 } } } } };
+    plat::Array selfChild { plat::Dictionary {
+        { "$class", "Sample" }, { "child", plat::Dictionary { { "$ref", 0 } } } } };
     for (auto& [name, data] : std::vector<std::pair<const char*, plat::Data>> {
              { "reference out of range", keyed(plat::Array {}, ref99) },
              { "unknown class", keyed(unknownClass, ref0) },

@@ -48,12 +48,14 @@ class BundleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writeInfo(app(), {
-            { "CFBundleIdentifier", "org.example.App" },
-            { "CFBundleName", "App" },
-            { "CFBundleVersion", "7" },
-            { "CFBundleDevelopmentRegion", "en" },
-        }, plat::PropertyList::Format::XML);
+        writeInfo(app(),
+            {
+                { "CFBundleIdentifier", "org.example.App" },
+                { "CFBundleName", "App" },
+                { "CFBundleVersion", "7" },
+                { "CFBundleDevelopmentRegion", "en" },
+            },
+            plat::PropertyList::Format::XML);
         for (const char* file : { "Icon.png", "Shared.txt", "Sub/Nested/Deep.txt", "Base.lproj/Menu.txt",
                  "de.lproj/Greeting.txt", "de.lproj/Icon.png", "en.lproj/Greeting.txt", "en.lproj/EnOnly.txt" })
             m_dir.write(std::string("App/Resources/") + file, file);
@@ -176,8 +178,8 @@ TEST_F(BundleTest, BinaryAndUnreadableInfo)
     EXPECT_TRUE(bundleOfBroken->infoDictionary().empty());
 
     writeInfo(m_dir / "List", {}, plat::PropertyList::Format::XML);
-    ASSERT_TRUE(plat::PropertyList::writeFile((m_dir / "List/Info.plist").string(), plat::Array { 1, 2 },
-        plat::PropertyList::Format::XML));
+    ASSERT_TRUE(plat::PropertyList::writeFile(
+        (m_dir / "List/Info.plist").string(), plat::Array { 1, 2 }, plat::PropertyList::Format::XML));
     m_log.expect("Bundle: \u201C" + fs::canonical(m_dir / "List").string() + "/Info.plist\u201D is not a dictionary");
     EXPECT_TRUE(plat::Bundle::bundleWithPath((m_dir / "List").string())->infoDictionary().empty());
     EXPECT_EQ(m_log.lines().size(), 2u);
@@ -197,7 +199,8 @@ TEST_F(BundleTest, ResourceSearchOrder)
         { "unlocalised before localised", "de", "Icon", "png", "", "Resources/Icon.png" },
         { "preferred localization", "de", "Greeting", "txt", "", "Resources/de.lproj/Greeting.txt" },
         { "region falls back to language", "de_DE", "Greeting", "txt", "", "Resources/de.lproj/Greeting.txt" },
-        { "next preferred when the first lacks it", "fr_CA:de", "Greeting", "txt", "", "Resources/de.lproj/Greeting.txt" },
+        { "next preferred when the first lacks it", "fr_CA:de", "Greeting", "txt", "",
+            "Resources/de.lproj/Greeting.txt" },
         { "development localization last", "fr_CA", "Greeting", "txt", "", "Resources/en.lproj/Greeting.txt" },
         { "unknown language gives development", "ja", "Greeting", "txt", "", "Resources/en.lproj/Greeting.txt" },
         { "development after preferred", "de", "EnOnly", "txt", "", "Resources/en.lproj/EnOnly.txt" },
@@ -265,15 +268,16 @@ TEST_F(BundleTest, AllResourcesOfAType)
     EXPECT_EQ(relative(made->pathsForResourcesOfType("png")), (std::vector<std::string> { "Resources/Icon.png" }));
     EXPECT_EQ(relative(made->pathsForResourcesOfType(".txt", "Sub/Nested")),
         (std::vector<std::string> { "Resources/Sub/Nested/Deep.txt" }));
-    EXPECT_EQ(relative(made->pathsForResourcesOfType("", "Sub")), (std::vector<std::string> { "Resources/Sub/Nested" }));
+    EXPECT_EQ(
+        relative(made->pathsForResourcesOfType("", "Sub")), (std::vector<std::string> { "Resources/Sub/Nested" }));
     EXPECT_TRUE(made->pathsForResourcesOfType("pdf").empty());
 
     // Every type: the .lproj folders are structure, not resources.
     for (auto& path : relative(made->pathsForResourcesOfType("")))
         EXPECT_FALSE(path.ends_with(".lproj")) << path;
     EXPECT_EQ(relative(made->pathsForResourcesOfType("lproj")),
-        (std::vector<std::string> { "Resources/Base.lproj", "Resources/de.lproj", "Resources/en.lproj",
-            "Resources/fr_CA.lproj" }));
+        (std::vector<std::string> {
+            "Resources/Base.lproj", "Resources/de.lproj", "Resources/en.lproj", "Resources/fr_CA.lproj" }));
 }
 
 TEST_F(BundleTest, TraversalNeverLeavesTheBundle)
@@ -342,14 +346,9 @@ TEST_F(BundleTest, PreferredLocalizations)
         std::vector<std::string> expected;
     };
     const Row rows[] = {
-        { "de", { "de" } },
-        { "de_DE", { "de" } },
-        { "de-DE", { "de" } },
-        { "fr_CA:de", { "fr_CA", "de" } },
+        { "de", { "de" } }, { "de_DE", { "de" } }, { "de-DE", { "de" } }, { "fr_CA:de", { "fr_CA", "de" } },
         { "fr", { "fr_CA" } }, // another region of the language
-        { "FR_ca", { "fr_CA" } },
-        { "ja:en", { "en" } },
-        { "ja", { "en" } }, // nothing matches: the development region
+        { "FR_ca", { "fr_CA" } }, { "ja:en", { "en" } }, { "ja", { "en" } }, // nothing matches: the development region
         { "", { "en" } }, // no setting: "en"
     };
     for (auto& row : rows) {
@@ -440,7 +439,8 @@ TEST_F(BundleTest, MainBundleAndIdentifiers)
     EXPECT_EQ(plat::Bundle::mainBundle()->bundlePath(), executable.parent_path().string());
 
     writeInfo(m_dir / "Host", { { "CFBundleIdentifier", "org.example.MainProbe" } }, plat::PropertyList::Format::XML);
-    writeInfo(m_dir / "Plugin", { { "CFBundleIdentifier", "org.example.PluginProbe" } }, plat::PropertyList::Format::XML);
+    writeInfo(
+        m_dir / "Plugin", { { "CFBundleIdentifier", "org.example.PluginProbe" } }, plat::PropertyList::Format::XML);
     auto host = plat::Bundle::bundleWithPath((m_dir / "Host").string());
     plat::Bundle::setMainBundle(host);
     EXPECT_EQ(plat::Bundle::mainBundle(), host);

@@ -17,9 +17,11 @@ TEST(CharacterSet, NamedSets)
     const Row rows[] = {
         { "decimal digits", CharacterSet::decimalDigits(), { '0', '9', 0x0663, 0x0967, 0xFF10, 0x1D7CE },
             { 'a', '/', ':', 0x00B2, 0x2155 } },
-        { "white space", CharacterSet::whitespace(), { ' ', '\t', 0x00A0, 0x2003, 0x3000 }, { '\n', '\r', 0x2028, 'x', 0x200B } },
+        { "white space", CharacterSet::whitespace(), { ' ', '\t', 0x00A0, 0x2003, 0x3000 },
+            { '\n', '\r', 0x2028, 'x', 0x200B } },
         { "newlines", CharacterSet::newlines(), { '\n', '\r', 0x000B, 0x0085, 0x2028, 0x2029 }, { ' ', '\t' } },
-        { "white space and newlines", CharacterSet::whitespaceAndNewlines(), { ' ', '\t', '\n', 0x00A0, 0x2029 }, { 'x', '0' } },
+        { "white space and newlines", CharacterSet::whitespaceAndNewlines(), { ' ', '\t', '\n', 0x00A0, 0x2029 },
+            { 'x', '0' } },
         { "letters", CharacterSet::letters(), { 'a', 'Z', 0x00E9, 0x0416, 0x03C9, 0x0301, 0x4E00, 0x1D400 },
             { '1', '-', ' ', 0x2014, 0x1F600 } },
         { "alphanumerics", CharacterSet::alphanumerics(), { 'a', '1', 0x00B2, 0x0663, 0x00E9 }, { '-', ' ', '_' } },
@@ -64,7 +66,8 @@ TEST(CharacterSet, FromTextAndRanges)
 
 TEST(CharacterSet, UnionInversionAndEquality)
 {
-    EXPECT_EQ(CharacterSet::fromString("ab").unionWith(CharacterSet::fromString("bc")), CharacterSet::fromString("cba"));
+    EXPECT_EQ(
+        CharacterSet::fromString("ab").unionWith(CharacterSet::fromString("bc")), CharacterSet::fromString("cba"));
     EXPECT_EQ(CharacterSet::fromRange({ 'a', 3 }), CharacterSet::fromString("abc"));
     EXPECT_NE(CharacterSet::fromString("ab"), CharacterSet::fromString("abc"));
 

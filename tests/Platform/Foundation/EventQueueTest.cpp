@@ -26,7 +26,10 @@ protected:
 /// Display input scripted on the virtual clock: each event arrives at its monotonic time.
 class ScriptedInput : public InputSource {
 public:
-    explicit ScriptedInput(VirtualClock& clock) : m_clock(clock) { }
+    explicit ScriptedInput(VirtualClock& clock)
+        : m_clock(clock)
+    {
+    }
 
     void script(double at, Ref<Event> event) { m_script.push_back({ at, std::move(event) }); }
 
@@ -200,8 +203,10 @@ TEST_F(EventQueueTest, InnerLoopLeavesOtherEventsForTheLoopAroundIt)
                 break;
         }
     }
-    EXPECT_EQ(inner, (std::vector { EventType::LeftMouseDragged, EventType::LeftMouseDragged, EventType::LeftMouseUp }));
-    EXPECT_EQ(outer, (std::vector { EventType::LeftMouseDown, EventType::MouseMoved, EventType::KeyDown, EventType::KeyUp }));
+    EXPECT_EQ(
+        inner, (std::vector { EventType::LeftMouseDragged, EventType::LeftMouseDragged, EventType::LeftMouseUp }));
+    EXPECT_EQ(
+        outer, (std::vector { EventType::LeftMouseDown, EventType::MouseMoved, EventType::KeyDown, EventType::KeyUp }));
 }
 
 TEST_F(EventQueueTest, DiscardEvents)
@@ -278,8 +283,8 @@ TEST_F(EventQueueTest, InputSourceEventsEndTheWait)
     EXPECT_EQ(queue().nextEvent(AnyEventMask, DistantFuture, DefaultRunLoopMode, Dequeue::Yes)->type(),
         EventType::LeftMouseDown);
     EXPECT_NEAR(now(), start() + 0.3, 1e-6);
-    EXPECT_EQ(queue().nextEvent(0x44, DistantFuture, EventTrackingRunLoopMode, Dequeue::Yes)->type(),
-        EventType::LeftMouseUp);
+    EXPECT_EQ(
+        queue().nextEvent(0x44, DistantFuture, EventTrackingRunLoopMode, Dequeue::Yes)->type(), EventType::LeftMouseUp);
     EXPECT_NEAR(now(), start() + 1.0, 1e-6);
     EXPECT_EQ(queuedTypes(), (std::vector { EventType::MouseMoved }));
 

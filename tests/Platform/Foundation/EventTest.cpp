@@ -7,10 +7,10 @@ using namespace plat;
 
 TEST(Event, NumbersThatArchivesAndHostsRelyOn)
 {
-    EXPECT_EQ(eventMask(EventType::LeftMouseDown, EventType::LeftMouseUp, EventType::RightMouseDown,
-                  EventType::RightMouseUp, EventType::MouseMoved, EventType::LeftMouseDragged,
-                  EventType::RightMouseDragged, EventType::MouseEntered, EventType::MouseExited, EventType::KeyDown,
-                  EventType::PlatformDefined),
+    EXPECT_EQ(
+        eventMask(EventType::LeftMouseDown, EventType::LeftMouseUp, EventType::RightMouseDown, EventType::RightMouseUp,
+            EventType::MouseMoved, EventType::LeftMouseDragged, EventType::RightMouseDragged, EventType::MouseEntered,
+            EventType::MouseExited, EventType::KeyDown, EventType::PlatformDefined),
         0x27FEu);
     EXPECT_EQ(eventMask(EventType::Pressure), EventMask(1) << 34);
     EXPECT_EQ(eventMask(static_cast<EventType>(64)), 0u) << "no bit beyond the mask's width";
@@ -36,15 +36,15 @@ TEST(Event, FactoriesFillTheFieldsOfTheirKind)
     EXPECT_EQ(down->characters(), "");
 
     // Up arrow with Function held, repeating.
-    auto up = Event::keyEvent(EventType::KeyDown, {}, ModifierFlag::Function, 1, 7, "\xEF\x9C\x80", "\xEF\x9C\x80",
-        KeyRepeat::Yes, 126);
+    auto up = Event::keyEvent(
+        EventType::KeyDown, {}, ModifierFlag::Function, 1, 7, "\xEF\x9C\x80", "\xEF\x9C\x80", KeyRepeat::Yes, 126);
     ASSERT_TRUE(up);
     EXPECT_EQ(up->charactersIgnoringModifiers(), "\xEF\x9C\x80");
     EXPECT_TRUE(up->isARepeat());
     EXPECT_EQ(up->keyCode(), 126);
 
-    auto deactivated = Event::otherEvent(EventType::PlatformDefined, {}, 0, 2, 0,
-        PlatformDefinedSubtype::ApplicationDeactivated, 8, 9);
+    auto deactivated = Event::otherEvent(
+        EventType::PlatformDefined, {}, 0, 2, 0, PlatformDefinedSubtype::ApplicationDeactivated, 8, 9);
     ASSERT_TRUE(deactivated);
     EXPECT_EQ(deactivated->subtype(), 2);
     EXPECT_EQ(deactivated->data1(), 8);
@@ -91,7 +91,7 @@ TEST(Event, ChangedCopiesLeaveTheOriginal)
     EXPECT_TRUE(plain->hasPreciseScrollingDeltas());
     EXPECT_TRUE(plain->isDirectionInvertedFromDevice());
 
-    auto copy = objectCast<Event>(scroll->copy());
+    auto copy = objectCast<Event>(scroll->clone());
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, scroll);
     EXPECT_EQ(copy->deltaY(), -3.5);

@@ -47,7 +47,7 @@ TEST(FileIO, AtomicWritesKeepOrSetPermissions)
     bool wroteKept = plat::writeFileAtomically(kept, std::string_view("replaced"));
     ::umask(previous);
     ASSERT_TRUE(wroteFresh && wroteKept);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     ASSERT_EQ(::stat(kept.c_str(), &info), 0);

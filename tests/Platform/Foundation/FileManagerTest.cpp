@@ -35,10 +35,11 @@ protected:
         if (answer)
             return ::testing::AssertionFailure() << "the operation succeeded";
         if (error.domain() != plat::ErrorDomain::Posix || error.code() != code)
-            return ::testing::AssertionFailure() << "error " << error.domain() << " " << error.code()
-                                                 << " (" << error.localizedDescription() << "), expected " << code;
+            return ::testing::AssertionFailure() << "error " << error.domain() << " " << error.code() << " ("
+                                                 << error.localizedDescription() << "), expected " << code;
         if (error.localizedDescription().find("\u201C" + path + "\u201D") == std::string::npos)
-            return ::testing::AssertionFailure() << "\"" << error.localizedDescription() << "\" does not quote " << path;
+            return ::testing::AssertionFailure()
+                << "\"" << error.localizedDescription() << "\" does not quote " << path;
         return ::testing::AssertionSuccess();
     }
 
@@ -80,20 +81,20 @@ TEST_F(FileManagerTest, CreatingFolders)
 {
     plat::Error error;
     std::string deep = at("new/one/two");
-    EXPECT_TRUE(failedWith(files->createDirectoryAtPath(deep, plat::IntermediateDirectories::No, &error), error,
-        ENOENT, deep));
+    EXPECT_TRUE(
+        failedWith(files->createDirectoryAtPath(deep, plat::IntermediateDirectories::No, &error), error, ENOENT, deep));
 
     EXPECT_TRUE(files->createDirectoryAtPath(deep + "/", plat::IntermediateDirectories::Create, &error));
     EXPECT_TRUE(fs::is_directory(deep));
     EXPECT_TRUE(files->createDirectoryAtPath(deep, plat::IntermediateDirectories::Create)) << "existing is fine";
 
     error = {};
-    EXPECT_TRUE(failedWith(files->createDirectoryAtPath(deep, plat::IntermediateDirectories::No, &error), error,
-        EEXIST, deep));
+    EXPECT_TRUE(
+        failedWith(files->createDirectoryAtPath(deep, plat::IntermediateDirectories::No, &error), error, EEXIST, deep));
 
     std::string blocked = at("tree/a.txt/inner");
-    EXPECT_TRUE(failedWith(files->createDirectoryAtPath(blocked, plat::IntermediateDirectories::Create, &error),
-        error, ENOTDIR, blocked));
+    EXPECT_TRUE(failedWith(
+        files->createDirectoryAtPath(blocked, plat::IntermediateDirectories::Create, &error), error, ENOTDIR, blocked));
     EXPECT_EQ(test::readFile(at("tree/a.txt")), "alpha");
 }
 
@@ -196,7 +197,8 @@ TEST_F(FileManagerTest, CopyingAFolderIntoItselfIsRefused)
     // Through a link to the folder being copied, too.
     fs::create_directory_symlink(dir / "tree", dir / "alias");
     plat::Error error;
-    EXPECT_TRUE(failedWith(files->copyItemAtPath(at("tree"), at("alias/again"), &error), error, EINVAL, at("alias/again")));
+    EXPECT_TRUE(
+        failedWith(files->copyItemAtPath(at("tree"), at("alias/again"), &error), error, EINVAL, at("alias/again")));
 }
 
 TEST_F(FileManagerTest, AFailedFolderCopyLeavesNothingBehind)
@@ -244,8 +246,9 @@ TEST_F(FileManagerTest, RecursiveListingIsDepthFirstAndDoesNotEnterLinks)
     dir.write("tree/sub-b/x", "");
     auto paths = files->subpathsOfDirectoryAtPath(at("tree") + "/");
     ASSERT_TRUE(paths);
-    EXPECT_EQ(*paths, (std::vector<std::string> { ".hidden", "a.txt", "link-out", "sub", "sub/b.txt", "sub/deeper",
-                          "sub/deeper/c.txt", "sub-b", "sub-b/x" }));
+    EXPECT_EQ(*paths,
+        (std::vector<std::string> { ".hidden", "a.txt", "link-out", "sub", "sub/b.txt", "sub/deeper",
+            "sub/deeper/c.txt", "sub-b", "sub-b/x" }));
     auto throughLink = files->subpathsOfDirectoryAtPath(at("tree/link-out"));
     ASSERT_TRUE(throughLink) << "the folder asked for may itself be reached through a link";
     EXPECT_EQ(*throughLink, std::vector<std::string> { "keep.txt" });
@@ -278,7 +281,8 @@ TEST(StandardPaths, FollowTheXDGSettingsAndTheirDefaults)
     using Folder = plat::StandardPaths::Folder;
     EXPECT_EQ(plat::StandardPaths::path(Folder::ApplicationSupport), "/home/tester/.local/share");
     EXPECT_EQ(plat::StandardPaths::path(Folder::Caches), "/var/tmp/cache");
-    EXPECT_EQ(plat::StandardPaths::path(Folder::Preferences), "/home/tester/.config") << "relative settings are ignored";
+    EXPECT_EQ(plat::StandardPaths::path(Folder::Preferences), "/home/tester/.config")
+        << "relative settings are ignored";
     EXPECT_EQ(plat::StandardPaths::path(Folder::SharedApplicationSupport), "/usr/local/share");
 
     test::ScopedEnv data2("XDG_DATA_HOME", "/srv/data");
@@ -289,8 +293,8 @@ TEST(StandardPaths, RootsCanBeReplaced)
 {
     test::TempDir dir;
     using Folder = plat::StandardPaths::Folder;
-    for (Folder folder : { Folder::ApplicationSupport, Folder::Caches, Folder::Preferences,
-             Folder::SharedApplicationSupport }) {
+    for (Folder folder :
+        { Folder::ApplicationSupport, Folder::Caches, Folder::Preferences, Folder::SharedApplicationSupport }) {
         std::string path = (dir / std::to_string(static_cast<int>(folder))).string();
         plat::StandardPaths::setPath(folder, path + "/");
         EXPECT_EQ(plat::StandardPaths::path(folder), path);
@@ -303,7 +307,8 @@ TEST(StandardPaths, RootsCanBeReplaced)
 TEST_F(FileManagerTest, MovingToAnotherFileSystemCopiesThenRemoves)
 {
     std::string other = "/dev/shm/halcyon-move-XXXXXX";
-    struct stat here {}, there {};
+    struct stat here {
+    }, there {};
     if (::stat("/dev/shm", &there) != 0 || ::stat(dir.str().c_str(), &here) != 0 || here.st_dev == there.st_dev
         || !::mkdtemp(other.data()))
         GTEST_SKIP() << "no second file system to move to";

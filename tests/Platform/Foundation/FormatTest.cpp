@@ -20,7 +20,10 @@ public:
     std::string description() const override { return "<Named " + m_name + ">"; }
 
 protected:
-    explicit Named(std::string name) : m_name(std::move(name)) { }
+    explicit Named(std::string name)
+        : m_name(std::move(name))
+    {
+    }
 
 private:
     std::string m_name;
@@ -67,8 +70,10 @@ TEST(Format, IntegerConversionsKeepTheirWidths)
         { "%d is 32 bits", plat::format("%d", big), "5" },
         { "%ld is 64 bits", plat::format("%ld", big), "4294967301" },
         { "%u of -1", plat::format("%u", -1), "4294967295" },
-        { "%lu of the largest", plat::format("%lu", std::numeric_limits<std::uint64_t>::max()), "18446744073709551615" },
-        { "%lld of the smallest", plat::format("%lld", std::numeric_limits<std::int64_t>::min()), "-9223372036854775808" },
+        { "%lu of the largest", plat::format("%lu", std::numeric_limits<std::uint64_t>::max()),
+            "18446744073709551615" },
+        { "%lld of the smallest", plat::format("%lld", std::numeric_limits<std::int64_t>::min()),
+            "-9223372036854775808" },
         { "%llu", plat::format("%llu", 12345678901234ull), "12345678901234" },
         { "%qd", plat::format("%qd", big), "4294967301" },
         { "%zu", plat::format("%zu", std::size_t(9)), "9" },
@@ -227,9 +232,9 @@ TEST(Format, ArgumentListsBuiltAtRunTime)
 TEST(Format, IntegerLayoutAgreesWithTheCLibrary)
 {
     // The C library is the reference for flags, widths and precisions of integer conversions.
-    static constexpr const char* specs[] = { "%d", "%5d", "%-5d|", "%05d", "%+d", "% d", "%+05d", "%-+6d|", "%.3d",
-        "%.0d", "%8.3d", "%08.3d", "%u", "%07u", "%x", "%#x", "%#06x", "%X", "%#X", "%o", "%#o", "%#.3o", "%.0o",
-        "%#.0o", "%#5o" };
+    static constexpr const char* specs[]
+        = { "%d", "%5d", "%-5d|", "%05d", "%+d", "% d", "%+05d", "%-+6d|", "%.3d", "%.0d", "%8.3d", "%08.3d", "%u",
+              "%07u", "%x", "%#x", "%#06x", "%X", "%#X", "%o", "%#o", "%#.3o", "%.0o", "%#.0o", "%#5o" };
     static constexpr int values[] = { 0, 1, -1, 42, -42, 255, 8, 2147483647, -2147483647 - 1 };
     for (const char* spec : specs) {
         for (int value : values) {

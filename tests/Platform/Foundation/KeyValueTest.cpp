@@ -45,8 +45,8 @@ class Watcher : public plat::Object {
     PLAT_OBJECT(Watcher, plat::Object)
 public:
     static plat::Ref<Watcher> create() { return plat::makeObject<Watcher>(); }
-    void observeValueForKeyPath(const std::string& keyPath, plat::Object*, const plat::KeyValueChange& change,
-        void* context) override
+    void observeValueForKeyPath(
+        const std::string& keyPath, plat::Object*, const plat::KeyValueChange& change, void* context) override
     {
         heard.push_back(keyPath + "=" + change.newValue.stringValue());
         lastContext = context;
@@ -115,8 +115,8 @@ TEST(KeyValueObserving, OldAndNewValuesWithContext)
     declareProperties();
     auto ada = Person::create();
     std::vector<std::pair<std::string, std::string>> seen;
-    auto token = ada->observe("firstName", Options::New | Options::Old,
-        [&](const std::string&, const plat::KeyValueChange& change) {
+    auto token = ada->observe(
+        "firstName", Options::New | Options::Old, [&](const std::string&, const plat::KeyValueChange& change) {
             seen.emplace_back(change.oldValue.stringValue(), change.newValue.stringValue());
         });
     ada->setValue("Ada", "firstName");
@@ -151,8 +151,10 @@ TEST(KeyValueObserving, PathsFollowTheObjectTheyPassThrough)
     auto bob = Person::create(), first = Person::create(), second = Person::create();
     bob->setFriendPerson(first);
     std::vector<std::string> heard;
-    auto token = bob->observe("friend.firstName", Options::New,
-        [&](const std::string&, const plat::KeyValueChange& change) { heard.push_back(change.newValue.stringValue()); });
+    auto token
+        = bob->observe("friend.firstName", Options::New, [&](const std::string&, const plat::KeyValueChange& change) {
+              heard.push_back(change.newValue.stringValue());
+          });
     first->setValue("one", "firstName");
     bob->setValue(plat::Value(second), "friend");
     first->setValue("stale", "firstName");
@@ -173,7 +175,8 @@ TEST(KeyValueObserving, PriorInitialAndIndexedNotices)
     EXPECT_EQ(events, (std::vector<std::string> { "after 0", "prior ", "after 3" }));
 
     plat::KeyValueChange last;
-    auto tags = ada->observe("tags", Options::New, [&](const std::string&, const plat::KeyValueChange& c) { last = c; });
+    auto tags
+        = ada->observe("tags", Options::New, [&](const std::string&, const plat::KeyValueChange& c) { last = c; });
     ada->insertTag("a", 0);
     ada->insertTag("b", 0);
     EXPECT_EQ(last.kind, plat::KeyValueChangeKind::Insertion);
@@ -186,7 +189,8 @@ TEST(KeyValueObserving, AutomaticNoticesCanBeTurnedOffPerKey)
     declareProperties();
     auto ada = Person::create();
     int notices = 0;
-    auto token = ada->observe("lastName", Options::New, [&](const std::string&, const plat::KeyValueChange&) { ++notices; });
+    auto token
+        = ada->observe("lastName", Options::New, [&](const std::string&, const plat::KeyValueChange&) { ++notices; });
     Person::staticClass().setAutomaticallyNotifiesObservers("lastName", false);
     ada->setValue("x", "lastName");
     EXPECT_EQ(notices, 0);
@@ -227,8 +231,8 @@ TEST(KeyValueObserving, PathCutDuringANoticeHearsNothingFromTheObjectItLeft)
             root->setValue(plat::Value(), "friend");
     });
     int heard = 0;
-    auto deep = root->observe("friend.friend.age", Options::None,
-        [&](const std::string&, const plat::KeyValueChange&) { ++heard; });
+    auto deep = root->observe(
+        "friend.friend.age", Options::None, [&](const std::string&, const plat::KeyValueChange&) { ++heard; });
     middle->setValue(plat::Value(Person::create()), "friend");
     EXPECT_EQ(heard, 1) << "only the cut itself, not the change of the object the path left";
     leaf->setValue(5, "age");
@@ -241,10 +245,10 @@ TEST(KeyValueObserving, ObjectReleasedByItsObserverDuringAManualNotice)
     plat::Ref<Person> owner = Person::create();
     Person* person = owner.get();
     int fullNameNotices = 0;
-    auto first = person->observe("firstName", Options::None,
-        [&](const std::string&, const plat::KeyValueChange&) { owner.reset(); });
-    auto full = person->observe("fullName", Options::None,
-        [&](const std::string&, const plat::KeyValueChange&) { ++fullNameNotices; });
+    auto first = person->observe(
+        "firstName", Options::None, [&](const std::string&, const plat::KeyValueChange&) { owner.reset(); });
+    auto full = person->observe(
+        "fullName", Options::None, [&](const std::string&, const plat::KeyValueChange&) { ++fullNameNotices; });
     // The class's own code posts the notice through a plain pointer, as a setter method would.
     person->willChangeValueForKey("firstName");
     person->didChangeValueForKey("firstName");

@@ -1,6 +1,6 @@
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Exception.h"
-#include "Platform/Foundation/NotificationCenter.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,8 +91,8 @@ TEST_F(NotificationCenterTest, FiltersByNameAndObjectIdentity)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         int count = 0;
-        auto token = center->addObserver(row.observedName, pick(row.observedObject),
-            [&](const plat::Notification&) { ++count; });
+        auto token = center->addObserver(
+            row.observedName, pick(row.observedObject), [&](const plat::Notification&) { ++count; });
         center->post(row.postedName, pick(row.postedObject));
         EXPECT_EQ(count, row.delivered ? 1 : 0);
     }

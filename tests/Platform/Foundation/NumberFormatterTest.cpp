@@ -1,7 +1,7 @@
 #include "Platform/Foundation/NumberFormatter.h"
 #include "Platform/Foundation/Archive.h"
-#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/Locale.h"
+#include "Platform/Foundation/Registration.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -549,7 +549,7 @@ class CountingSubclass : public NumberFormatter {
     PLAT_OBJECT(CountingSubclass, NumberFormatter)
 public:
     static plat::Ref<CountingSubclass> create() { return plat::makeObject<CountingSubclass>(); }
-    plat::Ref<plat::Object> copy() const override { return plat::makeObject<CountingSubclass>(*this); }
+    plat::Ref<plat::Object> clone() const override { return plat::makeObject<CountingSubclass>(*this); }
     void setMinimum(std::optional<double> minimum) override
     {
         ++changes;
@@ -588,7 +588,7 @@ TEST(NumberFormatter, CopyKeepsEverySetting)
     f->setNotANumberSymbol("?");
     f->setLocalizesFormat(true);
 
-    auto copy = plat::objectCast<NumberFormatter>(f->copy());
+    auto copy = plat::objectCast<NumberFormatter>(f->clone());
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->isMemberOf(NumberFormatter::staticClass()));
     EXPECT_NE(copy.get(), f.get());
@@ -621,7 +621,7 @@ TEST(NumberFormatter, SubclassesCopyAsTheirOwnClass)
     auto f = CountingSubclass::create();
     f->setMinimum(0.0);
     f->setMaximumFractionDigits(3);
-    auto copy = plat::objectCast<CountingSubclass>(f->copy());
+    auto copy = plat::objectCast<CountingSubclass>(f->clone());
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->isMemberOf(CountingSubclass::staticClass()));
     EXPECT_EQ(copy->changes, 1);
@@ -631,7 +631,7 @@ TEST(NumberFormatter, SubclassesCopyAsTheirOwnClass)
     // A subclass that forgot its copy is a programming error, not a silent plain copy.
     test::ScopedAssertionRecorder recorder;
     auto plain = PlainSubclass::create();
-    (void)plain->copy();
+    (void)plain->clone();
     ASSERT_EQ(recorder.failures().size(), 1u);
     EXPECT_EQ(recorder.failures()[0].description, "-[PlainSubclass copy] must be overridden to copy a PlainSubclass");
 }

@@ -1,7 +1,7 @@
+#include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Exception.h"
-#include "Platform/Foundation/Object.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,10 @@ public:
     static plat::Ref<Labelled> create(std::string label) { return plat::makeObject<Labelled>(std::move(label)); }
 
 protected:
-    explicit Labelled(std::string label) : m_label(std::move(label)) { }
+    explicit Labelled(std::string label)
+        : m_label(std::move(label))
+    {
+    }
 
 private:
     std::string m_label;
@@ -63,11 +66,17 @@ PLAT_DEFINE_CLASS(Unrelated)
 class Relay : public plat::Object {
     PLAT_OBJECT(Relay, plat::Object)
 public:
-    static plat::Ref<Relay> create(plat::Ref<plat::Object> target) { return plat::makeObject<Relay>(std::move(target)); }
+    static plat::Ref<Relay> create(plat::Ref<plat::Object> target)
+    {
+        return plat::makeObject<Relay>(std::move(target));
+    }
     plat::Ref<plat::Object> forwardingTarget(plat::Selector) const override { return m_target; }
 
 protected:
-    explicit Relay(plat::Ref<plat::Object> target) : m_target(std::move(target)) { }
+    explicit Relay(plat::Ref<plat::Object> target)
+        : m_target(std::move(target))
+    {
+    }
 
 private:
     plat::Ref<plat::Object> m_target;
@@ -155,7 +164,7 @@ TEST(Object, DescriptionAndIdentity)
     EXPECT_EQ(a->description().rfind("<Shape: 0x", 0), 0u);
     EXPECT_FALSE(a->isEqual(*b));
     EXPECT_LT(a->objectID(), b->objectID());
-    EXPECT_THROW(a->copy(), plat::Exception);
+    EXPECT_THROW(a->clone(), plat::Exception);
 }
 
 TEST(AssertionHandler, RecorderKeepsFileLineAndTextAndReturns)
@@ -186,4 +195,33 @@ TEST(AssertionHandler, DefaultLogsAndRaisesInternalInconsistency)
         EXPECT_EQ(e.reason(), "broken");
     }
     EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// A host class that implements Edit > Copy as `copy(sender)` keeps object copying through `clone()`.
+class CopyingNote : public plat::Object {
+    PLAT_OBJECT(CopyingNote, plat::Object)
+public:
+    static plat::Ref<CopyingNote> create() { return plat::makeObject<CopyingNote>(); }
+    void copy(const plat::Ref<plat::Object>&) { ++copiedToPasteboard; }
+    plat::Ref<plat::Object> clone() const override
+    {
+        auto twin = create();
+        twin->copiedToPasteboard = copiedToPasteboard;
+        return twin;
+    }
+    int copiedToPasteboard {};
+
+protected:
+    CopyingNote() = default;
+};
+PLAT_DEFINE_CLASS(CopyingNote)
+
+TEST(Object, TheCopyActionAndObjectCopyingCoexist)
+{
+    auto note = CopyingNote::create();
+    note->copy(nullptr);
+    auto twin = plat::objectCast<CopyingNote>(note->clone());
+    ASSERT_TRUE(twin);
+    EXPECT_NE(twin.get(), note.get());
+    EXPECT_EQ(twin->copiedToPasteboard, 1);
 }

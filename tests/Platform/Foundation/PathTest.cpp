@@ -24,7 +24,7 @@ void checkRows(Function function, const Row* rows, std::size_t count)
     }
 }
 
-template<std::size_t N> void checkRows(Function function, const Row (&rows)[N])
+template <std::size_t N> void checkRows(Function function, const Row (&rows)[N])
 {
     checkRows(function, rows, N);
 }

@@ -1,7 +1,7 @@
+#include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/FileIO.h"
 #include "Platform/Foundation/Internal/PropertyListCheck.h"
 #include "Platform/Foundation/Object.h"
-#include "Platform/Foundation/PropertyList.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,10 @@ using plat::PropertyList;
 using plat::Value;
 using Format = PropertyList::Format;
 
-Data bytesOf(std::string_view text) { return Data(text.begin(), text.end()); }
+Data bytesOf(std::string_view text)
+{
+    return Data(text.begin(), text.end());
+}
 
 // Equality that also insists on the same type at every level (Value's own == lets 1 equal true
 // and 1.0), and lets NaN equal NaN.
@@ -94,12 +97,14 @@ Value allTypesFixture(Format format)
         { "dates",
             Array { Date { 0 }, Date { -3187296000.0 }, Date { -978307201.0 }, Date { 3138438645.0 },
                 Date { format == Format::XML ? 611395200.0 : 611395200.25 } } },
-        { "data", Array { Data {}, [] {
-             Data all;
-             for (int i = 0; i < 256; ++i)
-                 all.push_back(static_cast<std::uint8_t>(i));
-             return all;
-         }() } },
+        { "data",
+            Array { Data {},
+                [] {
+                    Data all;
+                    for (int i = 0; i < 256; ++i)
+                        all.push_back(static_cast<std::uint8_t>(i));
+                    return all;
+                }() } },
         { "strings",
             Array { "", "plain", "na\u00efve \u2013 \u65e5\u672c\u8a9e \U0001F600", "a&b<c>\"d'", "tab\tline\nend" } },
         { "cl\u00e9 \U0001F511", "unicode key" },
@@ -127,11 +132,16 @@ enum class Expect { AllTypesXml, AllTypesBinary, Deepest256, Small, StringArray 
 Value expectedValue(Expect expect)
 {
     switch (expect) {
-    case Expect::AllTypesXml: return allTypesFixture(Format::XML);
-    case Expect::AllTypesBinary: return allTypesFixture(Format::Binary);
-    case Expect::Deepest256: return nestedArrays(256);
-    case Expect::Small: return Array { "a", 5 };
-    case Expect::StringArray: return Array { "a", "b" };
+    case Expect::AllTypesXml:
+        return allTypesFixture(Format::XML);
+    case Expect::AllTypesBinary:
+        return allTypesFixture(Format::Binary);
+    case Expect::Deepest256:
+        return nestedArrays(256);
+    case Expect::Small:
+        return Array { "a", 5 };
+    case Expect::StringArray:
+        return Array { "a", "b" };
     }
     return {};
 }
@@ -174,7 +184,8 @@ TEST(PropertyListFixtures, EachFileGivesItsExpectedAnswer)
         { "huge-string.binary.plist", Format::Binary, corrupt, {}, "object 0 runs past the object area" },
         { "wide-integer.binary.plist", Format::Binary, corrupt, {}, "integer beyond 64 bits" },
         { "nul-in-key.binary.plist", Format::Binary, corrupt, {}, "object 1 is a string holding a NUL character" },
-        { "nul-in-utf16-key.binary.plist", Format::Binary, corrupt, {}, "object 1 is a string holding a NUL character" },
+        { "nul-in-utf16-key.binary.plist", Format::Binary, corrupt, {},
+            "object 1 is a string holding a NUL character" },
         { "nul-in-string.binary.plist", Format::Binary, corrupt, {}, "object 1 is a string holding a NUL character" },
         { "non-string-key.binary.plist", Format::Binary, corrupt, {}, "key that is not a string" },
         { "nul-in-ascii-key.binary.plist", Format::Binary, corrupt, {}, "is a string holding a NUL character" },
@@ -183,7 +194,8 @@ TEST(PropertyListFixtures, EachFileGivesItsExpectedAnswer)
         { "crash-nul-key-2.binary.plist", Format::Binary, corrupt, {}, "is a string holding a NUL character" },
         { "uid.binary.plist", Format::Binary, corrupt, {}, "type that is not read (marker 0x80)" },
         { "invalid-ascii-string.binary.plist", Format::Binary, corrupt, {}, "an ASCII string with bytes beyond ASCII" },
-        { "unpaired-surrogate.binary.plist", Format::Binary, corrupt, {}, "object 0 is a string with an unpaired UTF-16 surrogate" },
+        { "unpaired-surrogate.binary.plist", Format::Binary, corrupt, {},
+            "object 0 is a string with an unpaired UTF-16 surrogate" },
         { "version-15.binary.plist", Format::Binary, corrupt, {}, "version that is not read" },
         // Broken XML, or not XML at all.
         { "empty.plist", Format::XML, corrupt, {}, "The property list is empty." },
@@ -269,10 +281,12 @@ TEST(PropertyListXml, AcceptedFormsReadAsExpected)
         { "bare root without <plist>", "<array><true/></array>", Array { true } },
         { "bare scalar root", "<string>x</string>", "x" },
         { "byte-order mark", "\xEF\xBB\xBF<plist><integer>7</integer></plist>", 7 },
-        { "comments and processing instructions", "<?xml version='1.0'?><!-- a --><plist><!-- b --><array><!-- c -->"
-                                                  "<true/></array></plist><!-- d -->",
+        { "comments and processing instructions",
+            "<?xml version='1.0'?><!-- a --><plist><!-- b --><array><!-- c -->"
+            "<true/></array></plist><!-- d -->",
             Array { true } },
-        { "attributes and spaces in tags", "<plist version=\"1.0\" x='y' ><dict ><key >k</key ><false /></dict ></plist >",
+        { "attributes and spaces in tags",
+            "<plist version=\"1.0\" x='y' ><dict ><key >k</key ><false /></dict ></plist >",
             Dictionary { { "k", false } } },
         { "entities", "<plist><string>&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F600;</string></plist>",
             "&<>\"'AB\U0001F600" },
@@ -281,21 +295,26 @@ TEST(PropertyListXml, AcceptedFormsReadAsExpected)
         { "empty forms", "<plist><array><string/><data/><dict/><array/><string></string><true></true></array></plist>",
             Array { "", Data {}, Dictionary {}, Array {}, "", true } },
         { "empty key", "<plist><dict><key></key><integer>2</integer></dict></plist>", Dictionary { { "", 2 } } },
-        { "duplicate keys: the last wins", "<plist><dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict></plist>",
+        { "duplicate keys: the last wins",
+            "<plist><dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict></plist>",
             Dictionary { { "a", 2 } } },
-        { "integer forms", "<plist><array><integer> 12 </integer><integer>+5</integer><integer>-0</integer>"
-                           "<integer>0x1F</integer><integer>0XfF</integer><integer>0</integer></array></plist>",
+        { "integer forms",
+            "<plist><array><integer> 12 </integer><integer>+5</integer><integer>-0</integer>"
+            "<integer>0x1F</integer><integer>0XfF</integer><integer>0</integer></array></plist>",
             Array { 12, 5, 0, 31, 255, 0 } },
-        { "integer limits", "<plist><array><integer>-9223372036854775808</integer><integer>9223372036854775807</integer>"
-                            "<integer>9223372036854775808</integer><integer>18446744073709551615</integer></array></plist>",
+        { "integer limits",
+            "<plist><array><integer>-9223372036854775808</integer><integer>9223372036854775807</integer>"
+            "<integer>9223372036854775808</integer><integer>18446744073709551615</integer></array></plist>",
             Array { std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
                 9223372036854775808ULL, 18446744073709551615ULL } },
-        { "real forms", "<plist><array><real>1</real><real>-.5</real><real>2.</real><real>1e3</real><real>1.5E-2</real>"
-                        "<real>+infinity</real><real>-inf</real></array></plist>",
+        { "real forms",
+            "<plist><array><real>1</real><real>-.5</real><real>2.</real><real>1e3</real><real>1.5E-2</real>"
+            "<real>+infinity</real><real>-inf</real></array></plist>",
             Array { 1.0, -0.5, 2.0, 1000.0, 0.015, std::numeric_limits<double>::infinity(),
                 -std::numeric_limits<double>::infinity() } },
-        { "dates at the ends of the years written", "<plist><array><date>1000-01-01T00:00:00Z</date>"
-                                                    "<date>9999-12-31T23:59:59Z</date><date>2000-02-29T12:00:00Z</date></array></plist>",
+        { "dates at the ends of the years written",
+            "<plist><array><date>1000-01-01T00:00:00Z</date>"
+            "<date>9999-12-31T23:59:59Z</date><date>2000-02-29T12:00:00Z</date></array></plist>",
             Array { Date { -31588531200.0 }, Date { 252423993599.0 }, Date { -26481600.0 } } },
         { "base64 with white space", "<plist><data>\n  AAEC\n  /w==\n</data></plist>", Data { 0, 1, 2, 255 } },
     };
@@ -320,14 +339,17 @@ TEST(PropertyListXml, FaultsNameWhatAndWhere)
     };
     static constexpr Row rows[] = {
         { "NUL byte", "<plist>\n<string>a\0b</string></plist>"sv, "line 2: the text holds a NUL byte" },
-        { "text outside values", "<plist>\nhello<true/></plist>", "line 2: unexpected text \u201Chello<true/></plist>\u201D" },
+        { "text outside values", "<plist>\nhello<true/></plist>",
+            "line 2: unexpected text \u201Chello<true/></plist>\u201D" },
         { "text after the root", "<plist><true/></plist>\nmore", "line 2: text after the root value" },
         { "no value", "<plist>\n</plist>", "line 2: the property list holds no value" },
         { "self-closed plist", "<plist/>", "the property list holds no value" },
         { "only a declaration", "<?xml version='1.0'?>", "no XML property list found" },
         { "nested plist", "<plist><array><plist/></array></plist>", "<plist> inside the property list" },
-        { "value without key", "<plist><dict>\n<true/></dict></plist>", "line 2: <true> in a dictionary without a <key>" },
-        { "two keys", "<plist><dict><key>a</key>\n<key>b</key></dict></plist>", "line 2: the key \u201Ca\u201D has no value" },
+        { "value without key", "<plist><dict>\n<true/></dict></plist>",
+            "line 2: <true> in a dictionary without a <key>" },
+        { "two keys", "<plist><dict><key>a</key>\n<key>b</key></dict></plist>",
+            "line 2: the key \u201Ca\u201D has no value" },
         { "markup in a string", "<plist><string>a<b/></string></plist>", "markup inside <string>" },
         { "markup in an integer", "<plist><integer>1<!--c-->2</integer></plist>", "markup inside <integer>" },
         { "self-closed key", "<plist><dict><key/><true/></dict></plist>", "<key/> is not read" },
@@ -340,7 +362,8 @@ TEST(PropertyListXml, FaultsNameWhatAndWhere)
         { "signed hexadecimal", "<plist><integer>-0x10</integer></plist>", "not an integer" },
         { "integer too large", "<plist><integer>18446744073709551616</integer></plist>", "not an integer" },
         { "integer too small", "<plist><integer>-9223372036854775809</integer></plist>", "not an integer" },
-        { "decimal comma", "<plist><real>1,5</real></plist>", "<real> holds \u201C1,5\u201D, which is not a real number" },
+        { "decimal comma", "<plist><real>1,5</real></plist>",
+            "<real> holds \u201C1,5\u201D, which is not a real number" },
         { "hexadecimal real", "<plist><real>0x1p3</real></plist>", "not a real number" },
         { "fractional seconds", "<plist><date>2001-01-01T00:00:00.5Z</date></plist>", "not a date" },
         { "February 29th of a common year", "<plist><date>2001-02-29T00:00:00Z</date></plist>", "not a date" },
@@ -351,10 +374,12 @@ TEST(PropertyListXml, FaultsNameWhatAndWhere)
         { "unclosed CDATA", "<plist><string>\n<![CDATA[x</string></plist>", "line 2: a CDATA section is not closed" },
         { "unclosed tag", "<plist><array", "the tag <array> is not closed" },
         { "unquoted attribute", "<plist version=1><true/></plist>", "unquoted attribute value in <plist>" },
-        { "angle bracket in an attribute", "<plist x=\"<array>\"><true/></plist>", "an angle bracket inside an attribute value of <plist>" },
+        { "angle bracket in an attribute", "<plist x=\"<array>\"><true/></plist>",
+            "an angle bracket inside an attribute value of <plist>" },
         { "quote mark in an attribute", "<plist x='\"'><true/></plist>", "a quote mark inside an attribute value" },
         { "unclosed attribute", "<plist x=\"1><true/></plist>", "an attribute value is not closed" },
-        { "comment inside a string", "<plist><string>a<!-- </string><array> --></string></plist>", "a comment inside <string>" },
+        { "comment inside a string", "<plist><string>a<!-- </string><array> --></string></plist>",
+            "a comment inside <string>" },
         { "quoted angle bracket in DOCTYPE", "<!DOCTYPE x \"a><array>\"><plist><true/></plist>", "unexpected text" },
         { "internal DTD subset", "<!DOCTYPE plist [ <!ENTITY x 'y'> ]><plist><string>&x;</string></plist>",
             "internal subset are not read" },
@@ -395,7 +420,6 @@ TEST(PropertyListXml, DepthAndCountLimits)
     scalarTooDeep.insert(scalarTooDeep.find("</array>"), "<true/>");
     EXPECT_FALSE(PropertyList::read(bytesOf(scalarTooDeep), nullptr, &error));
     EXPECT_EQ(error.code(), PropertyList::LimitExceeded);
-
 }
 
 TEST(PropertyListXml, ValueCountLimit)
@@ -428,8 +452,8 @@ Value everyType(Format format)
     Value value = allTypesFixture(format);
     Dictionary more = value.dictionaryValue();
     double nan = std::numeric_limits<double>::quiet_NaN();
-    more["edge reals"] = Array { -0.0, nan, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-        1.0 / 3.0, 123456789.123456789 };
+    more["edge reals"] = Array { -0.0, nan, std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::max(), 1.0 / 3.0, 123456789.123456789 };
     more["edge dates"] = format == Format::XML
         ? Array { Date { -31588531200.0 }, Date { 252423993599.0 }, Date { -1.0 } }
         : Array { Date { -0.5 }, Date { 1e-9 }, Date { -1e12 }, Date { 1e15 + 0.5 } };
@@ -508,7 +532,8 @@ TEST(PropertyListWriting, RefusesWhatTheFormCannotHold)
         const char* text;
     };
     const Row rows[] = {
-        { "null", Dictionary { { "a", Array { 1, nullptr } } }, true, true, "a null value cannot be written (at \u201C/a/1\u201D)" },
+        { "null", Dictionary { { "a", Array { 1, nullptr } } }, true, true,
+            "a null value cannot be written (at \u201C/a/1\u201D)" },
         { "object", Array { Thing::create() }, true, true, "an object cannot be written (at \u201C/0\u201D)" },
         { "NUL in a string", std::string("a\0b", 3), true, true, "a string holds a NUL character" },
         { "NUL in a key", Dictionary { { std::string("k\0", 2), 1 } }, true, true, "a dictionary key holds a NUL" },

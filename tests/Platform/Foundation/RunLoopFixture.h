@@ -27,7 +27,10 @@ public:
     }
 
 protected:
-    explicit Label(std::string text) : m_text(std::move(text)) { }
+    explicit Label(std::string text)
+        : m_text(std::move(text))
+    {
+    }
 
 private:
     std::string m_text;
@@ -50,7 +53,10 @@ public:
     void note(const plat::Ref<plat::Object>& argument);
 
 protected:
-    explicit Recorder(std::string name) : m_name(std::move(name)) { }
+    explicit Recorder(std::string name)
+        : m_name(std::move(name))
+    {
+    }
 
 private:
     std::string m_name;

@@ -5,9 +5,9 @@
 #include <gmock/gmock.h>
 
 using namespace plat;
-using ::testing::ElementsAre;
 using test::Label;
 using test::Recorder;
+using ::testing::ElementsAre;
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/Scanner.h"
+#include "Platform/Foundation/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(Scanner, Integers)
         const char* name;
         const char* text;
         bool scans;
-        std::int64_t value;   // when it scans
+        std::int64_t value; // when it scans
         std::uint64_t location;
     };
     static constexpr Row rows[] = {
@@ -181,7 +181,10 @@ TEST_F(LocalizedScanner, UsesTheLocaleDecimalSeparator)
         { "sign and fraction only", ",", "-,25", -0.25, 4 },
         { "comma with exponent", ",", "2,5e1", 25, 5 },
         { "point locale", ".", "1.5", 1.5, 3 },
-        { "separator of two bytes, one unit", "\u066B", "3\u066B" "5", 3.5, 3 },
+        { "separator of two bytes, one unit", "\u066B",
+            "3\u066B"
+            "5",
+            3.5, 3 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/StringsTable.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,10 @@ using plat::Data;
 using plat::StringsTable;
 using Map = StringsTable::Map;
 
-Data bytesOf(std::string_view text) { return Data(text.begin(), text.end()); }
+Data bytesOf(std::string_view text)
+{
+    return Data(text.begin(), text.end());
+}
 
 // UTF-8 to UTF-16 with a byte-order mark.
 Data utf16(std::string_view text, bool bigEndian)
@@ -69,7 +72,10 @@ TEST(StringsTable, ParsesTheTextForm)
         { "single-letter escapes", R"("e" = "\n\t\r\"\\\'\a\b\f\v";)", { { "e", "\n\t\r\"\\'\a\b\f\v" } } },
         { "octal escapes", R"("o" = "\101\60\351\0x";)", { { "o", "A0\u00E9\0x"s } } },
         { "octal escape of at most three digits", R"("o" = "\1011";)", { { "o", "A1" } } },
-        { "\\U and \\u escapes", R"("u" = "\U00e9\u20AC\U41";)", { { "u", "\u00E9\u20AC" "A" } } },
+        { "\\U and \\u escapes", R"("u" = "\U00e9\u20AC\U41";)",
+            { { "u",
+                "\u00E9\u20AC"
+                "A" } } },
         { "escaped surrogate pair", R"("u" = "\UD83D\uDE00";)", { { "u", "\U0001F600" } } },
         { "other escaped characters stand for themselves", R"("q" = "\q\%";)", { { "q", "q%" } } },
         { "escaped line break", "\"n\" = \"a\\\nb\";", { { "n", "a\nb" } } },
@@ -93,8 +99,10 @@ TEST(StringsTable, FaultsNameTheirLine)
         const char* message;
     };
     static constexpr Row rows[] = {
-        { "missing semicolon", "\"a\" = \"b\"\n\"c\" = \"d\";", 2, "expected \u201C;\u201D after the value of \u201Ca\u201D" },
-        { "missing semicolon at the end", "\"a\" = \"b\"", 1, "expected \u201C;\u201D after the value of \u201Ca\u201D" },
+        { "missing semicolon", "\"a\" = \"b\"\n\"c\" = \"d\";", 2,
+            "expected \u201C;\u201D after the value of \u201Ca\u201D" },
+        { "missing semicolon at the end", "\"a\" = \"b\"", 1,
+            "expected \u201C;\u201D after the value of \u201Ca\u201D" },
         { "missing value", "\"a\" =\n;", 2, "expected a value after \u201C=\u201D, found \u201C;\u201D" },
         { "end after =", "\"a\" =", 1, "expected a value after \u201C=\u201D before the end" },
         { "missing =", "\"a\" \"b\";", 1, "expected \u201C=\u201D or \u201C;\u201D after the key \u201Ca\u201D" },
@@ -106,10 +114,12 @@ TEST(StringsTable, FaultsNameTheirLine)
         { "stray semicolon", "\"a\" = \"b\";;", 1, "expected a key, found \u201C;\u201D" },
         { "array value", "\"a\" = ( \"b\" );", 1, "expected a value after \u201C=\u201D, found \u201C(\u201D" },
         { "lone high surrogate", "\"a\" = \"\\UD83D\";", 1, "the escape \\UD83D is half of a surrogate pair" },
-        { "high surrogate then another character", "\"a\" = \"\\UD83D\\U0041\";", 1, "the escape \\UD83D is half of a surrogate pair" },
+        { "high surrogate then another character", "\"a\" = \"\\UD83D\\U0041\";", 1,
+            "the escape \\UD83D is half of a surrogate pair" },
         { "lone low surrogate", "\n\"a\" = \"\\uDE00\";", 2, "the escape \\UDE00 is half of a surrogate pair" },
         { "\\U without digits", "\"a\" = \"\\Uxyz\";", 1, "\\U is not followed by hexadecimal digits" },
-        { "line counted through a multi-line value", "\"a\" = \"1\n2\n3\"\n\"b\";", 4, "expected \u201C;\u201D after the value of \u201Ca\u201D" },
+        { "line counted through a multi-line value", "\"a\" = \"1\n2\n3\"\n\"b\";", 4,
+            "expected \u201C;\u201D after the value of \u201Ca\u201D" },
         { "invalid UTF-8", "a = b;\n\"\xFF\" = c;", 2, "the text is not valid UTF-8" },
         { "UTF-8 encoded surrogate", "a = \"\xED\xA0\x80\";", 1, "the text is not valid UTF-8" },
         { "truncated UTF-8", "a = \"\xE2\x82", 1, "the text is not valid UTF-8" },
@@ -121,8 +131,8 @@ TEST(StringsTable, FaultsNameTheirLine)
         EXPECT_EQ(error.domain(), plat::ErrorDomain::PropertyList);
         EXPECT_EQ(error.code(), plat::PropertyList::Corrupt);
         EXPECT_EQ(error.userInfo().at(std::string(StringsTable::LineKey)).integerValue(), row.line);
-        EXPECT_EQ(error.localizedDescription(),
-            "Strings table, line " + std::to_string(row.line) + ": " + row.message + ".");
+        EXPECT_EQ(
+            error.localizedDescription(), "Strings table, line " + std::to_string(row.line) + ": " + row.message + ".");
     }
 }
 
@@ -148,7 +158,8 @@ TEST(StringsTable, ReadsUtf16WithAByteOrderMark)
 
         // A high surrogate followed by a quote mark, on line 2.
         Data unpaired = utf16("a = b;\n\"", bigEndian);
-        unpaired.insert(unpaired.end() - 2, { std::uint8_t(bigEndian ? 0xD8 : 0x3D), std::uint8_t(bigEndian ? 0x3D : 0xD8) });
+        unpaired.insert(
+            unpaired.end() - 2, { std::uint8_t(bigEndian ? 0xD8 : 0x3D), std::uint8_t(bigEndian ? 0x3D : 0xD8) });
         EXPECT_FALSE(StringsTable::parse(unpaired, &error));
         EXPECT_EQ(error.localizedDescription(), "Strings table, line 2: the UTF-16 text holds an unpaired surrogate.");
     }
@@ -163,8 +174,10 @@ TEST(StringsTable, ReadsPropertyListDictionariesOfStrings)
     };
     static constexpr Row rows[] = {
         { "strings.xml.plist", true, "" },
-        { "strings.binary.plist", false, "The strings table has a value for \u201CCount\u201D of type integer, not a string." },
-        { "array-root.xml.plist", false, "The strings table is a property list whose root is array, not a dictionary." },
+        { "strings.binary.plist", false,
+            "The strings table has a value for \u201CCount\u201D of type integer, not a string." },
+        { "array-root.xml.plist", false,
+            "The strings table is a property list whose root is array, not a dictionary." },
         { "truncated.binary.plist", false, "The binary property list cannot be read" },
     };
     for (const Row& row : rows) {
@@ -175,7 +188,8 @@ TEST(StringsTable, ReadsPropertyListDictionariesOfStrings)
         if (table) {
             EXPECT_EQ(*table, (Map { { "Open", "\u00D6ffnen" }, { "Close", "Schlie\u00DFen" } }));
         } else {
-            EXPECT_NE(error.localizedDescription().find(row.message), std::string::npos) << error.localizedDescription();
+            EXPECT_NE(error.localizedDescription().find(row.message), std::string::npos)
+                << error.localizedDescription();
             EXPECT_NE(error.localizedDescription().find(row.file), std::string::npos) << error.localizedDescription();
         }
     }
@@ -192,7 +206,8 @@ TEST(StringsTable, LoadNamesTheFileAndRefusesLargeInputs)
     std::string path = dir.write("en.lproj/Localizable.strings", "\"a\" = \"b\";\n\"c\" = ;\n");
     plat::Error error;
     EXPECT_FALSE(StringsTable::load(path, &error));
-    EXPECT_EQ(error.localizedDescription(), "\u201C" + path + "\u201D: Strings table, line 2: expected a value after \u201C=\u201D, found \u201C;\u201D.");
+    EXPECT_EQ(error.localizedDescription(),
+        "\u201C" + path + "\u201D: Strings table, line 2: expected a value after \u201C=\u201D, found \u201C;\u201D.");
     EXPECT_EQ(error.userInfo().at(std::string(StringsTable::LineKey)).integerValue(), 2);
     EXPECT_EQ(error.userInfo().at(std::string(plat::Error::FilePathKey)).stringValue(), path);
 

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Task.h"
+#include "Platform/Foundation/Exception.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +48,26 @@ protected:
 TEST_F(TaskTest, ArgumentsArriveUnchanged)
 {
     const std::vector<std::string> arguments {
-        "two words", "\"double\"", "'single'", "$HOME", "${PATH}", "a;b", "x && y", "`id`", "$(id)", "*", "",
-        "back\\slash", "new\nline", "-n", "Größe", "> out.txt", "|",
+        "two words",
+        "\"double\"",
+        "'single'",
+        "$HOME",
+        "${PATH}",
+        "a;b",
+        "x && y",
+        "`id`",
+        "$(id)",
+        "*",
+        "",
+        "back\\slash",
+        "new\nline",
+        "-n",
+        "Größe",
+        "> out.txt",
+        "|",
     };
-    auto task = python("import sys\nfor a in sys.argv[1:]: sys.stdout.buffer.write(a.encode('utf-8', 'surrogateescape') + b'\\0')",
+    auto task = python(
+        "import sys\nfor a in sys.argv[1:]: sys.stdout.buffer.write(a.encode('utf-8', 'surrogateescape') + b'\\0')",
         arguments);
     std::string expected;
     for (const auto& argument : arguments)
@@ -112,7 +128,8 @@ TEST_F(TaskTest, FailedLaunchesRaise)
         std::string reason;
     };
     const Row rows[] = {
-        { "missing program", "/no/such/program", "", "Cannot launch \u201C/no/such/program\u201D: No such file or directory" },
+        { "missing program", "/no/such/program", "",
+            "Cannot launch \u201C/no/such/program\u201D: No such file or directory" },
         { "not executable", notExecutable, "", "Cannot launch \u201C" + notExecutable + "\u201D: Permission denied" },
         { "script without interpreter line is not given to a shell", noShebang, "",
             "Cannot launch \u201C" + noShebang + "\u201D: Exec format error" },
@@ -244,7 +261,8 @@ TEST_F(TaskTest, WritingToAnEndedProcessFailsWithoutSignallingTheHost)
 TEST_F(TaskTest, BothOutputPipesAreDrainedTogether)
 {
     // Far more than a pipe holds on each stream, interleaved: reading one to its end first would stall.
-    auto task = python("import sys\nfor i in range(2000):\n  sys.stdout.write('o' * 100)\n  sys.stderr.write('e' * 100)\n");
+    auto task
+        = python("import sys\nfor i in range(2000):\n  sys.stdout.write('o' * 100)\n  sys.stderr.write('e' * 100)\n");
     task->setStandardOutput(plat::TaskStream::pipe());
     task->setStandardError(plat::TaskStream::pipe());
     task->launch();
@@ -282,7 +300,8 @@ TEST_F(TaskTest, DescriptorsOfTheHostAreNotInherited)
     ASSERT_GE(fd, 0);
     int high = ::dup2(fd, 100);
     ASSERT_EQ(high, 100);
-    auto task = python("import os\ntry:\n  os.fstat(100); print('open', end='')\nexcept OSError:\n  print('closed', end='')");
+    auto task
+        = python("import os\ntry:\n  os.fstat(100); print('open', end='')\nexcept OSError:\n  print('closed', end='')");
     EXPECT_EQ(outputOf(task), "closed");
     ::close(high);
     ::close(fd);

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/CharacterSet.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/Foundation/CharacterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,14 @@ TEST(Text, UTF16LengthAndUnits)
             { { 15, 'p' }, { 16, 0xD83D }, { 17, 0xDE00 }, { 18, 'q' }, { 19, 0 } } },
         { "past the end", "ab", 2, { { 2, 0 }, { plat::NotFound, 0 } } },
         // Ill-formed input: each maximal ill-formed subsequence is one U+FFFD.
-        { "stray byte", "a\xFF" "b", 3, { { 1, 0xFFFD }, { 2, 'b' } } },
-        { "truncated sequence", "\xE2\x80" "A", 2, { { 0, 0xFFFD }, { 1, 'A' } } },
+        { "stray byte",
+            "a\xFF"
+            "b",
+            3, { { 1, 0xFFFD }, { 2, 'b' } } },
+        { "truncated sequence",
+            "\xE2\x80"
+            "A",
+            2, { { 0, 0xFFFD }, { 1, 'A' } } },
         { "overlong slash", "\xC0\xAF", 2, { { 0, 0xFFFD }, { 1, 0xFFFD } } },
         { "encoded surrogate", "\xED\xA0\x80", 3, { { 0, 0xFFFD }, { 2, 0xFFFD } } },
         { "above U+10FFFF", "\xF4\x90\x80\x80", 4, { { 0, 0xFFFD } } },
@@ -78,7 +84,10 @@ TEST(Text, ConversionsRefuseIllFormedInput)
 
     // Lone surrogates cannot be UTF-8.
     EXPECT_EQ(units(u"\xD800"), "\uFFFD");
-    EXPECT_EQ(units(u"a\xDC00" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(units(u"a\xDC00"
+                    "b"),
+        "a\uFFFD"
+        "b");
     EXPECT_EQ(units(u"\xDE00\xD83D"), "\uFFFD\uFFFD");
 }
 
@@ -96,18 +105,24 @@ TEST(Text, SubstringRanges)
         { "dash and pair", { 1, 3 }, "\u2014\U0001F600" },
         { "high half alone", { 2, 1 }, "\uFFFD" },
         { "low half alone", { 3, 1 }, "\uFFFD" },
-        { "from the low half", { 3, 2 }, "\uFFFD" "b" },
+        { "from the low half", { 3, 2 },
+            "\uFFFD"
+            "b" },
         { "cut at the end", { 4, 100 }, "b" },
         { "at the end", { 5, 3 }, "" },
         { "past the end", { 10, 2 }, "" },
         { "empty", { 1, 0 }, "" },
-        { "length overflowing", { 1, plat::NotFound * 2 }, "\u2014\U0001F600" "b" },
+        { "length overflowing", { 1, plat::NotFound * 2 },
+            "\u2014\U0001F600"
+            "b" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(plat::substring(mixed, row.range), row.expected);
     }
-    EXPECT_EQ(plat::substringFrom(mixed, 2), "\U0001F600" "b");
+    EXPECT_EQ(plat::substringFrom(mixed, 2),
+        "\U0001F600"
+        "b");
     EXPECT_EQ(plat::substringFrom(mixed, 9), "");
     EXPECT_EQ(plat::substringTo(mixed, 2), "a\u2014");
     EXPECT_EQ(plat::substringTo(mixed, 99), mixed);
@@ -123,7 +138,12 @@ TEST(Text, SubstringRanges)
         }
     }
 
-    EXPECT_EQ(plat::substring("a\xFF" "b", { 0, 3 }), "a\uFFFD" "b") << "texts made are well-formed";
+    EXPECT_EQ(plat::substring("a\xFF"
+                              "b",
+                  { 0, 3 }),
+        "a\uFFFD"
+        "b")
+        << "texts made are well-formed";
 }
 
 TEST(Text, RangeHelpers)
@@ -173,8 +193,14 @@ TEST(Text, Search)
         { "Greek final sigma folds with sigma", "\u039F\u03A3", "\u03BF\u03C2", ci, { 0, 2 } },
         { "Cyrillic case-insensitive backwards", "\u0416\u0436", "\u0436", ci | back, { 1, 1 } },
         { "sharp s is one unit, not SS", "STRASSE", "stra\u00DFe", ci, none },
-        { "ill-formed text reads U+FFFD", "a\xFF" "b", "b", SearchOptions::None, { 2, 1 } },
-        { "ill-formed case-insensitive", "a\xFF" "B", "b", ci, { 2, 1 } },
+        { "ill-formed text reads U+FFFD",
+            "a\xFF"
+            "b",
+            "b", SearchOptions::None, { 2, 1 } },
+        { "ill-formed case-insensitive",
+            "a\xFF"
+            "B",
+            "b", ci, { 2, 1 } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -206,7 +232,8 @@ TEST(Text, AffixesReplacementTrimAndSplit)
     EXPECT_EQ(plat::trimCharacters("x", plat::CharacterSet()), "x");
 
     using List = std::vector<std::string>;
-    EXPECT_EQ(plat::componentsSeparatedByWhitespace(" Ordering  keyA\tkeyB\n\u2028keyC "), (List { "Ordering", "keyA", "keyB", "keyC" }));
+    EXPECT_EQ(plat::componentsSeparatedByWhitespace(" Ordering  keyA\tkeyB\n\u2028keyC "),
+        (List { "Ordering", "keyA", "keyB", "keyC" }));
     EXPECT_EQ(plat::componentsSeparatedByWhitespace(""), List {});
     EXPECT_EQ(plat::componentsSeparatedByWhitespace(" \t\n"), List {});
     EXPECT_EQ(plat::componentsSeparatedByString("a,,b", ","), (List { "a", "", "b" }));
@@ -254,7 +281,8 @@ TEST(Text, OneUnitCaseMapping)
         EXPECT_EQ(plat::uppercaseUnit(row.unit), row.upper);
         EXPECT_EQ(plat::lowercaseUnit(row.unit), row.lower);
     }
-    EXPECT_EQ(plat::uppercaseString("stra\u00DFe \u00E9t\u00E9 \U0001F600 \u0436"), "STRA\u00DFE \u00C9T\u00C9 \U0001F600 \u0416");
+    EXPECT_EQ(plat::uppercaseString("stra\u00DFe \u00E9t\u00E9 \U0001F600 \u0436"),
+        "STRA\u00DFE \u00C9T\u00C9 \U0001F600 \u0416");
     EXPECT_EQ(plat::lowercaseString("\u00C0\u00C9\u00CE ABC \u0391"), "\u00E0\u00E9\u00EE abc \u03B1");
     EXPECT_EQ(plat::uppercaseString("a\xFF"), "A\uFFFD");
 }
@@ -318,7 +346,9 @@ TEST(Text, LocalizedStandardCompareOrdersNamesAsPeopleExpect)
     };
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         for (std::size_t j = 0; j < ordered.size(); ++j) {
-            auto expected = i < j ? ComparisonResult::Ascending : i > j ? ComparisonResult::Descending : ComparisonResult::Same;
+            auto expected = i < j ? ComparisonResult::Ascending
+                : i > j           ? ComparisonResult::Descending
+                                  : ComparisonResult::Same;
             ASSERT_EQ(plat::localizedStandardCompare(ordered[i], ordered[j]), expected)
                 << '"' << ordered[i] << "\" vs \"" << ordered[j] << '"';
         }

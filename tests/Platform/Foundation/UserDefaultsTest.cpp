@@ -1,8 +1,8 @@
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileIO.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
-#include "Platform/Foundation/UserDefaults.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,8 +104,13 @@ TEST_F(UserDefaultsTest, SynchronisedValuesPersistAcrossAReload)
 {
     Dictionary nested { { "inner", Value(plat::Array { 1, "two", 3.5 }) } };
     const Dictionary values {
-        { "string", "text" }, { "integer", -42 }, { "real", 0.25 }, { "bool", true },
-        { "data", plat::Data { 0, 1, 255 } }, { "date", plat::Date { 12345.5 } }, { "dictionary", nested },
+        { "string", "text" },
+        { "integer", -42 },
+        { "real", 0.25 },
+        { "bool", true },
+        { "data", plat::Data { 0, 1, 255 } },
+        { "date", plat::Date { 12345.5 } },
+        { "dictionary", nested },
     };
     auto writer = make();
     auto reader = make();
@@ -300,8 +305,8 @@ TEST_F(UserDefaultsTest, ChangesPostTheDidChangeNotification)
     auto defaults = make();
     auto other = make();
     int count = 0;
-    auto token = plat::NotificationCenter::defaultCenter()->addObserver(plat::UserDefaultsDidChangeNotification,
-        defaults, [&](const plat::Notification& n) {
+    auto token = plat::NotificationCenter::defaultCenter()->addObserver(
+        plat::UserDefaultsDidChangeNotification, defaults, [&](const plat::Notification& n) {
             EXPECT_EQ(n.object(), defaults);
             ++count;
         });
@@ -313,11 +318,24 @@ TEST_F(UserDefaultsTest, ChangesPostTheDidChangeNotification)
     const Step steps[] = {
         { "set", [&] { defaults->setObject("a", "key"); }, 1 },
         { "same value again", [&] { defaults->setObject("a", "key"); }, 0 },
-        { "same number, other type", [&] { defaults->setObject(1, "number"); defaults->setBool(true, "number"); }, 2 },
+        { "same number, other type",
+            [&] {
+                defaults->setObject(1, "number");
+                defaults->setBool(true, "number");
+            },
+            2 },
         { "remove", [&] { defaults->removeObjectForKey("key"); }, 1 },
         { "remove what is absent", [&] { defaults->removeObjectForKey("key"); }, 0 },
-        { "register", [&] { defaults->registerDefaults({ { "key", "registered" } }); }, 0 },
-        { "replace a domain", [&] { defaults->setPersistentDomain({ { "g", 1 } }, UserDefaults::GlobalDomain); }, 1 },
+        { "register",
+            [&] {
+                defaults->registerDefaults({ { "key", "registered" } });
+            },
+            0 },
+        { "replace a domain",
+            [&] {
+                defaults->setPersistentDomain({ { "g", 1 } }, UserDefaults::GlobalDomain);
+            },
+            1 },
         { "remove a domain", [&] { defaults->removePersistentDomainForName(UserDefaults::GlobalDomain); }, 1 },
         { "another defaults object", [&] { other->setObject("b", "key"); }, 0 },
     };

@@ -87,7 +87,8 @@ TEST(Value, StringReadingRules)
         { "minus one", "-1", -1, true, -1 },
         { "decimal", "2.5e2z", 2, true, 250 },
         { "saturates", "99999999999999999999", std::numeric_limits<std::int64_t>::max(), true, 1e20 },
-        { "most negative", "-9223372036854775808", std::numeric_limits<std::int64_t>::min(), true, -9223372036854775808.0 },
+        { "most negative", "-9223372036854775808", std::numeric_limits<std::int64_t>::min(), true,
+            -9223372036854775808.0 },
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -135,7 +136,8 @@ TEST(Value, IntegersAndRealsCompareExactly)
         { "integer that the real holds exactly", plat::Value(twoTo53), plat::Value(double(twoTo53)), true },
         { "largest integer against 2^63", plat::Value(intMax), plat::Value(9223372036854775808.0), false },
         { "largest unsigned against 2^64", plat::Value(uintMax), plat::Value(18446744073709551616.0), false },
-        { "unsigned that the real holds exactly", plat::Value(uintMax - 2047), plat::Value(double(uintMax - 2047)), true },
+        { "unsigned that the real holds exactly", plat::Value(uintMax - 2047), plat::Value(double(uintMax - 2047)),
+            true },
         { "integer against a fraction", plat::Value(2), plat::Value(2.5), false },
         { "bool against a real", plat::Value(true), plat::Value(1.0), true },
         { "negative zero", plat::Value(0), plat::Value(-0.0), true },

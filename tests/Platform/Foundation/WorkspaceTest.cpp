@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Path.h"
 #include "Platform/Foundation/Workspace.h"
+#include "Platform/Foundation/Path.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +41,18 @@ TEST_F(WorkspaceTest, OpensOnlyTheAllowedSchemes)
         { "mailto", "mailto:someone@example.org?subject=Hi", nullptr },
         { "file", "file:///tmp/a%20b.txt", nullptr },
         { "another scheme", "ftp://example.org/",
-            "Workspace refuses to open \u201Cftp://example.org/\u201D: only http, https, mailto and file URLs are opened" },
+            "Workspace refuses to open \u201Cftp://example.org/\u201D: only http, https, mailto and file URLs are "
+            "opened" },
         { "script scheme", "javascript:alert(1)",
-            "Workspace refuses to open \u201Cjavascript:alert(1)\u201D: only http, https, mailto and file URLs are opened" },
+            "Workspace refuses to open \u201Cjavascript:alert(1)\u201D: only http, https, mailto and file URLs are "
+            "opened" },
         { "a scheme that merely starts like an allowed one", "https+x://example.org",
-            "Workspace refuses to open \u201Chttps+x://example.org\u201D: only http, https, mailto and file URLs are opened" },
+            "Workspace refuses to open \u201Chttps+x://example.org\u201D: only http, https, mailto and file URLs are "
+            "opened" },
         { "no scheme", "www.example.org", "Workspace refuses to open \u201Cwww.example.org\u201D: not a URL" },
         { "an option for the opener", "--help", "Workspace refuses to open \u201C--help\u201D: not a URL" },
-        { "scheme must start with a letter", "1http://x", "Workspace refuses to open \u201C1http://x\u201D: not a URL" },
+        { "scheme must start with a letter", "1http://x",
+            "Workspace refuses to open \u201C1http://x\u201D: not a URL" },
         { "blank inside", "https://a b", "Workspace refuses to open \u201Chttps://a b\u201D: not a URL" },
         { "control characters are escaped in the log", "https://a\nforged line",
             "Workspace refuses to open \u201Chttps://a\\x0Aforged line\u201D: not a URL" },

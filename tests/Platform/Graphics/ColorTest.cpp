@@ -12,8 +12,8 @@ using namespace plat;
 
 namespace {
 
-::testing::AssertionResult componentsNear(const Ref<Color>& color, std::vector<double> expected, double alpha,
-    double tolerance = 1e-9)
+::testing::AssertionResult componentsNear(
+    const Ref<Color>& color, std::vector<double> expected, double alpha, double tolerance = 1e-9)
 {
     if (!color)
         return ::testing::AssertionFailure() << "no colour";
@@ -66,18 +66,23 @@ TEST(ColorTest, ConversionsBetweenSpaces)
         double tolerance;
     };
     const Row rows[] = {
-        {"RGB family shares components", Color::calibratedRGB(0.2, 0.4, 0.6, 0.5), ColorSpace::deviceRGB(), {0.2, 0.4, 0.6}, 1e-12},
-        {"sRGB to generic RGB", Color::sRGB(1, 0.5, 0), ColorSpace::genericRGB(), {1, 0.5, 0}, 1e-12},
-        {"grey to RGB", Color::calibratedWhite(0.25), ColorSpace::sRGB(), {0.25, 0.25, 0.25}, 1e-12},
-        {"neutral RGB to grey stays exact", Color::sRGB(0.3, 0.3, 0.3), ColorSpace::genericGray(), {0.3}, 0},
-        {"red to grey takes its luma", Color::sRGB(1, 0, 0), ColorSpace::grayGamma22(), {0.299}, 1e-12},
-        {"CMYK key to RGB", Color::create(ColorSpace::genericCMYK(), {0, 0, 0, 0.5}), ColorSpace::sRGB(), {0.5, 0.5, 0.5}, 1e-12},
-        {"cyan ink to RGB", Color::create(ColorSpace::genericCMYK(), {1, 0, 0, 0}), ColorSpace::sRGB(), {0, 1, 1}, 1e-12},
-        {"RGB to CMYK", Color::sRGB(1, 0.5, 0), ColorSpace::genericCMYK(), {0, 0.5, 1, 0}, 1e-12},
-        {"linear mid grey", Color::create(ColorSpace::linearRGB(), {0.214041, 0.214041, 0.214041}), ColorSpace::sRGB(), {0.5, 0.5, 0.5}, 1e-5},
-        {"Lab white", Color::create(ColorSpace::genericLab(), {100, 0, 0}), ColorSpace::sRGB(), {1, 1, 1}, 2e-3},
-        {"Lab black", Color::create(ColorSpace::genericLab(), {0, 0, 0}), ColorSpace::sRGB(), {0, 0, 0}, 2e-3},
-        {"wide gamut white", Color::create(ColorSpace::wideGamutRGB1998(), {1, 1, 1}), ColorSpace::sRGB(), {1, 1, 1}, 2e-3},
+        { "RGB family shares components", Color::calibratedRGB(0.2, 0.4, 0.6, 0.5), ColorSpace::deviceRGB(),
+            { 0.2, 0.4, 0.6 }, 1e-12 },
+        { "sRGB to generic RGB", Color::sRGB(1, 0.5, 0), ColorSpace::genericRGB(), { 1, 0.5, 0 }, 1e-12 },
+        { "grey to RGB", Color::calibratedWhite(0.25), ColorSpace::sRGB(), { 0.25, 0.25, 0.25 }, 1e-12 },
+        { "neutral RGB to grey stays exact", Color::sRGB(0.3, 0.3, 0.3), ColorSpace::genericGray(), { 0.3 }, 0 },
+        { "red to grey takes its luma", Color::sRGB(1, 0, 0), ColorSpace::grayGamma22(), { 0.299 }, 1e-12 },
+        { "CMYK key to RGB", Color::create(ColorSpace::genericCMYK(), { 0, 0, 0, 0.5 }), ColorSpace::sRGB(),
+            { 0.5, 0.5, 0.5 }, 1e-12 },
+        { "cyan ink to RGB", Color::create(ColorSpace::genericCMYK(), { 1, 0, 0, 0 }), ColorSpace::sRGB(), { 0, 1, 1 },
+            1e-12 },
+        { "RGB to CMYK", Color::sRGB(1, 0.5, 0), ColorSpace::genericCMYK(), { 0, 0.5, 1, 0 }, 1e-12 },
+        { "linear mid grey", Color::create(ColorSpace::linearRGB(), { 0.214041, 0.214041, 0.214041 }),
+            ColorSpace::sRGB(), { 0.5, 0.5, 0.5 }, 1e-5 },
+        { "Lab white", Color::create(ColorSpace::genericLab(), { 100, 0, 0 }), ColorSpace::sRGB(), { 1, 1, 1 }, 2e-3 },
+        { "Lab black", Color::create(ColorSpace::genericLab(), { 0, 0, 0 }), ColorSpace::sRGB(), { 0, 0, 0 }, 2e-3 },
+        { "wide gamut white", Color::create(ColorSpace::wideGamutRGB1998(), { 1, 1, 1 }), ColorSpace::sRGB(),
+            { 1, 1, 1 }, 2e-3 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -96,22 +101,22 @@ TEST(ColorTest, ConversionEdges)
     EXPECT_FALSE(red->colorUsingColorSpace(ColorSpace::pattern()));
     EXPECT_FALSE(red->colorUsingColorSpace(nullptr));
     EXPECT_FALSE(red->colorUsingColorSpaceName("NoSuchSpace"));
-    EXPECT_TRUE(componentsNear(red->colorUsingColorSpaceName("CalibratedWhite"), {0.299}, 1));
-    EXPECT_FALSE(Color::create(ColorSpace::sRGB(), {1, 0}));
+    EXPECT_TRUE(componentsNear(red->colorUsingColorSpaceName("CalibratedWhite"), { 0.299 }, 1));
+    EXPECT_FALSE(Color::create(ColorSpace::sRGB(), { 1, 0 }));
     EXPECT_FALSE(Color::create(ColorSpace::pattern(), {}));
-    EXPECT_TRUE(componentsNear(Color::sRGB(2, -1, 0.5, 7), {1, 0, 0.5}, 1)) << "values clamp";
+    EXPECT_TRUE(componentsNear(Color::sRGB(2, -1, 0.5, 7), { 1, 0, 0.5 }, 1)) << "values clamp";
 }
 
 TEST(ColorTest, AlphaBlendHSBAndAccessors)
 {
     Ref<Color> base = Color::calibratedRGB(0, 0, 0, 1);
-    EXPECT_TRUE(componentsNear(base->colorWithAlphaComponent(0.25), {0, 0, 0}, 0.25));
-    EXPECT_TRUE(componentsNear(base->blendedColor(0.25, *Color::calibratedWhite(1, 0)), {0.25, 0.25, 0.25}, 0.75));
-    EXPECT_TRUE(componentsNear(base->blendedColor(3, *Color::sRGB(1, 0, 0)), {1, 0, 0}, 1)) << "fraction clamps";
+    EXPECT_TRUE(componentsNear(base->colorWithAlphaComponent(0.25), { 0, 0, 0 }, 0.25));
+    EXPECT_TRUE(componentsNear(base->blendedColor(0.25, *Color::calibratedWhite(1, 0)), { 0.25, 0.25, 0.25 }, 0.75));
+    EXPECT_TRUE(componentsNear(base->blendedColor(3, *Color::sRGB(1, 0, 0)), { 1, 0, 0 }, 1)) << "fraction clamps";
 
-    EXPECT_TRUE(componentsNear(Color::calibratedHSB(0, 1, 1), {1, 0, 0}, 1));
-    EXPECT_TRUE(componentsNear(Color::calibratedHSB(1.0 / 3, 1, 1), {0, 1, 0}, 1));
-    EXPECT_TRUE(componentsNear(Color::calibratedHSB(5.0 / 6, 1, 0.5), {0.5, 0, 0.5}, 1));
+    EXPECT_TRUE(componentsNear(Color::calibratedHSB(0, 1, 1), { 1, 0, 0 }, 1));
+    EXPECT_TRUE(componentsNear(Color::calibratedHSB(1.0 / 3, 1, 1), { 0, 1, 0 }, 1));
+    EXPECT_TRUE(componentsNear(Color::calibratedHSB(5.0 / 6, 1, 0.5), { 0.5, 0, 0.5 }, 1));
     double h, s, b;
     Color::calibratedRGB(0, 0.5, 1)->getHSB(&h, &s, &b);
     EXPECT_NEAR(h, 7.0 / 12, 1e-12);
@@ -147,8 +152,8 @@ TEST(ColorTest, SystemColorTable)
     EXPECT_FALSE(Color::systemColorNamed("Color"));
     EXPECT_FALSE(Color::systemColorNamed("controlText")) << "only the plain colours have short names";
     EXPECT_TRUE(Color::systemColorNamed("red")->isEqual(*Color::systemColorNamed("redColor")));
-    EXPECT_TRUE(componentsNear(Color::systemColorNamed("clear"), {0}, 0));
-    EXPECT_TRUE(componentsNear(Color::systemColorNamed("red"), {1, 0, 0}, 1));
+    EXPECT_TRUE(componentsNear(Color::systemColorNamed("clear"), { 0 }, 0));
+    EXPECT_TRUE(componentsNear(Color::systemColorNamed("red"), { 1, 0, 0 }, 1));
     EXPECT_EQ(Color::systemColorNamed("lightGrayColor")->colorSpace(), ColorSpace::calibratedWhite());
     auto light = Color::systemColorNamed("textColor", ColorLook::Light)->sRGBComponents();
     auto dark = Color::systemColorNamed("textColor", ColorLook::Dark)->sRGBComponents();
@@ -191,13 +196,13 @@ TEST(ColorSpaceTest, ICCProfileFromLcmsRoundTrips)
     EXPECT_EQ(space->hash(), again->hash());
 
     // Colours through the profile and back.
-    Ref<Color> color = Color::create(space, {0.2, 0.6, 0.9}, 0.5);
+    Ref<Color> color = Color::create(space, { 0.2, 0.6, 0.9 }, 0.5);
     ASSERT_TRUE(color);
-    EXPECT_TRUE(componentsNear(color->colorUsingColorSpace(ColorSpace::sRGB()), {0.2, 0.6, 0.9}, 0.5, 2e-3));
-    EXPECT_TRUE(componentsNear(Color::sRGB(0.2, 0.6, 0.9)->colorUsingColorSpace(space), {0.2, 0.6, 0.9}, 1, 2e-3));
+    EXPECT_TRUE(componentsNear(color->colorUsingColorSpace(ColorSpace::sRGB()), { 0.2, 0.6, 0.9 }, 0.5, 2e-3));
+    EXPECT_TRUE(componentsNear(Color::sRGB(0.2, 0.6, 0.9)->colorUsingColorSpace(space), { 0.2, 0.6, 0.9 }, 1, 2e-3));
 
     // Pixels both ways.
-    const std::uint8_t in[] = {0, 0, 0, 255, 255, 255, 10, 128, 250};
+    const std::uint8_t in[] = { 0, 0, 0, 255, 255, 255, 10, 128, 250 };
     std::uint8_t out[9] {};
     std::uint8_t back[9] {};
     ASSERT_TRUE(space->convertPixelsToSRGB(in, out, 3));
@@ -214,7 +219,7 @@ TEST(ColorSpaceTest, ICCGreyAndComponentCountMismatch)
     Ref<ColorSpace> space = ColorSpace::createWithICCProfile(grey, 1);
     ASSERT_TRUE(space);
     EXPECT_EQ(space->model(), ColorSpaceModel::Gray);
-    const std::uint8_t in[] = {0, 255};
+    const std::uint8_t in[] = { 0, 255 };
     std::uint8_t out[6] {};
     ASSERT_TRUE(space->convertPixelsToSRGB(in, out, 2));
     EXPECT_EQ(out[0], 0);
@@ -238,8 +243,8 @@ TEST(ColorSpaceTest, GarbageICCBytesAnswerNull)
         const char* name;
         Data bytes;
     };
-    const Row rows[] = {{"empty", {}}, {"noise", noise}, {"header only", header}, {"truncated", truncated},
-        {"one byte", {0x42}}};
+    const Row rows[] = { { "empty", {} }, { "noise", noise }, { "header only", header }, { "truncated", truncated },
+        { "one byte", { 0x42 } } };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Error error;
@@ -256,9 +261,9 @@ TEST(ColorSpaceTest, ProfileFixtures)
         std::size_t components;
     };
     static constexpr Row rows[] = {
-        {"icc/srgb.icc", ColorSpaceModel::RGB, 3},
-        {"icc/gray-gamma22.icc", ColorSpaceModel::Gray, 1},
-        {"icc/lab.icc", ColorSpaceModel::Lab, 3},
+        { "icc/srgb.icc", ColorSpaceModel::RGB, 3 },
+        { "icc/gray-gamma22.icc", ColorSpaceModel::Gray, 1 },
+        { "icc/lab.icc", ColorSpaceModel::Lab, 3 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
@@ -275,14 +280,14 @@ TEST(ColorSpaceTest, ProfileFixtures)
 
 TEST(ColorSpaceTest, NamedPixelConversions)
 {
-    const std::uint8_t cmyk[] = {0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255};
+    const std::uint8_t cmyk[] = { 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255 };
     std::uint8_t rgb[9] {};
     ASSERT_TRUE(ColorSpace::genericCMYK()->convertPixelsToSRGB(cmyk, rgb, 3));
-    const std::uint8_t expected[] = {255, 255, 255, 0, 255, 255, 0, 0, 0};
+    const std::uint8_t expected[] = { 255, 255, 255, 0, 255, 255, 0, 0, 0 };
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(rgb[i], expected[i]) << i;
 
-    const std::uint8_t lab[] = {255, 128, 128};
+    const std::uint8_t lab[] = { 255, 128, 128 };
     ASSERT_TRUE(ColorSpace::genericLab()->convertPixelsToSRGB(lab, rgb, 1));
     EXPECT_GE(rgb[0], 254);
     EXPECT_GE(rgb[1], 254);

@@ -48,16 +48,16 @@ TEST_F(CursorTest, StandardCursorsAreDrawnOnceWithTheirHotSpots)
         Point hotSpot;
     };
     const Row rows[] = {
-        {"arrow", Cursor::arrowCursor, {2, 1}},
-        {"I-beam", Cursor::IBeamCursor, {8, 8}},
-        {"pointing hand", Cursor::pointingHandCursor, {6, 1}},
-        {"crosshair", Cursor::crosshairCursor, {8, 8}},
-        {"resize left", Cursor::resizeLeftCursor, {8, 8}},
-        {"resize right", Cursor::resizeRightCursor, {8, 8}},
-        {"resize left and right", Cursor::resizeLeftRightCursor, {8, 8}},
-        {"resize up", Cursor::resizeUpCursor, {8, 8}},
-        {"resize down", Cursor::resizeDownCursor, {8, 8}},
-        {"resize up and down", Cursor::resizeUpDownCursor, {8, 8}},
+        { "arrow", Cursor::arrowCursor, { 2, 1 } },
+        { "I-beam", Cursor::IBeamCursor, { 8, 8 } },
+        { "pointing hand", Cursor::pointingHandCursor, { 6, 1 } },
+        { "crosshair", Cursor::crosshairCursor, { 8, 8 } },
+        { "resize left", Cursor::resizeLeftCursor, { 8, 8 } },
+        { "resize right", Cursor::resizeRightCursor, { 8, 8 } },
+        { "resize left and right", Cursor::resizeLeftRightCursor, { 8, 8 } },
+        { "resize up", Cursor::resizeUpCursor, { 8, 8 } },
+        { "resize down", Cursor::resizeDownCursor, { 8, 8 } },
+        { "resize up and down", Cursor::resizeUpDownCursor, { 8, 8 } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -65,7 +65,7 @@ TEST_F(CursorTest, StandardCursorsAreDrawnOnceWithTheirHotSpots)
         ASSERT_TRUE(cursor);
         EXPECT_EQ(row.make(), cursor) << "made once";
         EXPECT_EQ(cursor->hotSpot(), row.hotSpot);
-        EXPECT_EQ(cursor->image()->size(), (Size {16, 16}));
+        EXPECT_EQ(cursor->image()->size(), (Size { 16, 16 }));
         EXPECT_GT(inkPixels(*cursor), 10u);
     }
     // The one-sided arrows are mirror images of each other: the left one has ink at the far left.
@@ -85,7 +85,7 @@ TEST_F(CursorTest, CurrentCursorSetPushAndPop)
     Cursor::pointingHandCursor()->push();
     Cursor::crosshairCursor()->push();
     EXPECT_EQ(Cursor::currentCursor(), Cursor::crosshairCursor());
-    EXPECT_EQ(Cursor::pushedCursors(), (std::vector {Cursor::IBeamCursor(), Cursor::pointingHandCursor()}));
+    EXPECT_EQ(Cursor::pushedCursors(), (std::vector { Cursor::IBeamCursor(), Cursor::pointingHandCursor() }));
     Cursor::pop();
     EXPECT_EQ(Cursor::currentCursor(), Cursor::pointingHandCursor());
     Cursor::pop();
@@ -93,7 +93,7 @@ TEST_F(CursorTest, CurrentCursorSetPushAndPop)
     Cursor::pop(); // nothing pushed: nothing changes
     EXPECT_EQ(Cursor::currentCursor(), Cursor::IBeamCursor());
 
-    Ref<Cursor> custom = Cursor::create(Image::create({8, 8}), {3, 4});
+    Ref<Cursor> custom = Cursor::create(Image::create({ 8, 8 }), { 3, 4 });
     ASSERT_TRUE(custom);
     custom->set();
     EXPECT_EQ(Cursor::currentCursor(), custom);
@@ -118,8 +118,8 @@ TEST(AppearanceTest, BuiltInAppearancesAndCurrent)
 TEST(AppearanceTest, FilesLoadAndRegister)
 {
     test::TempDir dir;
-    Dictionary root {{"Name", "TestStudioDark"}, {"Look", "Dark"},
-        {"Settings", Dictionary {{"Material", 5}, {"TintColor", "blue"}}}};
+    Dictionary root { { "Name", "TestStudioDark" }, { "Look", "Dark" },
+        { "Settings", Dictionary { { "Material", 5 }, { "TintColor", "blue" } } } };
     std::string path = (dir / "Studio.appearance.plist").string();
     ASSERT_TRUE(PropertyList::writeFile(path, Value(root), PropertyList::Format::XML));
 
@@ -147,8 +147,8 @@ TEST(AppearanceTest, BundlesHoldAppearancesAndImages)
     test::TempDir dir;
     std::string resources = (dir / "Look.bundle/Resources").string();
     std::filesystem::create_directories(resources);
-    ASSERT_TRUE(PropertyList::writeFile(resources + "/Studio.v2.appearance",
-        Value(Dictionary {{"Look", "Dark"}}), PropertyList::Format::Binary));
+    ASSERT_TRUE(PropertyList::writeFile(
+        resources + "/Studio.v2.appearance", Value(Dictionary { { "Look", "Dark" } }), PropertyList::Format::Binary));
     Ref<Bitmap> bitmap = Bitmap::create(3, 2);
     ASSERT_TRUE(bitmap->writePNG(resources + "/Play.png"));
     std::filesystem::create_directories(resources + "/Icons");
@@ -165,11 +165,11 @@ TEST(AppearanceTest, BundlesHoldAppearancesAndImages)
     EXPECT_EQ(error.localizedDescription(),
         "The bundle \"" + bundle->bundlePath() + "\" has no appearance named \"Missing\".");
 
-    for (const char* name : {"Play", "Play.png", "Icons/Stop"}) {
+    for (const char* name : { "Play", "Play.png", "Icons/Stop" }) {
         SCOPED_TRACE(name);
         Ref<Image> image = Image::imageForResource(*bundle, name);
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->size(), (Size {3, 2}));
+        EXPECT_EQ(image->size(), (Size { 3, 2 }));
     }
     Error none;
     EXPECT_FALSE(Image::imageForResource(*bundle, "Pause", &none));
@@ -185,10 +185,10 @@ TEST(AppearanceTest, BadFilesGiveErrors)
         std::string problem;
     };
     const Row rows[] = {
-        {"root not a dictionary", Value(Array {1, 2}), "its root is not a dictionary"},
-        {"name not a string", Value(Dictionary {{"Name", 3}}), "Name is not a non-empty string"},
-        {"unknown look", Value(Dictionary {{"Look", "Sepia"}}), "Look is neither \"Light\" nor \"Dark\""},
-        {"settings not a dictionary", Value(Dictionary {{"Settings", "none"}}), "Settings is not a dictionary"},
+        { "root not a dictionary", Value(Array { 1, 2 }), "its root is not a dictionary" },
+        { "name not a string", Value(Dictionary { { "Name", 3 } }), "Name is not a non-empty string" },
+        { "unknown look", Value(Dictionary { { "Look", "Sepia" } }), "Look is neither \"Light\" nor \"Dark\"" },
+        { "settings not a dictionary", Value(Dictionary { { "Settings", "none" } }), "Settings is not a dictionary" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -196,7 +196,8 @@ TEST(AppearanceTest, BadFilesGiveErrors)
         ASSERT_TRUE(PropertyList::writeFile(path, row.root, PropertyList::Format::XML));
         Error error;
         EXPECT_FALSE(Appearance::createWithContentsOfFile(path, &error));
-        EXPECT_EQ(error.localizedDescription(), "The appearance file \"" + path + "\" could not be read: " + row.problem + ".");
+        EXPECT_EQ(error.localizedDescription(),
+            "The appearance file \"" + path + "\" could not be read: " + row.problem + ".");
     }
     std::string garbage = dir.write("Garbage.plist", "not a property list");
     Error error;
@@ -213,9 +214,9 @@ TEST(AppearanceTest, CompositeIsMadeByNameAndAnswersInOrder)
     ASSERT_TRUE(composite);
     EXPECT_EQ(composite->name(), "");
 
-    Ref<Appearance> specific = Appearance::create("Specific", ColorLook::Dark, {{"Material", 1}});
-    Ref<Appearance> base = Appearance::create("Base", ColorLook::Light, {{"Material", 5}, {"Tint", "graphite"}});
-    composite->setAppearances({specific, nullptr, base, Appearance::named(Appearance::NameVibrantDark)});
+    Ref<Appearance> specific = Appearance::create("Specific", ColorLook::Dark, { { "Material", 1 } });
+    Ref<Appearance> base = Appearance::create("Base", ColorLook::Light, { { "Material", 5 }, { "Tint", "graphite" } });
+    composite->setAppearances({ specific, nullptr, base, Appearance::named(Appearance::NameVibrantDark) });
     ASSERT_EQ(composite->appearances().size(), 3u);
     EXPECT_EQ(composite->appearances()[1], base);
     EXPECT_EQ(composite->name(), "Specific");

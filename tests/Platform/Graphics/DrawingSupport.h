@@ -18,8 +18,9 @@ using ARGB = std::array<std::uint8_t, 4>;
 /// 'B' blue, all opaque.
 inline const std::map<char, ARGB>& pixelLegend()
 {
-    static const std::map<char, ARGB> s_legend = {{'.', {0, 0, 0, 0}}, {'K', {255, 0, 0, 0}},
-        {'W', {255, 255, 255, 255}}, {'R', {255, 255, 0, 0}}, {'G', {255, 0, 255, 0}}, {'B', {255, 0, 0, 255}}};
+    static const std::map<char, ARGB> s_legend
+        = { { '.', { 0, 0, 0, 0 } }, { 'K', { 255, 0, 0, 0 } }, { 'W', { 255, 255, 255, 255 } },
+              { 'R', { 255, 255, 0, 0 } }, { 'G', { 255, 0, 255, 0 } }, { 'B', { 255, 0, 0, 255 } } };
     return s_legend;
 }
 

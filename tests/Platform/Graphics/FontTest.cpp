@@ -1,7 +1,7 @@
+#include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Color.h"
-#include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/GraphicsContext.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST(FontTest, SystemFontsUseThePinnedFamily)
         ControlSize size;
         double points;
     };
-    for (Row row : {Row {ControlSize::Regular, 13}, Row {ControlSize::Small, 11}, Row {ControlSize::Mini, 9}})
+    for (Row row : { Row { ControlSize::Regular, 13 }, Row { ControlSize::Small, 11 }, Row { ControlSize::Mini, 9 } })
         EXPECT_EQ(Font::systemFontSizeForControlSize(row.size), row.points);
 
     Ref<Font> italic = Font::systemFontOfSize(11)->withTraits(ItalicFontMask);
@@ -61,11 +61,11 @@ TEST(FontTest, MeasurementsAreStable)
     // Pinned: the text system sees only its own copy of the family, unhinted, at 72 dpi.
     Ref<Font> font = Font::systemFontOfSize(13);
     Size hello = font->sizeOfString("Hello, world");
-    EXPECT_EQ(hello, (Size {77.013671875, 15.1328125}));
-    EXPECT_EQ(Font::systemFontOfSize(11)->sizeOfString("00:00:00:00"), (Size {67.1103515625, 12.8046875}));
+    EXPECT_EQ(hello, (Size { 77.013671875, 15.1328125 }));
+    EXPECT_EQ(Font::systemFontOfSize(11)->sizeOfString("00:00:00:00"), (Size { 67.1103515625, 12.8046875 }));
     EXPECT_NEAR(hello.height, font->lineHeight(), 0.5);
     EXPECT_EQ(font->sizeOfString("Hello, world"), hello) << "the same text measures the same";
-    EXPECT_EQ(font->sizeOfString(""), (Size {0, hello.height}));
+    EXPECT_EQ(font->sizeOfString(""), (Size { 0, hello.height }));
     // The system family's digits all have one width.
     EXPECT_EQ(font->sizeOfString("1111").width, font->sizeOfString("8888").width);
     EXPECT_GT(Font::boldSystemFontOfSize(13)->sizeOfString("Hello, world").width, hello.width);
@@ -75,8 +75,8 @@ TEST(FontTest, MeasurementsAreStable)
 
 TEST(AttributedStringTest, RunsCountUTF16Units)
 {
-    AttributedString text("Héllo ", {Font::systemFontOfSize(13), Color::sRGB(1, 0, 0)});
-    text.append("𝄞!", {Font::boldSystemFontOfSize(13)});
+    AttributedString text("Héllo ", { Font::systemFontOfSize(13), Color::sRGB(1, 0, 0) });
+    text.append("𝄞!", { Font::boldSystemFontOfSize(13) });
     text.append("", {});
     ASSERT_EQ(text.runs().size(), 2u);
     EXPECT_EQ(text.length(), 9u);
@@ -86,20 +86,20 @@ TEST(AttributedStringTest, RunsCountUTF16Units)
 
     AttributedString plain("Hello, world");
     EXPECT_EQ(plain.size(), Font::systemFontOfSize(13)->sizeOfString("Hello, world"));
-    AttributedString kerned("Hello, world", {nullptr, nullptr, UnderlineStyle::Single, 1.0});
+    AttributedString kerned("Hello, world", { nullptr, nullptr, UnderlineStyle::Single, 1.0 });
     EXPECT_NEAR(kerned.size().width, plain.size().width + 11, 0.5) << "one point in each of the 11 gaps";
     EXPECT_GT(plain.sizeWithWidth(30).height, plain.size().height) << "narrow widths wrap";
 
     // Bytes that are not UTF-8 measure and draw as replacement characters.
-    AttributedString broken("a\xff\xfe", {Font::systemFontOfSize(13), Color::sRGB(1, 0, 0)});
-    broken.append("b", {Font::boldSystemFontOfSize(13)});
+    AttributedString broken("a\xff\xfe", { Font::systemFontOfSize(13), Color::sRGB(1, 0, 0) });
+    broken.append("b", { Font::boldSystemFontOfSize(13) });
     EXPECT_EQ(broken.string(), "a\uFFFD\uFFFDb");
     EXPECT_EQ(broken.runs()[1].location, 3u);
     EXPECT_GT(broken.size().width, 0);
     EXPECT_GT(Font::systemFontOfSize(13)->sizeOfString("\xc3").width, 0);
     Ref<Bitmap> bitmap = Bitmap::create(40, 20);
     GraphicsContext::push(GraphicsContext::create(bitmap));
-    broken.drawAtPoint({0, 0});
+    broken.drawAtPoint({ 0, 0 });
     GraphicsContext::pop();
 }
 
@@ -109,14 +109,15 @@ TEST(AttributedStringTest, DrawingPutsInkWhereTheTextIs)
         const char* name;
         CoordinateOrigin origin;
     };
-    for (Row row : {Row {"unflipped", CoordinateOrigin::BottomLeft}, Row {"flipped", CoordinateOrigin::TopLeft}}) {
+    for (Row row :
+        { Row { "unflipped", CoordinateOrigin::BottomLeft }, Row { "flipped", CoordinateOrigin::TopLeft } }) {
         SCOPED_TRACE(row.name);
         Ref<Bitmap> bitmap = Bitmap::create(60, 40);
         Ref<GraphicsContext> context = GraphicsContext::create(bitmap, row.origin);
         GraphicsContext::push(context);
-        AttributedString text("HH", {Font::boldSystemFontOfSize(20), Color::sRGB(0, 0, 1)});
+        AttributedString text("HH", { Font::boldSystemFontOfSize(20), Color::sRGB(0, 0, 1) });
         // The text's box sits at the top-left corner in both origins.
-        Point at = row.origin == CoordinateOrigin::TopLeft ? Point {0, 0} : Point {0, 40 - text.size().height};
+        Point at = row.origin == CoordinateOrigin::TopLeft ? Point { 0, 0 } : Point { 0, 40 - text.size().height };
         text.drawAtPoint(at);
         GraphicsContext::pop();
 
@@ -144,8 +145,8 @@ TEST(AttributedStringTest, DrawInRectWrapsAndClips)
     Ref<Bitmap> bitmap = Bitmap::create(40, 40);
     Ref<GraphicsContext> context = GraphicsContext::create(bitmap, CoordinateOrigin::TopLeft);
     GraphicsContext::push(context);
-    AttributedString text("HHHH HHHH HHHH", {Font::systemFontOfSize(10), nullptr});
-    text.drawInRect({{0, 0}, {30, 20}});
+    AttributedString text("HHHH HHHH HHHH", { Font::systemFontOfSize(10), nullptr });
+    text.drawInRect({ { 0, 0 }, { 30, 20 } });
     GraphicsContext::pop();
     bool inkInside = false;
     for (std::size_t y = 0; y < 40; ++y) {
@@ -165,7 +166,7 @@ TEST(AttributedStringTest, ItalicIsSlantedWhenTheFamilyHasNoItalicFace)
     auto render = [](const Ref<Font>& font) {
         Ref<Bitmap> bitmap = Bitmap::create(20, 20);
         GraphicsContext::push(GraphicsContext::create(bitmap, CoordinateOrigin::TopLeft));
-        AttributedString("l", {font, nullptr}).drawAtPoint({5, 0});
+        AttributedString("l", { font, nullptr }).drawAtPoint({ 5, 0 });
         GraphicsContext::pop();
         // The leftmost ink column of the top and of the bottom rows of the stem.
         auto leftmost = [&](std::size_t y) {

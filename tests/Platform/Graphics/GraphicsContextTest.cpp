@@ -43,7 +43,7 @@ protected:
             Ref<GraphicsContext> c = GraphicsContext::create(copy);
             c->setCompositingOperation(CompositingOperation::Copy);
             c->setImageInterpolation(ImageInterpolation::None);
-            c->drawImage(*read, {{0, 0}, {double(copy->width()), double(copy->height())}});
+            c->drawImage(*read, { { 0, 0 }, { double(copy->width()), double(copy->height()) } });
         }
         return copy;
     }
@@ -63,16 +63,16 @@ protected:
 // A 2 × 2 image: red, green on the first row; blue, white on the second.
 Ref<BitmapImage> quadImage()
 {
-    auto pixels = std::make_shared<Data>(Data {255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255});
-    return BitmapImage::create({2, 2, 8, 32, 8, AlphaInfo::PremultipliedFirst, ColorSpace::sRGB()}, pixels);
+    auto pixels = std::make_shared<Data>(Data { 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255 });
+    return BitmapImage::create({ 2, 2, 8, 32, 8, AlphaInfo::PremultipliedFirst, ColorSpace::sRGB() }, pixels);
 }
 
 GraphicsPath ringPath()
 {
     auto rect = [](double x0, double y0, double x1, double y1) {
-        return std::vector<PathElement> {{PathElementType::MoveTo, {Point {x0, y0}}},
-            {PathElementType::LineTo, {Point {x1, y0}}}, {PathElementType::LineTo, {Point {x1, y1}}},
-            {PathElementType::LineTo, {Point {x0, y1}}}, {PathElementType::ClosePath, {}}};
+        return std::vector<PathElement> { { PathElementType::MoveTo, { Point { x0, y0 } } },
+            { PathElementType::LineTo, { Point { x1, y0 } } }, { PathElementType::LineTo, { Point { x1, y1 } } },
+            { PathElementType::LineTo, { Point { x0, y1 } } }, { PathElementType::ClosePath, {} } };
     };
     auto elements = rect(0, 0, 6, 6);
     auto inner = rect(2, 2, 4, 4);
@@ -86,16 +86,16 @@ TEST_F(DrawingTest, FilledRectLandsOnExactPixelsInBothOrigins)
 {
     make(6, 4);
     Color::systemColorNamed("red")->set();
-    context->fillRect({{1, 1}, {3, 2}});
-    EXPECT_TRUE(hasPixels(*throughPNG(), {"......", ".RRR..", ".RRR..", "......"}));
+    context->fillRect({ { 1, 1 }, { 3, 2 } });
+    EXPECT_TRUE(hasPixels(*throughPNG(), { "......", ".RRR..", ".RRR..", "......" }));
     EXPECT_EQ(context->ctm(), AffineTransform::identity());
 
     GraphicsContext::pop();
     make(6, 4, CoordinateOrigin::TopLeft);
     Color::sRGB(0, 0, 1)->setFill();
-    context->fillRect({{0, 0}, {2, 1}});
-    EXPECT_TRUE(hasPixels(*bitmap, {"BB....", "......", "......", "......"}));
-    EXPECT_EQ(context->ctm(), (AffineTransform {1, 0, 0, -1, 0, 4}));
+    context->fillRect({ { 0, 0 }, { 2, 1 } });
+    EXPECT_TRUE(hasPixels(*bitmap, { "BB....", "......", "......", "......" }));
+    EXPECT_EQ(context->ctm(), (AffineTransform { 1, 0, 0, -1, 0, 4 }));
     EXPECT_TRUE(context->isFlipped());
 }
 
@@ -105,15 +105,15 @@ TEST_F(DrawingTest, EvenOddClipLeavesTheHoleAndNonZeroFillsIt)
     context->saveGraphicsState();
     context->clipToPath(ringPath(), WindingRule::EvenOdd);
     Color::sRGB(0, 1, 0)->setFill();
-    context->fillRect({{0, 0}, {6, 6}});
+    context->fillRect({ { 0, 0 }, { 6, 6 } });
     context->restoreGraphicsState();
-    EXPECT_TRUE(hasPixels(*throughPNG(), {"GGGGGG", "GGGGGG", "GG..GG", "GG..GG", "GGGGGG", "GGGGGG"}));
+    EXPECT_TRUE(hasPixels(*throughPNG(), { "GGGGGG", "GGGGGG", "GG..GG", "GG..GG", "GGGGGG", "GGGGGG" }));
 
     // Both squares wind the same way, so the non-zero rule fills the middle too.
     bitmap->clear();
     Color::sRGB(0, 1, 0)->setFill();
     context->fillPath(ringPath(), WindingRule::NonZero);
-    EXPECT_TRUE(hasPixels(*bitmap, {"GGGGGG", "GGGGGG", "GGGGGG", "GGGGGG", "GGGGGG", "GGGGGG"}));
+    EXPECT_TRUE(hasPixels(*bitmap, { "GGGGGG", "GGGGGG", "GGGGGG", "GGGGGG", "GGGGGG", "GGGGGG" }));
 }
 
 TEST_F(DrawingTest, PatternColorTilesTheImageUpright)
@@ -121,14 +121,14 @@ TEST_F(DrawingTest, PatternColorTilesTheImageUpright)
     make(6, 4);
     Ref<PatternColor> pattern = PatternColor::create(quadImage());
     pattern->set();
-    context->fillRect({{0, 0}, {6, 4}});
-    EXPECT_TRUE(hasPixels(*throughPNG(), {"RGRGRG", "BWBWBW", "RGRGRG", "BWBWBW"}));
+    context->fillRect({ { 0, 0 }, { 6, 4 } });
+    EXPECT_TRUE(hasPixels(*throughPNG(), { "RGRGRG", "BWBWBW", "RGRGRG", "BWBWBW" }));
 
     // At half alpha the pattern is faded uniformly.
     bitmap->clear();
     pattern->colorWithAlphaComponent(0.5)->setFill();
-    context->fillRect({{0, 0}, {1, 1}});
-    EXPECT_EQ(bitmap->pixelAt(0, 3), (test::ARGB {128, 0, 0, 128}));
+    context->fillRect({ { 0, 0 }, { 1, 1 } });
+    EXPECT_EQ(bitmap->pixelAt(0, 3), (test::ARGB { 128, 0, 0, 128 }));
 }
 
 TEST_F(DrawingTest, CompositingOperationsStayInsideTheShape)
@@ -139,25 +139,25 @@ TEST_F(DrawingTest, CompositingOperationsStayInsideTheShape)
         test::ARGB inside;
     };
     const Row rows[] = {
-        {"source over blends", CompositingOperation::SourceOver, {255, 128, 0, 127}},
-        {"copy replaces", CompositingOperation::Copy, {128, 128, 0, 0}},
-        {"destination out erases by source alpha", CompositingOperation::DestinationOut, {127, 0, 0, 127}},
-        {"clear clears", CompositingOperation::Clear, {0, 0, 0, 0}},
-        {"source atop keeps destination alpha", CompositingOperation::SourceAtop, {255, 128, 0, 127}},
-        {"destination in keeps where source is", CompositingOperation::DestinationIn, {128, 0, 0, 128}},
+        { "source over blends", CompositingOperation::SourceOver, { 255, 128, 0, 127 } },
+        { "copy replaces", CompositingOperation::Copy, { 128, 128, 0, 0 } },
+        { "destination out erases by source alpha", CompositingOperation::DestinationOut, { 127, 0, 0, 127 } },
+        { "clear clears", CompositingOperation::Clear, { 0, 0, 0, 0 } },
+        { "source atop keeps destination alpha", CompositingOperation::SourceAtop, { 255, 128, 0, 127 } },
+        { "destination in keeps where source is", CompositingOperation::DestinationIn, { 128, 0, 0, 128 } },
     };
     make(3, 1);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         context->setCompositingOperation(CompositingOperation::SourceOver);
         Color::sRGB(0, 0, 1)->setFill();
-        context->fillRect({{0, 0}, {3, 1}});
+        context->fillRect({ { 0, 0 }, { 3, 1 } });
         Color::sRGB(1, 0, 0, 0.5)->setFill();
         context->setCompositingOperation(row.operation);
-        context->fillRect({{1, 0}, {1, 1}});
+        context->fillRect({ { 1, 0 }, { 1, 1 } });
         EXPECT_EQ(bitmap->pixelAt(1, 0), row.inside);
-        EXPECT_EQ(bitmap->pixelAt(0, 0), (test::ARGB {255, 0, 0, 255})) << "outside the shape is untouched";
-        EXPECT_EQ(bitmap->pixelAt(2, 0), (test::ARGB {255, 0, 0, 255}));
+        EXPECT_EQ(bitmap->pixelAt(0, 0), (test::ARGB { 255, 0, 0, 255 })) << "outside the shape is untouched";
+        EXPECT_EQ(bitmap->pixelAt(2, 0), (test::ARGB { 255, 0, 0, 255 }));
     }
 }
 
@@ -169,9 +169,9 @@ TEST_F(DrawingTest, GlobalAlphaAndStateStack)
     context->setLineWidth(3);
     context->setCompositingOperation(CompositingOperation::Copy);
     Color::sRGB(1, 1, 1)->setFill();
-    context->fillRect({{0, 0}, {1, 1}});
+    context->fillRect({ { 0, 0 }, { 1, 1 } });
     context->restoreGraphicsState();
-    EXPECT_EQ(bitmap->pixelAt(0, 0), (test::ARGB {128, 128, 128, 128}));
+    EXPECT_EQ(bitmap->pixelAt(0, 0), (test::ARGB { 128, 128, 128, 128 }));
     EXPECT_EQ(context->alpha(), 1.0);
     EXPECT_EQ(context->lineWidth(), 1.0);
     EXPECT_EQ(context->compositingOperation(), CompositingOperation::SourceOver);
@@ -183,43 +183,44 @@ TEST_F(DrawingTest, StrokeAndFrameRect)
 {
     make(5, 5);
     Color::sRGB(1, 0, 0)->set();
-    context->frameRect({{0, 0}, {5, 5}});
-    EXPECT_TRUE(hasPixels(*bitmap, {"RRRRR", "R...R", "R...R", "R...R", "RRRRR"}));
+    context->frameRect({ { 0, 0 }, { 5, 5 } });
+    EXPECT_TRUE(hasPixels(*bitmap, { "RRRRR", "R...R", "R...R", "R...R", "RRRRR" }));
 
     bitmap->clear();
     context->setLineWidth(1);
     // Centred on x = 2.5: exactly the middle column.
-    context->strokePath(GraphicsPath({{PathElementType::MoveTo, {Point {2.5, 0}}}, {PathElementType::LineTo, {Point {2.5, 5}}}}));
-    EXPECT_TRUE(hasPixels(*bitmap, {"..R..", "..R..", "..R..", "..R..", "..R.."}));
+    context->strokePath(GraphicsPath(
+        { { PathElementType::MoveTo, { Point { 2.5, 0 } } }, { PathElementType::LineTo, { Point { 2.5, 5 } } } }));
+    EXPECT_TRUE(hasPixels(*bitmap, { "..R..", "..R..", "..R..", "..R..", "..R.." }));
 }
 
 TEST_F(DrawingTest, ImagesDrawUprightAndFlipWhereAsked)
 {
     make(2, 2);
-    context->drawImage(*quadImage(), {{0, 0}, {2, 2}});
-    EXPECT_TRUE(hasPixels(*bitmap, {"RG", "BW"}));
+    context->drawImage(*quadImage(), { { 0, 0 }, { 2, 2 } });
+    EXPECT_TRUE(hasPixels(*bitmap, { "RG", "BW" }));
 
     GraphicsContext::pop();
     make(2, 2, CoordinateOrigin::TopLeft);
     Ref<Image> image = Image::createWithBitmapImage(quadImage());
-    image->drawInRect({{0, 0}, {2, 2}});
-    EXPECT_TRUE(hasPixels(*bitmap, {"RG", "BW"})) << "respecting the flip keeps the top up";
-    image->drawInRect({{0, 0}, {2, 2}}, {}, CompositingOperation::Copy, 1.0, ImageFlipping::IgnoreFlipped);
-    EXPECT_TRUE(hasPixels(*bitmap, {"BW", "RG"}));
+    image->drawInRect({ { 0, 0 }, { 2, 2 } });
+    EXPECT_TRUE(hasPixels(*bitmap, { "RG", "BW" })) << "respecting the flip keeps the top up";
+    image->drawInRect({ { 0, 0 }, { 2, 2 } }, {}, CompositingOperation::Copy, 1.0, ImageFlipping::IgnoreFlipped);
+    EXPECT_TRUE(hasPixels(*bitmap, { "BW", "RG" }));
 
     // A source rect picks part of the image: its bottom-right point, scaled up.
     bitmap->clear();
-    image->drawInRect({{0, 0}, {2, 2}}, {{1, 0}, {1, 1}}, CompositingOperation::SourceOver, 1.0);
-    EXPECT_TRUE(hasPixels(*bitmap, {"WW", "WW"}));
+    image->drawInRect({ { 0, 0 }, { 2, 2 } }, { { 1, 0 }, { 1, 1 } }, CompositingOperation::SourceOver, 1.0);
+    EXPECT_TRUE(hasPixels(*bitmap, { "WW", "WW" }));
 }
 
 TEST_F(DrawingTest, DrawingIntoAnImage)
 {
     Ref<GraphicsContext> before = GraphicsContext::current();
-    Ref<Image> image = Image::createByDrawing({3, 2}, [](GraphicsContext& c) {
+    Ref<Image> image = Image::createByDrawing({ 3, 2 }, [](GraphicsContext& c) {
         EXPECT_EQ(GraphicsContext::current().get(), &c);
         Color::sRGB(0, 0, 1)->setFill();
-        c.fillRect({{0, 0}, {1, 1}});
+        c.fillRect({ { 0, 0 }, { 1, 1 } });
     });
     ASSERT_TRUE(image);
     EXPECT_EQ(GraphicsContext::current(), before);
@@ -233,19 +234,19 @@ TEST_F(DrawingTest, DrawingIntoAnImage)
     // lockFocus keeps what was there and adds to it.
     image->lockFocus();
     Color::sRGB(1, 0, 0)->setFill();
-    GraphicsContext::current()->fillRect({{2, 1}, {1, 1}});
+    GraphicsContext::current()->fillRect({ { 2, 1 }, { 1, 1 } });
     image->unlockFocus();
     raster = image->bitmapImage();
     EXPECT_TRUE(raster->colorAtX(0, 1)->isEqual(*Color::sRGB(0, 0, 1)));
     EXPECT_TRUE(raster->colorAtX(2, 0)->isEqual(*Color::sRGB(1, 0, 0)));
-    EXPECT_FALSE(Image::createByDrawing({0, 5}, {}));
+    EXPECT_FALSE(Image::createByDrawing({ 0, 5 }, {}));
 }
 
 TEST_F(DrawingTest, LinearGradientRunsBetweenItsStops)
 {
     make(4, 1);
-    std::vector<GradientStop> stops {{0, Color::sRGB(0, 0, 0)}, {1, Color::sRGB(1, 1, 1)}};
-    context->drawLinearGradient(stops, {0, 0}, {4, 0});
+    std::vector<GradientStop> stops { { 0, Color::sRGB(0, 0, 0) }, { 1, Color::sRGB(1, 1, 1) } };
+    context->drawLinearGradient(stops, { 0, 0 }, { 4, 0 });
     int previous = -1;
     for (std::size_t x = 0; x < 4; ++x) {
         auto p = bitmap->pixelAt(x, 0);
@@ -258,10 +259,10 @@ TEST_F(DrawingTest, LinearGradientRunsBetweenItsStops)
 
     // Without extension nothing is painted past the end.
     bitmap->clear();
-    context->drawLinearGradient(stops, {0, 0}, {2, 0});
+    context->drawLinearGradient(stops, { 0, 0 }, { 2, 0 });
     EXPECT_EQ(bitmap->pixelAt(3, 0)[0], 0);
-    context->drawLinearGradient(stops, {0, 0}, {2, 0}, GradientExtent::AfterEnd);
-    EXPECT_EQ(bitmap->pixelAt(3, 0), (test::ARGB {255, 255, 255, 255}));
+    context->drawLinearGradient(stops, { 0, 0 }, { 2, 0 }, GradientExtent::AfterEnd);
+    EXPECT_EQ(bitmap->pixelAt(3, 0), (test::ARGB { 255, 255, 255, 255 }));
 }
 
 TEST(GraphicsContextStackTest, PushPopAndCurrent)
@@ -278,7 +279,7 @@ TEST(GraphicsContextStackTest, PushPopAndCurrent)
     EXPECT_FALSE(GraphicsContext::current());
     // Drawing calls without a context do nothing.
     Color::sRGB(1, 0, 0)->set();
-    Image::createWithBitmapImage(quadImage())->drawInRect({{0, 0}, {1, 1}});
+    Image::createWithBitmapImage(quadImage())->drawInRect({ { 0, 0 }, { 1, 1 } });
 }
 
 TEST(BitmapImageTest, FormatsAreChecked)
@@ -291,19 +292,19 @@ TEST(BitmapImageTest, FormatsAreChecked)
         bool valid;
     };
     const Row rows[] = {
-        {"RGBA 8", {2, 2, 8, 32, 8, AlphaInfo::Last, ColorSpace::sRGB()}, 16, true},
-        {"RGB 16 without alpha", {2, 1, 16, 48, 12, AlphaInfo::None, ColorSpace::sRGB()}, 12, true},
-        {"grey 8 with padded rows", {3, 2, 8, 8, 4, AlphaInfo::None, ColorSpace::genericGray()}, 7, true},
-        {"CMYK skip first", {1, 1, 8, 40, 5, AlphaInfo::NoneSkipFirst, ColorSpace::genericCMYK()}, 5, true},
-        {"zero width", {0, 2, 8, 32, 0, AlphaInfo::Last, ColorSpace::sRGB()}, 16, false},
-        {"12 bits", {1, 1, 12, 48, 6, AlphaInfo::Last, ColorSpace::sRGB()}, 16, false},
-        {"bits per pixel mismatch", {1, 1, 8, 24, 4, AlphaInfo::Last, ColorSpace::sRGB()}, 16, false},
-        {"rows too short", {2, 1, 8, 32, 7, AlphaInfo::Last, ColorSpace::sRGB()}, 16, false},
-        {"data too short", {2, 2, 8, 32, 8, AlphaInfo::Last, ColorSpace::sRGB()}, 15, false},
-        {"pattern space", {1, 1, 8, 8, 1, AlphaInfo::None, ColorSpace::pattern()}, 1, false},
-        {"no space", {1, 1, 8, 8, 1, AlphaInfo::None, nullptr}, 1, false},
-        {"unknown alpha info", {1, 1, 8, 32, 4, static_cast<AlphaInfo>(7), ColorSpace::sRGB()}, 4, false},
-        {"overflowing rows", {SIZE_MAX / 2, 1, 8, 32, SIZE_MAX, AlphaInfo::Last, ColorSpace::sRGB()}, 16, false},
+        { "RGBA 8", { 2, 2, 8, 32, 8, AlphaInfo::Last, ColorSpace::sRGB() }, 16, true },
+        { "RGB 16 without alpha", { 2, 1, 16, 48, 12, AlphaInfo::None, ColorSpace::sRGB() }, 12, true },
+        { "grey 8 with padded rows", { 3, 2, 8, 8, 4, AlphaInfo::None, ColorSpace::genericGray() }, 7, true },
+        { "CMYK skip first", { 1, 1, 8, 40, 5, AlphaInfo::NoneSkipFirst, ColorSpace::genericCMYK() }, 5, true },
+        { "zero width", { 0, 2, 8, 32, 0, AlphaInfo::Last, ColorSpace::sRGB() }, 16, false },
+        { "12 bits", { 1, 1, 12, 48, 6, AlphaInfo::Last, ColorSpace::sRGB() }, 16, false },
+        { "bits per pixel mismatch", { 1, 1, 8, 24, 4, AlphaInfo::Last, ColorSpace::sRGB() }, 16, false },
+        { "rows too short", { 2, 1, 8, 32, 7, AlphaInfo::Last, ColorSpace::sRGB() }, 16, false },
+        { "data too short", { 2, 2, 8, 32, 8, AlphaInfo::Last, ColorSpace::sRGB() }, 15, false },
+        { "pattern space", { 1, 1, 8, 8, 1, AlphaInfo::None, ColorSpace::pattern() }, 1, false },
+        { "no space", { 1, 1, 8, 8, 1, AlphaInfo::None, nullptr }, 1, false },
+        { "unknown alpha info", { 1, 1, 8, 32, 4, static_cast<AlphaInfo>(7), ColorSpace::sRGB() }, 4, false },
+        { "overflowing rows", { SIZE_MAX / 2, 1, 8, 32, SIZE_MAX, AlphaInfo::Last, ColorSpace::sRGB() }, 16, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -319,8 +320,8 @@ TEST(BitmapImageTest, FormatsAreChecked)
 TEST(BitmapImageTest, PixelAccessAcrossLayouts)
 {
     // 16-bit alpha-first RGB, big-endian samples: alpha 0x8000, red full, green half.
-    auto wide = std::make_shared<Data>(Data {0x80, 0x00, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00});
-    Ref<BitmapImage> image = BitmapImage::create({1, 1, 16, 64, 8, AlphaInfo::First, ColorSpace::sRGB()}, wide);
+    auto wide = std::make_shared<Data>(Data { 0x80, 0x00, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00 });
+    Ref<BitmapImage> image = BitmapImage::create({ 1, 1, 16, 64, 8, AlphaInfo::First, ColorSpace::sRGB() }, wide);
     ASSERT_TRUE(image);
     Ref<Color> c = image->colorAtX(0, 0);
     EXPECT_NEAR(c->alphaComponent(), 0.5, 1e-4);
@@ -329,19 +330,20 @@ TEST(BitmapImageTest, PixelAccessAcrossLayouts)
     EXPECT_FALSE(image->colorAtX(0, 1));
 
     // Premultiplied samples read back straight.
-    auto pre = std::make_shared<Data>(Data {32, 0, 0, 128});
-    Ref<BitmapImage> rgba = BitmapImage::create({1, 1, 8, 32, 4, AlphaInfo::PremultipliedLast, ColorSpace::sRGB()}, pre);
+    auto pre = std::make_shared<Data>(Data { 32, 0, 0, 128 });
+    Ref<BitmapImage> rgba
+        = BitmapImage::create({ 1, 1, 8, 32, 4, AlphaInfo::PremultipliedLast, ColorSpace::sRGB() }, pre);
     ASSERT_TRUE(rgba);
     EXPECT_NEAR(rgba->colorAtX(0, 0)->redComponent(), 0.25, 1e-3);
     EXPECT_NEAR(rgba->colorAtX(0, 0)->alphaComponent(), 0.5, 3e-3);
 
     // A CMYK image draws through its conversion: full cyan ink gives cyan.
-    auto cmyk = std::make_shared<Data>(Data {255, 0, 0, 0});
-    Ref<BitmapImage> inked = BitmapImage::create({1, 1, 8, 32, 4, AlphaInfo::None, ColorSpace::genericCMYK()}, cmyk);
+    auto cmyk = std::make_shared<Data>(Data { 255, 0, 0, 0 });
+    Ref<BitmapImage> inked = BitmapImage::create({ 1, 1, 8, 32, 4, AlphaInfo::None, ColorSpace::genericCMYK() }, cmyk);
     ASSERT_TRUE(inked);
     Ref<Bitmap> target = Bitmap::create(1, 1);
-    GraphicsContext::create(target)->drawImage(*inked, {{0, 0}, {1, 1}});
-    EXPECT_EQ(target->pixelAt(0, 0), (test::ARGB {255, 0, 255, 255}));
+    GraphicsContext::create(target)->drawImage(*inked, { { 0, 0 }, { 1, 1 } });
+    EXPECT_EQ(target->pixelAt(0, 0), (test::ARGB { 255, 0, 255, 255 }));
     EXPECT_TRUE(inked->copyWithColorSpace(ColorSpace::genericCMYK()));
     EXPECT_FALSE(inked->copyWithColorSpace(ColorSpace::sRGB()));
 }
@@ -352,16 +354,16 @@ TEST(BitmapImageTest, PNGRoundTripThroughAFile)
     Ref<Bitmap> bitmap = Bitmap::create(3, 2);
     Ref<GraphicsContext> context = GraphicsContext::create(bitmap, CoordinateOrigin::TopLeft);
     context->setFillColor(*Color::sRGB(1, 0, 0));
-    context->fillRect({{0, 0}, {1, 1}});
+    context->fillRect({ { 0, 0 }, { 1, 1 } });
     context->setFillColor(*Color::sRGB(0, 0, 1, 0.5));
-    context->fillRect({{2, 1}, {1, 1}});
+    context->fillRect({ { 2, 1 }, { 1, 1 } });
     std::string path = (dir / "drawing.png").string();
     Error error;
     ASSERT_TRUE(bitmap->writePNG(path, &error)) << error.localizedDescription();
 
     Ref<Image> image = Image::createWithContentsOfFile(path, &error);
     ASSERT_TRUE(image) << error.localizedDescription();
-    EXPECT_EQ(image->size(), (Size {3, 2}));
+    EXPECT_EQ(image->size(), (Size { 3, 2 }));
     Ref<BitmapImage> read = image->bitmapImage();
     EXPECT_EQ(read->alphaInfo(), AlphaInfo::PremultipliedFirst);
     EXPECT_TRUE(read->colorAtX(0, 0)->isEqual(*Color::sRGB(1, 0, 0)));
@@ -378,7 +380,7 @@ TEST(BitmapImageTest, BadPNGDataIsRefused)
     Data truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
     Data huge = good;
     // IHDR width and height of 30000 × 30000 pixels.
-    for (int offset : {16, 20}) {
+    for (int offset : { 16, 20 }) {
         huge[offset] = 0;
         huge[offset + 1] = 0;
         huge[offset + 2] = 0x75;
@@ -391,8 +393,8 @@ TEST(BitmapImageTest, BadPNGDataIsRefused)
     // A fuzzer's find: a 402-byte file whose text chunk claims 2 GiB, which the PNG library allocated.
     auto chunkBomb = readFileContents(test::fixturePath("png/huge-text-chunk.png"), 1 << 20);
     ASSERT_TRUE(chunkBomb);
-    const Row rows[] = {{"empty", {}}, {"not PNG", Data(64, 'x')}, {"truncated", truncated}, {"too many pixels", huge},
-        {"chunk longer than the file", *chunkBomb}};
+    const Row rows[] = { { "empty", {} }, { "not PNG", Data(64, 'x') }, { "truncated", truncated },
+        { "too many pixels", huge }, { "chunk longer than the file", *chunkBomb } };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Error error;
@@ -407,8 +409,8 @@ TEST(BitmapImageTest, BadPNGDataIsRefused)
 
 TEST(PatternColorTest, IdentityConversionAndDescription)
 {
-    Ref<BitmapImage> image = BitmapImage::create({32, 16, 8, 32, 128, AlphaInfo::PremultipliedFirst, ColorSpace::sRGB()},
-        std::make_shared<Data>(32 * 16 * 4));
+    Ref<BitmapImage> image = BitmapImage::create(
+        { 32, 16, 8, 32, 128, AlphaInfo::PremultipliedFirst, ColorSpace::sRGB() }, std::make_shared<Data>(32 * 16 * 4));
     Ref<PatternColor> a = PatternColor::create(image);
     Ref<PatternColor> b = PatternColor::create(image);
     Ref<PatternColor> other = PatternColor::create(image->copyWithColorSpace(ColorSpace::sRGB()));

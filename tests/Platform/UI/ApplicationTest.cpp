@@ -1,7 +1,7 @@
+#include "Platform/UI/Application.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/Timer.h"
-#include "Platform/UI/Application.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Window.h"
 #include "Support/UITestFixture.h"
@@ -105,10 +105,11 @@ TEST_F(ApplicationTest, LaunchingPostsOnceAndActivates)
     AppNotices notices;
     app->finishLaunching();
     app->finishLaunching();
-    EXPECT_EQ(delegate->calls, (std::vector<std::string> {"willFinish", "didFinish"}));
-    EXPECT_EQ(notices.names, (std::vector<std::string> {"ApplicationWillFinishLaunchingNotification",
-        "ApplicationWillBecomeActiveNotification", "ApplicationDidBecomeActiveNotification",
-        "ApplicationDidFinishLaunchingNotification"}));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "willFinish", "didFinish" }));
+    EXPECT_EQ(notices.names,
+        (std::vector<std::string> { "ApplicationWillFinishLaunchingNotification",
+            "ApplicationWillBecomeActiveNotification", "ApplicationDidBecomeActiveNotification",
+            "ApplicationDidFinishLaunchingNotification" }));
     EXPECT_TRUE(app->isActive());
 }
 
@@ -140,8 +141,9 @@ TEST_F(ApplicationTest, TerminationAsksTheDelegateThenTheHook)
     host->terminate(nullptr);
     host->replyToApplicationShouldTerminate(true);
     EXPECT_EQ(exits, 1);
-    EXPECT_EQ(delegate->calls, (std::vector<std::string> {"shouldTerminate", "shouldTerminate", "shouldTerminate",
-        "shouldTerminate", "willTerminate"}));
+    EXPECT_EQ(delegate->calls,
+        (std::vector<std::string> {
+            "shouldTerminate", "shouldTerminate", "shouldTerminate", "shouldTerminate", "willTerminate" }));
 
     // The application's actions are reached through the target search.
     EXPECT_TRUE(host->sendAction(Selector("orderFrontStandardAboutPanel:"), nullptr, nullptr));
@@ -160,7 +162,7 @@ TEST_F(ApplicationTest, RunHandlesEventsUntilStopped)
         ++fired;
         app->stop(nullptr);
     });
-    RunLoop::main().addTimer(timer, {DefaultRunLoopMode});
+    RunLoop::main().addTimer(timer, { DefaultRunLoopMode });
     app->run();
     EXPECT_EQ(fired, 1);
     EXPECT_FALSE(app->isRunning());
@@ -183,21 +185,22 @@ TEST_F(ApplicationTest, HidingAndDeactivationOrderWindowsOutAndBack)
     EXPECT_FALSE(document->isVisible());
     app->unhide(nullptr);
     EXPECT_TRUE(document->isVisible());
-    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> {palette, document}));
+    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> { palette, document }));
 
     // The platform's deactivation event deactivates.
-    app->postEvent(Event::otherEvent(EventType::PlatformDefined, {}, 0, 0, 0,
-        PlatformDefinedSubtype::ApplicationDeactivated, 0, 0));
+    app->postEvent(Event::otherEvent(
+        EventType::PlatformDefined, {}, 0, 0, 0, PlatformDefinedSubtype::ApplicationDeactivated, 0, 0));
     handleEvents();
     EXPECT_FALSE(app->isActive());
     EXPECT_FALSE(palette->isVisible());
     EXPECT_TRUE(document->isVisible());
     app->activateIgnoringOtherApps(true);
     EXPECT_TRUE(palette->isVisible());
-    EXPECT_EQ(notices.names, (std::vector<std::string> {"ApplicationWillHideNotification",
-        "ApplicationDidHideNotification", "ApplicationWillUnhideNotification", "ApplicationDidUnhideNotification",
-        "ApplicationWillResignActiveNotification", "ApplicationDidResignActiveNotification",
-        "ApplicationWillBecomeActiveNotification", "ApplicationDidBecomeActiveNotification"}));
+    EXPECT_EQ(notices.names,
+        (std::vector<std::string> { "ApplicationWillHideNotification", "ApplicationDidHideNotification",
+            "ApplicationWillUnhideNotification", "ApplicationDidUnhideNotification",
+            "ApplicationWillResignActiveNotification", "ApplicationDidResignActiveNotification",
+            "ApplicationWillBecomeActiveNotification", "ApplicationDidBecomeActiveNotification" }));
     document->orderOut(nullptr);
     palette->orderOut(nullptr);
 }
@@ -207,8 +210,8 @@ TEST_F(ApplicationTest, WindowsUpdateAfterTheEventWhenAsked)
     Ref<Window> window = makeWindow();
     window->orderFront(nullptr);
     int updates = 0;
-    ObserverToken token = NotificationCenter::defaultCenter()->addObserver(WindowDidUpdateNotification, window,
-        [&](const Notification&) { ++updates; });
+    ObserverToken token = NotificationCenter::defaultCenter()->addObserver(
+        WindowDidUpdateNotification, window, [&](const Notification&) { ++updates; });
     app->postEvent(Event::otherEvent(EventType::ApplicationDefined, {}, 0, 0, 0, 0, 0, 0));
     handleEvents();
     EXPECT_EQ(updates, 0);
@@ -241,7 +244,8 @@ TEST_F(ApplicationTest, MenusKeepTheirItemsAndPostChanges)
     std::vector<std::string> notices;
     ObserverToken token = NotificationCenter::defaultCenter()->addObserver({}, menu, [&](const Notification& n) {
         auto index = n.userInfo().find(std::string(MenuItemIndexKey));
-        notices.push_back(n.name() + (index != n.userInfo().end() ? " " + std::to_string(index->second.integerValue()) : ""));
+        notices.push_back(
+            n.name() + (index != n.userInfo().end() ? " " + std::to_string(index->second.integerValue()) : ""));
     });
     Ref<MenuItem> open = MenuItem::create("Open", Selector("openDocument:"), "o");
     Ref<MenuItem> close = MenuItem::create("Close", Selector("performClose:"), "w");
@@ -255,8 +259,9 @@ TEST_F(ApplicationTest, MenusKeepTheirItemsAndPostChanges)
     menu->removeItem(*open);
     EXPECT_EQ(open->menu(), nullptr);
     EXPECT_EQ(menu->indexOfItem(*open), static_cast<std::size_t>(NotFound));
-    EXPECT_EQ(notices, (std::vector<std::string> {"MenuDidAddItemNotification 0", "MenuDidAddItemNotification 0",
-        "MenuDidAddItemNotification 2", "MenuDidChangeItemNotification 0", "MenuDidRemoveItemNotification 1"}));
+    EXPECT_EQ(notices,
+        (std::vector<std::string> { "MenuDidAddItemNotification 0", "MenuDidAddItemNotification 0",
+            "MenuDidAddItemNotification 2", "MenuDidChangeItemNotification 0", "MenuDidRemoveItemNotification 1" }));
 
     // Without a target that answers, items are disabled by validation.
     menu->update();

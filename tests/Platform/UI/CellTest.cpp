@@ -1,5 +1,5 @@
-#include "Platform/Foundation/NumberFormatter.h"
 #include "Platform/UI/Cell.h"
+#include "Platform/Foundation/NumberFormatter.h"
 
 #include <gtest/gtest.h>
 

@@ -16,13 +16,18 @@ namespace {
 class RecordingView : public View {
     PLAT_OBJECT(RecordingView, View)
 public:
-    static Ref<RecordingView> create(const Rect& frame, std::vector<std::string>* log, std::string name,
-        bool acceptsFirst = true)
+    static Ref<RecordingView> create(
+        const Rect& frame, std::vector<std::string>* log, std::string name, bool acceptsFirst = true)
     {
         return makeObject<RecordingView>(frame, log, std::move(name), acceptsFirst);
     }
     bool acceptsFirstResponder() const override { return m_acceptsFirst; }
-    void mouseDown(const Ref<Event>& e) override { note("mouseDown " + stringFromPoint(e->locationInWindow())); if (onMouseDown) onMouseDown(); }
+    void mouseDown(const Ref<Event>& e) override
+    {
+        note("mouseDown " + stringFromPoint(e->locationInWindow()));
+        if (onMouseDown)
+            onMouseDown();
+    }
     void mouseDragged(const Ref<Event>& e) override { note("mouseDragged " + stringFromPoint(e->locationInWindow())); }
     void mouseUp(const Ref<Event>&) override { note("mouseUp"); }
     void keyDown(const Ref<Event>& e) override { note("keyDown " + e->characters()); }
@@ -35,7 +40,12 @@ public:
 
 protected:
     RecordingView(const Rect& frame, std::vector<std::string>* log, std::string name, bool acceptsFirst)
-        : View(frame), m_log(log), m_name(std::move(name)), m_acceptsFirst(acceptsFirst) { }
+        : View(frame)
+        , m_log(log)
+        , m_name(std::move(name))
+        , m_acceptsFirst(acceptsFirst)
+    {
+    }
 
 private:
     void note(const std::string& text) { m_log->push_back(m_name + ": " + text); }
@@ -114,7 +124,7 @@ TEST_F(EventRoutingTest, AnInjectedKeyPressReachesTheFirstResponder)
     inject().pressKey(*window, "j");
     EXPECT_EQ(headless()->pendingEventCount(), 2u);
     handleEvents();
-    EXPECT_EQ(log, (std::vector<std::string> {"right: keyDown j", "right: keyUp j"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "right: keyDown j", "right: keyUp j" }));
     EXPECT_EQ(headless()->beepCount(), 0u);
 }
 
@@ -128,25 +138,26 @@ TEST_F(EventRoutingTest, AKeyNobodyHandlesBeeps)
 
 TEST_F(EventRoutingTest, ClicksFocusTheViewAndDragsFollowIt)
 {
-    inject().drag(*window, {150, 10}, {20, 10}, 2);
+    inject().drag(*window, { 150, 10 }, { 20, 10 }, 2);
     handleEvents();
     EXPECT_EQ(window->firstResponder(), right);
-    EXPECT_EQ(log, (std::vector<std::string> {"right: mouseDown {150, 10}", "right: mouseDragged {85, 10}",
-        "right: mouseDragged {20, 10}", "right: mouseUp"}));
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "right: mouseDown {150, 10}", "right: mouseDragged {85, 10}",
+            "right: mouseDragged {20, 10}", "right: mouseUp" }));
     EXPECT_EQ(Event::currentPressedMouseButtons(), 0u);
     EXPECT_EQ(stringFromPoint(Event::currentMouseLocation()), "{120, 110}");
 
     log.clear();
-    inject().scroll(*window, {10, 10}, 0, 3);
+    inject().scroll(*window, { 10, 10 }, 0, 3);
     handleEvents();
-    EXPECT_EQ(log, (std::vector<std::string> {"left: scroll 3"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "left: scroll 3" }));
 }
 
 TEST_F(EventRoutingTest, AClickThatActivatesTheWindowIsNotDelivered)
 {
     Ref<Window> other = makeWindow(makeRect(400, 100, 100, 100));
     other->makeKeyAndOrderFront(nullptr);
-    inject().click(*window, {10, 10});
+    inject().click(*window, { 10, 10 });
     handleEvents();
     EXPECT_TRUE(window->isKeyWindow());
     EXPECT_EQ(window->firstResponder(), left);
@@ -159,7 +170,7 @@ TEST_F(EventRoutingTest, ActionsWithoutTargetFindTheResponderChain)
     window->makeFirstResponder(right);
     EXPECT_EQ(app->targetForAction(Selector("copy:"), nullptr, nullptr), right);
     EXPECT_TRUE(app->sendAction(Selector("copy:"), nullptr, nullptr));
-    EXPECT_EQ(log, (std::vector<std::string> {"right: copy:"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "right: copy:" }));
 
     // Nobody answers: NO, and nothing happens.
     EXPECT_FALSE(app->sendAction(Selector("paste:"), nullptr, nullptr));
@@ -197,7 +208,7 @@ TEST_F(EventRoutingTest, TryToPerformWalksTheChain)
     Ref<View> plain = View::create(makeRect(0, 0, 10, 10));
     right->addSubview(plain);
     EXPECT_TRUE(plain->tryToPerform(Selector("copy:"), nullptr));
-    EXPECT_EQ(log, (std::vector<std::string> {"right: copy:"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "right: copy:" }));
     EXPECT_FALSE(plain->tryToPerform(Selector("paste:"), nullptr));
 }
 
@@ -218,25 +229,25 @@ TEST_F(EventRoutingTest, KeyEquivalentsGoThroughTheMainMenuBeforeTheWindow)
 
     inject().pressKeyEquivalent(*window, "c");
     handleEvents();
-    EXPECT_EQ(log, (std::vector<std::string> {"right: copy:", "right: keyUp c"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "right: copy:", "right: keyUp c" }));
     EXPECT_EQ(edit->titleFlashCount(), 1u);
 
     // Without the Command key the key goes to the first responder.
     log.clear();
     inject().pressKey(*window, "c");
     handleEvents();
-    EXPECT_EQ(log, (std::vector<std::string> {"right: keyDown c", "right: keyUp c"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "right: keyDown c", "right: keyUp c" }));
 
     // An upper-case equivalent wants Shift; a disabled target's item does not match.
     log.clear();
     inject().keyDown(*window, "C", ModifierFlag::Command | ModifierFlag::Shift);
     handleEvents();
-    EXPECT_EQ(log, (std::vector<std::string> {"right: copy:"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "right: copy:" }));
     log.clear();
     right->enabled = false;
     inject().keyDown(*window, "c", ModifierFlag::Command);
     handleEvents();
-    EXPECT_EQ(log, (std::vector<std::string> {"right: keyDown c"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "right: keyDown c" }));
     EXPECT_FALSE(copy->isEnabled());
     app->setMainMenu(nullptr);
 }
@@ -250,12 +261,12 @@ TEST_F(EventRoutingTest, AModalRunEndsFromAPostedEvent)
     dialog->orderFront(nullptr);
     // A click on the other window is held back; the dialog's first click reaches the button,
     // which accepts first mice through being in the key window by then.
-    inject().click(*window, {10, 10});
+    inject().click(*window, { 10, 10 });
     dialog->makeKeyWindow();
-    inject().click(*dialog, {50, 50});
+    inject().click(*dialog, { 50, 50 });
     const std::int64_t response = app->runModalForWindow(dialog);
     EXPECT_EQ(response, 42);
-    EXPECT_EQ(log, (std::vector<std::string> {"button: mouseDown {50, 50}"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "button: mouseDown {50, 50}" }));
     EXPECT_EQ(headless()->beepCount(), 1u) << "the click outside the modal window beeps";
     EXPECT_TRUE(app->modalSessions().empty());
     // The click's mouse-up stays queued for the loop around the modal run.
@@ -268,7 +279,7 @@ TEST_F(EventRoutingTest, ATimerCanAbortAModalRunThatWaits)
 {
     Ref<Window> dialog = makeWindow(makeRect(300, 300, 100, 100));
     Ref<Timer> timer = Timer::create(2.0, Repeats::No, [this](Timer&) { app->abortModal(); });
-    RunLoop::main().addTimer(timer, {ModalPanelRunLoopMode});
+    RunLoop::main().addTimer(timer, { ModalPanelRunLoopMode });
     const double start = Clock::current().monotonic();
     EXPECT_EQ(app->runModalForWindow(dialog), ModalResponse::Abort);
     EXPECT_EQ(Clock::current().monotonic() - start, 2.0);
@@ -296,7 +307,7 @@ TEST_F(EventRoutingTest, ModalSessionsHandleWhatIsQueuedWithoutWaiting)
     window->makeFirstResponder(left);
     dialog->makeFirstResponder(button);
     EXPECT_EQ(app->runModalSession(session), ModalResponse::Continue);
-    EXPECT_EQ(log, (std::vector<std::string> {"button: keyDown x", "button: keyUp x"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "button: keyDown x", "button: keyUp x" }));
     app->stopModal();
     EXPECT_EQ(app->runModalSession(session), ModalResponse::Stop);
     app->endModalSession(session);
@@ -311,7 +322,7 @@ TEST_F(EventRoutingTest, KeyboardInterfaceKeysStepAndClickWhenNobodyTakesThem)
     Ref<KeyView> first = KeyView::create();
     Ref<View> plain = View::create(makeRect(0, 0, 10, 10));
     Ref<KeyView> second = KeyView::create();
-    for (const Ref<View>& v : std::vector<Ref<View>> {first, plain, second})
+    for (const Ref<View>& v : std::vector<Ref<View>> { first, plain, second })
         window->contentView()->addSubview(v);
     first->setNextKeyView(plain);
     plain->setNextKeyView(second);
@@ -366,21 +377,21 @@ TEST_F(EventRoutingTest, MovingThePointerSetsTheCursorOfTheRectUnderIt)
 {
     Ref<IBeamView> text = IBeamView::create(makeRect(10, 10, 50, 50));
     left->addSubview(text);
-    inject().moveMouse(*window, {15, 15});
+    inject().moveMouse(*window, { 15, 15 });
     handleEvents();
     EXPECT_EQ(Cursor::currentCursor(), Cursor::IBeamCursor());
     EXPECT_EQ(text->resets, 1);
-    inject().moveMouse(*window, {45, 45});
+    inject().moveMouse(*window, { 45, 45 });
     handleEvents();
     EXPECT_EQ(Cursor::currentCursor(), Cursor::arrowCursor());
     EXPECT_EQ(text->resets, 1) << "rects are re-made only when invalid";
-    text->setFrameSize({60, 60});
+    text->setFrameSize({ 60, 60 });
     window->disableCursorRects();
-    inject().moveMouse(*window, {15, 15});
+    inject().moveMouse(*window, { 15, 15 });
     handleEvents();
     EXPECT_EQ(Cursor::currentCursor(), Cursor::arrowCursor());
     window->enableCursorRects();
-    inject().moveMouse(*window, {15, 15});
+    inject().moveMouse(*window, { 15, 15 });
     handleEvents();
     EXPECT_EQ(Cursor::currentCursor(), Cursor::IBeamCursor());
     EXPECT_EQ(text->resets, 2);

@@ -1,6 +1,6 @@
+#include "Platform/UI/Layer.h"
 #include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Color.h"
-#include "Platform/UI/Layer.h"
 #include "Platform/UI/Transaction.h"
 #include "Platform/UI/Window.h"
 #include "Support/UITestFixture.h"
@@ -19,7 +19,10 @@ public:
     void runActionForKey(std::string_view key, Layer&) override { m_log->push_back(std::string(key)); }
 
 protected:
-    explicit RecordingAction(std::vector<std::string>* log) : m_log(log) { }
+    explicit RecordingAction(std::vector<std::string>* log)
+        : m_log(log)
+    {
+    }
 
 private:
     std::vector<std::string>* m_log;
@@ -44,7 +47,7 @@ struct Tree {
     Ref<Layer> a = Layer::create();
     Ref<Layer> a1 = Layer::create();
     Ref<Layer> b = Layer::create();
-    std::vector<Layer*> all() const { return {root.get(), a.get(), a1.get(), b.get()}; }
+    std::vector<Layer*> all() const { return { root.get(), a.get(), a1.get(), b.get() }; }
     explicit Tree(const Ref<Object>& delegate)
     {
         root->addSublayer(a);
@@ -76,7 +79,7 @@ TEST_F(LayerTest, ATreeSynchronisedInsideATransactionWithoutActionsRunsNone)
     Transaction::flush();
     actions.clear();
 
-    headless()->setScreens({{makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "sharp"}});
+    headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "sharp" } });
     Ref<Window> window = makeWindow();
     {
         ScopedTransaction transaction(true);
@@ -94,7 +97,7 @@ TEST_F(LayerTest, ATreeSynchronisedInsideATransactionWithoutActionsRunsNone)
     // Outside it, each change runs the delegate's action.
     tree.a1->setOpacity(0.5);
     tree.a1->setOpacity(0.5);
-    EXPECT_EQ(actions, (std::vector<std::string> {"opacity"}));
+    EXPECT_EQ(actions, (std::vector<std::string> { "opacity" }));
     Transaction::flush();
 }
 
@@ -113,7 +116,7 @@ TEST_F(LayerTest, TransactionsNestAndCompleteInOrder)
     Transaction::commit();
     EXPECT_TRUE(Transaction::disableActions());
     Transaction::commit();
-    EXPECT_EQ(done, (std::vector<std::string> {"inner", "outer"}));
+    EXPECT_EQ(done, (std::vector<std::string> { "inner", "outer" }));
     EXPECT_EQ(Transaction::depth(), 0);
     EXPECT_EQ(Transaction::animationDuration(), Transaction::DefaultAnimationDuration);
     Transaction::commit(); // unbalanced: nothing happens
@@ -134,12 +137,12 @@ TEST_F(LayerTest, LayersInheritTheWindowScaleWhenTheirDelegateAgrees)
     fixed->setDelegate(refuses);
     view->layer()->addSublayer(sub);
     sub->addSublayer(fixed);
-    headless()->setScreens({{makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "sharp"}});
+    headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "sharp" } });
     EXPECT_EQ(sub->contentsScale(), 2);
     EXPECT_EQ(sub->rasterizationScale(), 2);
     EXPECT_EQ(fixed->contentsScale(), 1);
     EXPECT_EQ(stringFromRect(view->layer()->frame()), "{{0, 0}, {50, 50}}");
-    view->setFrameSize({80, 40});
+    view->setFrameSize({ 80, 40 });
     EXPECT_EQ(stringFromRect(view->layer()->frame()), "{{0, 0}, {80, 40}}");
     Transaction::flush();
 }
@@ -149,7 +152,7 @@ TEST_F(LayerTest, GeometryFollowsPositionAndAnchor)
     Ref<Layer> layer = Layer::create();
     layer->setFrame(makeRect(10, 20, 40, 30));
     EXPECT_EQ(stringFromPoint(layer->position()), "{30, 35}");
-    layer->setAnchorPoint({0, 0});
+    layer->setAnchorPoint({ 0, 0 });
     EXPECT_EQ(stringFromRect(layer->frame()), "{{30, 35}, {40, 30}}");
     Ref<Layer> child = Layer::create();
     layer->addSublayer(child);
@@ -182,7 +185,7 @@ TEST_F(LayerTest, LayerTreesDrawIntoTheWindowAboveTheViewsBackground)
     const Ref<Bitmap>& pixels = window->backingStore();
     ASSERT_TRUE(pixels);
     // Rows run from the top: y 70 (up) is row 30.
-    EXPECT_EQ(pixels->pixelAt(70, 30), (std::array<std::uint8_t, 4> {255, 255, 0, 0}));
-    EXPECT_EQ(pixels->pixelAt(10, 90), (std::array<std::uint8_t, 4> {255, 0, 0, 255}));
-    EXPECT_EQ(pixels->pixelAt(50, 50), (std::array<std::uint8_t, 4> {255, 0, 0, 255}));
+    EXPECT_EQ(pixels->pixelAt(70, 30), (std::array<std::uint8_t, 4> { 255, 255, 0, 0 }));
+    EXPECT_EQ(pixels->pixelAt(10, 90), (std::array<std::uint8_t, 4> { 255, 0, 0, 255 }));
+    EXPECT_EQ(pixels->pixelAt(50, 50), (std::array<std::uint8_t, 4> { 255, 0, 0, 255 }));
 }

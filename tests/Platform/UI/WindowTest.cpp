@@ -1,8 +1,8 @@
+#include "Platform/UI/Window.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/Panel.h"
 #include "Platform/UI/Screen.h"
-#include "Platform/UI/Window.h"
 #include "Support/UITestFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ public:
     Size windowWillResize(Window&, Size toSize) override
     {
         calls.push_back("willResize " + stringFromSize(toSize));
-        return {toSize.width, std::min(toSize.height, 300.0)};
+        return { toSize.width, std::min(toSize.height, 300.0) };
     }
     void windowDidResize(const Notification&) override { calls.push_back("didResize"); }
     void windowWillClose(const Notification&) override { calls.push_back("willClose"); }
@@ -68,12 +68,13 @@ class NoticeLog {
 public:
     NoticeLog()
     {
-        for (std::string_view name : {WindowDidBecomeKeyNotification, WindowDidResignKeyNotification,
-                 WindowDidBecomeMainNotification, WindowDidResignMainNotification, WindowWillCloseNotification}) {
-            m_tokens.push_back(NotificationCenter::defaultCenter()->addObserver(name, nullptr, [this](const Notification& n) {
-                auto window = objectCast<Window>(n.object());
-                lines.push_back(n.name() + " " + (window ? window->title() : "?"));
-            }));
+        for (std::string_view name : { WindowDidBecomeKeyNotification, WindowDidResignKeyNotification,
+                 WindowDidBecomeMainNotification, WindowDidResignMainNotification, WindowWillCloseNotification }) {
+            m_tokens.push_back(
+                NotificationCenter::defaultCenter()->addObserver(name, nullptr, [this](const Notification& n) {
+                    auto window = objectCast<Window>(n.object());
+                    lines.push_back(n.name() + " " + (window ? window->title() : "?"));
+                }));
         }
     }
     std::vector<std::string> lines;
@@ -117,7 +118,8 @@ TEST_F(WindowTest, NumbersComeWhenTheServerFirstShowsTheWindow)
     deferred->orderFront(nullptr);
     EXPECT_GT(deferred->windowNumber(), 0);
     EXPECT_EQ(Window::windowWithNumber(deferred->windowNumber()), deferred);
-    Ref<Window> undeferred = Window::create(makeRect(0, 0, 10, 10), StandardStyle, BackingStoreType::Buffered, Defer::No);
+    Ref<Window> undeferred
+        = Window::create(makeRect(0, 0, 10, 10), StandardStyle, BackingStoreType::Buffered, Defer::No);
     EXPECT_GT(undeferred->windowNumber(), deferred->windowNumber());
     EXPECT_FALSE(undeferred->isVisible());
     deferred->orderOut(nullptr);
@@ -136,26 +138,28 @@ TEST_F(WindowTest, KeyAndMainChangesPostInOrder)
     EXPECT_TRUE(first->isKeyWindow());
     EXPECT_TRUE(first->isMainWindow());
     second->makeKeyAndOrderFront(nullptr);
-    EXPECT_EQ(log.lines, (std::vector<std::string> {
-        "WindowDidBecomeKeyNotification first",
-        "WindowDidBecomeMainNotification first",
-        "WindowDidResignKeyNotification first",
-        "WindowDidBecomeKeyNotification second",
-        "WindowDidResignMainNotification first",
-        "WindowDidBecomeMainNotification second",
-    }));
+    EXPECT_EQ(log.lines,
+        (std::vector<std::string> {
+            "WindowDidBecomeKeyNotification first",
+            "WindowDidBecomeMainNotification first",
+            "WindowDidResignKeyNotification first",
+            "WindowDidBecomeKeyNotification second",
+            "WindowDidResignMainNotification first",
+            "WindowDidBecomeMainNotification second",
+        }));
     EXPECT_EQ(app->keyWindow(), second);
 
     // Closing the key window hands key and main to the next window in front.
     log.lines.clear();
     second->close();
-    EXPECT_EQ(log.lines, (std::vector<std::string> {
-        "WindowWillCloseNotification second",
-        "WindowDidResignMainNotification second",
-        "WindowDidBecomeMainNotification first",
-        "WindowDidResignKeyNotification second",
-        "WindowDidBecomeKeyNotification first",
-    }));
+    EXPECT_EQ(log.lines,
+        (std::vector<std::string> {
+            "WindowWillCloseNotification second",
+            "WindowDidResignMainNotification second",
+            "WindowDidBecomeMainNotification first",
+            "WindowDidResignKeyNotification second",
+            "WindowDidBecomeKeyNotification first",
+        }));
     EXPECT_EQ(app->keyWindow(), first);
     first->close();
     EXPECT_EQ(app->keyWindow(), nullptr);
@@ -176,8 +180,9 @@ TEST_F(WindowTest, DelegateHearsResizeCloseAndKeyCalls)
     delegate->allowClose = true;
     window->performClose(nullptr);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(delegate->calls, (std::vector<std::string> {"willResize {120, 500}", "didResize", "didBecomeKey",
-        "shouldClose", "shouldClose", "willClose", "didResignKey"}));
+    EXPECT_EQ(delegate->calls,
+        (std::vector<std::string> { "willResize {120, 500}", "didResize", "didBecomeKey", "shouldClose", "shouldClose",
+            "willClose", "didResignKey" }));
 }
 
 TEST_F(WindowTest, FirstResponderChangesAskBothSides)
@@ -239,19 +244,19 @@ TEST_F(WindowTest, SavedFramesThatDoNotReadLeaveTheFrameAlone)
         bool accepted;
     };
     static constexpr Row rows[] = {
-        {"four numbers", "1 2 30 40", true},
-        {"eight numbers", "1 2 30 40 0 0 1440 900", true},
-        {"negative origin", "-100 -5 30 40", true},
-        {"empty", "", false},
-        {"three numbers", "1 2 3", false},
-        {"five numbers", "1 2 3 4 5", false},
-        {"nine numbers", "1 2 3 4 5 6 7 8 9", false},
-        {"zero width", "1 2 0 40", false},
-        {"negative height", "1 2 30 -40", false},
-        {"letters", "a b c d", false},
-        {"trailing junk", "1 2 30 40x", false},
-        {"not a number", "1 2 nan 40", false},
-        {"huge", "1 2 1e300 40", false},
+        { "four numbers", "1 2 30 40", true },
+        { "eight numbers", "1 2 30 40 0 0 1440 900", true },
+        { "negative origin", "-100 -5 30 40", true },
+        { "empty", "", false },
+        { "three numbers", "1 2 3", false },
+        { "five numbers", "1 2 3 4 5", false },
+        { "nine numbers", "1 2 3 4 5 6 7 8 9", false },
+        { "zero width", "1 2 0 40", false },
+        { "negative height", "1 2 30 -40", false },
+        { "letters", "a b c d", false },
+        { "trailing junk", "1 2 30 40x", false },
+        { "not a number", "1 2 nan 40", false },
+        { "huge", "1 2 1e300 40", false },
     };
     Ref<Window> window = makeWindow(makeRect(5, 5, 50, 50));
     for (const Row& row : rows) {
@@ -275,11 +280,11 @@ TEST_F(WindowTest, OrderingFollowsLevelsAndRelativePositions)
     floating->orderFront(nullptr);
     a->orderFront(nullptr);
     b->orderFront(nullptr);
-    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> {floating, b, a}));
+    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> { floating, b, a }));
     a->orderWindow(WindowOrderingMode::Above, b->windowNumber());
-    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> {floating, a, b}));
+    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> { floating, a, b }));
     a->orderBack(nullptr);
-    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> {floating, b, a}));
+    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> { floating, b, a }));
     floating->orderOut(nullptr);
     a->orderOut(nullptr);
     b->orderOut(nullptr);
@@ -324,8 +329,8 @@ TEST_F(WindowTest, SheetsAttachAndEndWithTheirCode)
 
 TEST_F(WindowTest, ScreensAreConfigurable)
 {
-    headless()->setScreens({{makeRect(0, 0, 1000, 800), makeRect(0, 0, 1000, 780), 1, "left"},
-        {makeRect(1000, 0, 800, 600), makeRect(1000, 0, 800, 600), 2, "right"}});
+    headless()->setScreens({ { makeRect(0, 0, 1000, 800), makeRect(0, 0, 1000, 780), 1, "left" },
+        { makeRect(1000, 0, 800, 600), makeRect(1000, 0, 800, 600), 2, "right" } });
     const auto screens = Screen::screens();
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[1]->localizedName(), "right");
@@ -353,8 +358,8 @@ TEST_F(WindowTest, ChildWindowsFollowTheirParent)
 
     other->orderFront(nullptr);
     parent->orderFront(nullptr);
-    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> {child, parent, other}));
-    parent->setFrameOrigin({110, 90});
+    EXPECT_EQ(app->orderedWindows(), (std::vector<Ref<Window>> { child, parent, other }));
+    parent->setFrameOrigin({ 110, 90 });
     EXPECT_EQ(stringFromPoint(child->frame().origin), "{130, 110}");
     parent->orderOut(nullptr);
     EXPECT_FALSE(child->isVisible());
@@ -372,8 +377,8 @@ TEST_F(WindowTest, MiniaturisingTakesTheWindowOffScreen)
     Ref<Window> window = makeWindow(makeRect(0, 0, 100, 100), StandardStyle | WindowStyleMask::Miniaturizable);
     window->makeKeyAndOrderFront(nullptr);
     int notices = 0;
-    ObserverToken token = NotificationCenter::defaultCenter()->addObserver(WindowDidMiniaturizeNotification, window,
-        [&](const Notification&) { ++notices; });
+    ObserverToken token = NotificationCenter::defaultCenter()->addObserver(
+        WindowDidMiniaturizeNotification, window, [&](const Notification&) { ++notices; });
     window->miniaturize(nullptr);
     EXPECT_TRUE(window->isMiniaturized());
     EXPECT_FALSE(window->isVisible());
