@@ -1,4 +1,5 @@
 // The demo host: a small application that shows what the framework does so far.
+#include "DemoSections.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Framework/Timecode/HCTimecodeClasses.h"
 #include "Framework/Timecode/HCVideoTimecode.h"
@@ -17,12 +18,14 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace {
-
-void print(const std::string& line)
+void demo::print(const std::string& line)
 {
     std::printf("%s\n", line.c_str());
 }
+
+namespace {
+
+using demo::print;
 
 // A view that fills itself with one colour.
 class SwatchView : public plat::View {

@@ -1,0 +1,11 @@
+// The demo host's sections, one file each in demo/; main.cpp runs them in turn.
+#pragma once
+
+#include <string>
+
+namespace demo {
+
+// Prints one line of the demo's report.
+void print(const std::string& line);
+
+} // namespace demo
