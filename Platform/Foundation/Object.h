@@ -50,6 +50,10 @@ public:
     /// because plain objects are not copyable.
     virtual Ref<Object> clone() const;
 
+    /// Sent by nib loading to every object a nib made, and to the nib's owner, once all of them
+    /// exist and their outlets are connected. Nothing by default.
+    virtual void awakeFromNib() { }
+
     /// Writes the object into an archive; classes that can be archived override it (and add
     /// `static Ref<T> createWithCoder(Coder&)`). The base raises an invalid-archive exception.
     virtual void encodeWithCoder(Coder& coder) const;

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/ReleaseQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -464,6 +465,8 @@ RunResult RunLoop::runTurn(std::string_view mode, double deadline)
     }
     m_modeStack.push_back(internMode(mode));
     ScopeExit popMode([this] { m_modeStack.pop_back(); });
+    // What the turn's timers, performs and observers hand over lives until the turn ends.
+    ReleaseQueue::Scope releaseScope;
     const std::uint64_t wakeCount = m_wakeCount;
     const bool stopRequested = m_stopRequested;
 

@@ -3,6 +3,7 @@
 #include "Platform/Display/WindowServer.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/ReleaseQueue.h"
 #include "Platform/Graphics/Cursor.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Panel.h"
@@ -310,6 +311,8 @@ void Application::sendEvent(const Ref<Event>& event)
     if (!event)
         return;
     Ref<Application> keep = selfAs<Application>();
+    // What the event's handling hands over without an owner lives until the event is done.
+    ReleaseQueue::Scope releaseScope;
     Ref<Window> key = keyWindow();
     switch (event->type()) {
     case EventType::KeyDown: {

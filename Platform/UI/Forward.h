@@ -21,6 +21,8 @@ class Application;
 class ModalSession;
 class Menu;
 class MenuItem;
+class Nib;
+class NibLoading;
 class WindowServer;
 
 /// Where a view or window goes relative to another one, numbered as archives expect.

@@ -1,5 +1,6 @@
 #include "Platform/UI/Application.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ReleaseQueue.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/UI/Menu.h"
@@ -278,4 +279,48 @@ TEST_F(ApplicationTest, MenusKeepTheirItemsAndPostChanges)
     other->addItem(close);
     EXPECT_EQ(recorder.failures().size(), 1u);
     EXPECT_EQ(other->numberOfItems(), 0u);
+}
+
+namespace {
+
+// On mouse-down hands an object to the release queue, then tracks the mouse to its release as
+// a control does, and notes whether the object outlived the tracking loop.
+class HandingView : public View {
+    PLAT_OBJECT(HandingView, View)
+public:
+    static Ref<HandingView> create(const Rect& frame) { return makeObject<HandingView>(frame); }
+    void mouseDown(const Ref<Event>&) override
+    {
+        Ref<Object> object = Menu::create("handed over");
+        handedOver = object;
+        ReleaseQueue::releaseLater(std::move(object));
+        Ref<Window> w = window();
+        while (Ref<Event> e = w->nextEvent(eventMask(EventType::LeftMouseUp, EventType::LeftMouseDragged), DistantPast,
+                   EventTrackingRunLoopMode, Dequeue::Yes)) {
+            if (e->type() == EventType::LeftMouseUp)
+                break;
+        }
+        aliveAfterTracking = !handedOver.expired();
+    }
+    Weak<Object> handedOver;
+    bool aliveAfterTracking {};
+
+protected:
+    using View::View;
+};
+PLAT_DEFINE_CLASS(HandingView)
+
+} // namespace
+
+TEST_F(ApplicationTest, WhatAnEventHandsOverLivesUntilTheEventIsDone)
+{
+    Ref<Window> window = makeWindow();
+    Ref<HandingView> view = HandingView::create(makeRect(0, 0, 200, 150));
+    window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront(nullptr);
+    inject().drag(*window, { 10, 10 }, { 40, 40 }, 3);
+    handleEvents();
+    EXPECT_TRUE(view->aliveAfterTracking) << "the tracking loop's turns ran inside the event";
+    EXPECT_TRUE(view->handedOver.expired());
+    window->orderOut(nullptr);
 }
