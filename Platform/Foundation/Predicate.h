@@ -47,7 +47,7 @@ namespace predicate {
 ///   right one; CONTAINS the other way round; BEGINSWITH and ENDSWITH take strings; the empty
 ///   string occurs in, begins and ends every string;
 /// - LIKE and MATCHES match the whole string: "*" any run of characters, "?" one character. The
-///   cost is linear in the text (see `WildcardPattern`); patterns longer than 4096 characters
+///   cost is linear in the text, never backtracking; patterns longer than 4096 characters
 ///   match nothing.
 ///
 /// Immutable; safe to evaluate from any thread on values that thread may read.
