@@ -8,4 +8,7 @@ namespace demo {
 // Prints one line of the demo's report.
 void print(const std::string& line);
 
+// Selects coach-tip sets from the host's states file as the workspace changes.
+void coachTips();
+
 } // namespace demo

@@ -150,5 +150,8 @@ int main(int argc, char** argv)
     else
         print("could not write the snapshot: " + error.localizedDescription());
     window->orderOut(nullptr);
+
+    print("\n== Coach tips (the set that fits the workspace; the framework draws no tips)");
+    demo::coachTips();
     return 0;
 }

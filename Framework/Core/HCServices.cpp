@@ -130,3 +130,9 @@ bool HCServices::orderFrontAboutPanel(const Ref<Object>& sender)
     panel->orderFrontAboutPanel(sender);
     return true;
 }
+
+void HCServices::configureCoachTipStatesWithLayout(const Ref<Object>& layout)
+{
+    if (const auto& configure = registered().shell.configureCoachTipStatesWithLayout)
+        configure(layout);
+}

@@ -90,6 +90,8 @@ struct HCCommandsService {
 struct HCShellService {
     /// The shared about panel controller, made on the first request.
     std::function<plat::Ref<plat::Object>()> sharedAboutPanel;
+    /// Closes open coach tips and reloads the coach-tip states for the layout being applied.
+    std::function<void(const plat::Ref<plat::Object>& layout)> configureCoachTipStatesWithLayout;
 };
 
 /// Where the services are registered and asked. Main thread only.
@@ -127,4 +129,8 @@ public:
 
     /// Shows the framework's about panel; NO (nothing shown) without the shell panels.
     static bool orderFrontAboutPanel(const plat::Ref<plat::Object>& sender);
+    /// Hands the layout being applied to the coach-tip manager, which closes open tips and reloads
+    /// its states for it; the layout manager calls it after closing the window controllers the
+    /// layout no longer needs. Nothing happens without the shell panels.
+    static void configureCoachTipStatesWithLayout(const plat::Ref<plat::Object>& layout);
 };

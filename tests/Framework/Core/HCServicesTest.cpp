@@ -150,6 +150,7 @@ TEST_F(HCServicesTest, WithoutTheSubsystemsEveryQuestionGetsTheNeutralAnswer)
     EXPECT_FALSE(HCServices::handleKeyEquivalentWithCommands(*key));
     EXPECT_FALSE(HCServices::commandsEditorDefersTermination());
     EXPECT_FALSE(HCServices::orderFrontAboutPanel(nullptr));
+    HCServices::configureCoachTipStatesWithLayout(nullptr);
 }
 
 TEST_F(HCServicesTest, SubclassesOfTheScrubberAndTheTabModuleAreRecognised)
