@@ -8,4 +8,8 @@ namespace demo {
 // Prints one line of the demo's report.
 void print(const std::string& line);
 
+// Workspace layout files: writing, reading, the screen check, migration with a backup, and a
+// picture of the windows on the screens, in `folder`.
+void layoutFiles(const std::string& folder);
+
 } // namespace demo

@@ -150,5 +150,8 @@ int main(int argc, char** argv)
     else
         print("could not write the snapshot: " + error.localizedDescription());
     window->orderOut(nullptr);
+
+    print("\n== Workspace layout files");
+    demo::layoutFiles(folder.string());
     return 0;
 }
