@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -33,6 +34,9 @@ FuzzManager& manager()
         auto made = std::make_shared<FuzzManager>();
         char pattern[] = "/tmp/halcyon-layout-fuzz-XXXXXX";
         if (mkdtemp(pattern)) {
+            // The scratch folder goes when the run ends.
+            static const std::string s_folder = pattern;
+            std::atexit([] { std::filesystem::remove_all(s_folder); });
             made->input = std::string(pattern) + "/Fuzz.moduleLayout";
             // Same file name, so the written layouts keep the input's name.
             const std::string written = std::string(pattern) + "/written";
