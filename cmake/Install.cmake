@@ -19,6 +19,7 @@ include(CMakeFindDependencyMacro)
 find_dependency(Threads)
 find_dependency(PkgConfig)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+pkg_check_modules(FOUNDATION_LIBS REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(GRAPHICS_LIBS REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig lcms2)
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 find_dependency(ZLIB)
@@ -47,7 +48,7 @@ includedir=${prefix}/@CMAKE_INSTALL_INCLUDEDIR@/halcyon
 Name: Halcyon
 Description: User-interface framework for media-editing applications
 Version: @PROJECT_VERSION@
-Requires.private: libplist-2.0 zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon
+Requires.private: libplist-2.0 glib-2.0 zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon
 Libs: -L${libdir} @HALCYON_PC_LIBS@ -lpthread
 Cflags: -I${includedir} -std=c++20
 ]=])

@@ -10,5 +10,8 @@ void print(const std::string& line);
 
 // Selects coach-tip sets from the host's states file as the workspace changes.
 void coachTips();
+// Workspace layout files: writing, reading, the screen check, migration with a backup, and a
+// picture of the windows on the screens, in `folder`.
+void layoutFiles(const std::string& folder);
 
 } // namespace demo

@@ -153,5 +153,7 @@ int main(int argc, char** argv)
 
     print("\n== Coach tips (the set that fits the workspace; the framework draws no tips)");
     demo::coachTips();
+    print("\n== Workspace layout files");
+    demo::layoutFiles(folder.string());
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "Platform/Foundation/CharacterSet.h"
 #include "Platform/Foundation/Internal/UnicodeTables.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -628,6 +630,38 @@ ComparisonResult localizedStandardCompare(std::string_view a, std::string_view b
     if (j < b.size())
         return ComparisonResult::Ascending;
     return compare(a, b);
+}
+
+std::string precomposedString(std::string_view text)
+{
+    std::string wellFormed;
+    if (!isValidUTF8(text)) {
+        wellFormed.reserve(text.size());
+        for (std::size_t offset = 0; offset < text.size();)
+            appendUTF8(wellFormed, decodeUTF8(text, offset));
+        text = wellFormed;
+    }
+    // glib stops at a NUL even when given the length; NUL composes with nothing, so each run
+    // between NULs is normalised on its own.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t start = 0;;) {
+        std::size_t end = std::min(text.find('\0', start), text.size());
+        if (end > start) {
+            gchar* composed = g_utf8_normalize(text.data() + start, static_cast<gssize>(end - start), G_NORMALIZE_NFC);
+            // Only ill-formed input gives none, and the text was made well-formed above.
+            if (composed)
+                out += composed;
+            else
+                out += text.substr(start, end - start);
+            g_free(composed);
+        }
+        if (end == text.size())
+            break;
+        out += '\0';
+        start = end + 1;
+    }
+    return out;
 }
 
 } // namespace plat

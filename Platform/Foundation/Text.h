@@ -139,6 +139,12 @@ char16_t lowercaseUnit(char16_t unit) noexcept;
 std::string uppercaseString(std::string_view text);
 std::string lowercaseString(std::string_view text);
 
+/// The text in Unicode normalisation form C, canonical composition: "e" followed by U+0301
+/// COMBINING ACUTE ACCENT becomes "\u00e9", and precomposed text comes back unchanged. Names that
+/// reach us from file systems and files are compared in this form. Ill-formed UTF-8 is read as
+/// U+FFFD first; NUL characters are kept where they are.
+std::string precomposedString(std::string_view text);
+
 /// Order of two items: the values hosts and sort descriptors compare against.
 enum class ComparisonResult : int { Ascending = -1, Same = 0, Descending = 1 };
 

@@ -359,3 +359,38 @@ TEST(Text, LocalizedStandardCompareOrdersNamesAsPeopleExpect)
     });
     EXPECT_EQ(shuffled, ordered);
 }
+
+TEST(Text, PrecomposedString)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string composed;
+    };
+    const Row rows[] = {
+        { "empty", "", "" },
+        { "ascii unchanged", "Edit Layout 2", "Edit Layout 2" },
+        { "already composed", "Caf\u00e9", "Caf\u00e9" },
+        { "e and combining acute", "Cafe\u0301", "Caf\u00e9" },
+        { "two marks in canonical order", "a\u0323\u0302", "\u1EAD" },
+        // Canonical ordering first: the dot below (class 220) goes before the circumflex (230).
+        { "two marks out of order", "a\u0302\u0323", "\u1EAD" },
+        { "hangul jamo", "\u1100\u1161\u11A8", "\uAC01" },
+        { "singleton decomposes: ohm sign", "\u2126", "\u03A9" },
+        { "composition exclusion stays apart", "\u0915\u093C", "\u0915\u093C" },
+        { "compatibility characters are kept", "\uFB01", "\uFB01" },
+        { "mark with nothing to compose", "\u0301x", "\u0301x" },
+        { "outside the basic plane", "\U0001F600e\u0301", "\U0001F600\u00e9" },
+        { "NUL kept, each side composed", std::string("e\u0301\0e\u0301", 7), std::string("\u00e9\0\u00e9", 5) },
+        { "ill-formed byte reads as U+FFFD",
+            "a\xFF"
+            "e\u0301",
+            "a\uFFFD\u00e9" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(plat::precomposedString(row.text), row.composed);
+        // Composed text is a fixed point.
+        EXPECT_EQ(plat::precomposedString(row.composed), row.composed);
+    }
+}
