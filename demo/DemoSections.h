@@ -8,4 +8,7 @@ namespace demo {
 // Prints one line of the demo's report.
 void print(const std::string& line);
 
+// A text view with a selection and a field editor with its caret, written as PNGs into `folder`.
+void textSection(const std::string& folder);
+
 } // namespace demo

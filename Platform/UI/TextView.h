@@ -175,7 +175,8 @@ public:
     /// Offers the command to the delegate, then performs it here or along the responder chain.
     void doCommandBySelector(Selector command) override;
 
-    // Commands, each also an action named after its selector ("moveLeft:" …).
+    // Commands, each also an action named after its selector ("moveLeft:" …). In text that
+    // cannot be edited, Tab and Backtab step through the window's key views.
     void insertNewline(const Ref<Object>& sender);
     void insertTab(const Ref<Object>& sender);
     void insertBacktab(const Ref<Object>& sender);

@@ -6,6 +6,7 @@
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/Window.h"
 
 #include <algorithm>
 
@@ -96,10 +97,13 @@ void TextView::insertNewline(const Ref<Object>&)
         replaceUserText(m_selection, "\n");
 }
 
+// Text that cannot be edited lets Tab and Backtab step through the window's key views.
 void TextView::insertTab(const Ref<Object>&)
 {
     if (m_fieldEditor)
         endEditingWithMovement(TextMovement::Tab);
+    else if (Ref<Window> w = window(); !m_editable && w)
+        w->selectNextKeyView(self());
     else
         replaceUserText(m_selection, "\t");
 }
@@ -108,6 +112,8 @@ void TextView::insertBacktab(const Ref<Object>&)
 {
     if (m_fieldEditor)
         endEditingWithMovement(TextMovement::Backtab);
+    else if (Ref<Window> w = window(); !m_editable && w)
+        w->selectPreviousKeyView(self());
 }
 
 void TextView::cancelOperation(const Ref<Object>&)

@@ -661,11 +661,14 @@ Point TextLayout::location(std::uint64_t index) const
     const Line& line = m_lines[lineIndexForCharacter(index)];
     const Paragraph& p = m_paragraphs[line.paragraph];
     const std::uint64_t local = std::min(index - p.location, p.length);
-    double x = caretRect(index).origin.x;
+    // A character's left edge; past the paragraph's last one, where the caret stands.
+    double x = 0;
     if (local < p.length) {
         PangoRectangle pos;
         pango_layout_index_to_pos(p.layout, static_cast<int>(p.bytes[local]), &pos);
         x = p.origin.x + toPoints(std::min(pos.x, pos.x + pos.width));
+    } else {
+        x = caretRect(index).origin.x;
     }
     return { x - line.fragment.origin.x, line.baseline };
 }

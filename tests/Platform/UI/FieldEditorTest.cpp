@@ -41,6 +41,14 @@ public:
     }
 
     bool textShouldEndEditing(TextView&) override { return allowEnd; }
+    // A "." typed while `dotMoves` is set ends editing as Tab does, as a segmented field steps on.
+    bool textViewShouldChangeTextInRange(TextView& editor, Range, std::string_view replacement) override
+    {
+        if (!dotMoves || replacement != ".")
+            return true;
+        editor.insertTab(nullptr);
+        return false;
+    }
     void textDidEndEditing(const Notification& notice) override
     {
         auto editor = objectCast<TextView>(notice.object());
@@ -80,6 +88,7 @@ public:
     bool allowEnd { true };
     bool handlesCancel {};
     bool restartOnEnd {};
+    bool dotMoves {};
 
 protected:
     EditingView(const Rect& frame, std::string name)
@@ -169,6 +178,20 @@ TEST_F(FieldEditorTest, ReturnTabBacktabAndEscapeEndEditingWithTheirMovements)
     EXPECT_EQ(headless()->beepCount(), 0u);
 }
 
+TEST_F(FieldEditorTest, TypingLeftShiftLeftAndDeleteLeaveTheOuterLetters)
+{
+    fields[0]->text = "";
+    fields[0]->beginEditing();
+    inject().typeText(*window, "abc");
+    inject().pressKey(*window, key(FunctionKey::LeftArrow), ModifierFlag::Function);
+    inject().pressKey(*window, key(FunctionKey::LeftArrow), ModifierFlag::Function | ModifierFlag::Shift);
+    inject().pressKey(*window, key(KeyCharacter::Delete));
+    inject().pressKey(*window, key(KeyCharacter::Return));
+    handleEvents();
+    EXPECT_EQ(fields[0]->text, "ac");
+    EXPECT_EQ(fields[0]->log.back(), "field0 ended 16");
+}
+
 TEST_F(FieldEditorTest, EscapeReachesTheDelegateAsCancelOperation)
 {
     Ref<TextView> editor = fields[0]->beginEditing();
@@ -223,6 +246,20 @@ TEST_F(FieldEditorTest, EditingCanStartAgainWhileItEnds)
     EXPECT_EQ(editor->superview(), fields[0]);
     editor->insertNewline(nullptr);
     EXPECT_EQ(fields[0]->log.back(), "field0 ended 16");
+}
+
+TEST_F(FieldEditorTest, ARefusedChangeMayEndEditingFromInside)
+{
+    fields[0]->text = "";
+    fields[0]->dotMoves = true;
+    fields[0]->restartOnEnd = true;
+    Ref<TextView> editor = fields[0]->beginEditing();
+    inject().typeText(*window, "12.34");
+    handleEvents();
+    EXPECT_EQ(fields[0]->log, (std::vector<std::string> { "field0 ended 17" }));
+    EXPECT_EQ(fields[0]->text, "12") << "the text up to the dot";
+    EXPECT_EQ(editor->string(), "34") << "editing went on in a new session, which selected all first";
+    EXPECT_TRUE(editor->isEditing());
 }
 
 TEST_F(FieldEditorTest, OneLineRefusesControlCharacters)

@@ -126,6 +126,27 @@ TEST_F(TextViewTest, TypedKeysEditThroughTheBindingTable)
     EXPECT_EQ(view->string(), "a\n\tc") << "a plain text view inserts line breaks and tabs";
 }
 
+TEST_F(TextViewTest, TextThatCannotBeEditedLetsTabStepToTheNextKeyView)
+{
+    Ref<TextView> next = TextView::create(makeRect(0, 0, 200, 50));
+    window->contentView()->addSubview(next);
+    view->setNextKeyView(next);
+    next->setNextKeyView(view);
+    view->setString("read only");
+    view->setEditable(false);
+    EXPECT_TRUE(view->isSelectable());
+    inject().pressKey(*window, key(KeyCharacter::Tab));
+    inject().typeText(*window, "x");
+    handleEvents();
+    EXPECT_EQ(window->firstResponder(), next);
+    EXPECT_EQ(view->string(), "read only");
+    EXPECT_EQ(next->string(), "x");
+    inject().pressKey(*window, key(KeyCharacter::Tab), ModifierFlag::Shift);
+    handleEvents();
+    EXPECT_EQ(window->firstResponder(), next) << "an editable view takes Backtab as nothing";
+    EXPECT_EQ(next->string(), "x");
+}
+
 TEST_F(TextViewTest, CommandsMoveSelectAndDelete)
 {
     struct Row {
