@@ -51,10 +51,10 @@ struct ParagraphStyle {
     double paragraphSpacing {};
     /// Extra space before the paragraph's first line (not for the first paragraph of a text).
     double paragraphSpacingBefore {};
-    /// Stops in increasing order; without any, stops every `defaultTabInterval` points.
+    /// Stops in increasing order, from the start of the line's text. Tabs beyond the last stop go
+    /// on at the spacing of the last two stops (of one stop, at its distance from the start).
     std::vector<TextTab> tabStops;
-    /// Distance between the stops beyond the last one (28 points); 0 or less: tabs after the last
-    /// stop stop at the last stop's spacing.
+    /// Without stops, a stop every this many points (28); 0 or less: every eight spaces.
     double defaultTabInterval { 28 };
     WritingDirection baseWritingDirection { WritingDirection::Natural };
     LineBreakMode lineBreakMode { LineBreakMode::ByWordWrapping };

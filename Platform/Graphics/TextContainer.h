@@ -9,8 +9,8 @@ class LayoutManager;
 
 /// The region text is laid out in: a width that lines wrap at and the padding at both ends of
 /// each line. Its coordinates run from its top-left corner, y down. A layout manager owns its
-/// container; the container's manager and text view are weak. The height does not cut lines
-/// off: every line is laid out, also below it.
+/// container; the container's manager is weak. The height does not cut lines off: every line is
+/// laid out, also below it.
 class TextContainer : public Object {
     PLAT_OBJECT(TextContainer, Object)
 public:
@@ -32,9 +32,6 @@ public:
     void setHeightTracksTextView(bool tracks) { m_heightTracksTextView = tracks; }
 
     Ref<LayoutManager> layoutManager() const { return m_layoutManager.lock(); }
-    /// The view that shows the container's text, if any.
-    Ref<Object> textView() const { return m_textView.lock(); }
-    void setTextView(const Ref<Object>& view) { m_textView = view; }
 
 protected:
     explicit TextContainer(Size size)
@@ -50,7 +47,6 @@ private:
     bool m_widthTracksTextView {};
     bool m_heightTracksTextView {};
     Weak<LayoutManager> m_layoutManager;
-    Weak<Object> m_textView;
 };
 
 } // namespace plat

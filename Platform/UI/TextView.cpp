@@ -61,17 +61,10 @@ namespace {
 
 } // namespace
 
-Ref<TextView> TextView::create(const Rect& frame)
-{
-    registerActionsOnce();
-    Ref<TextView> view = makeObject<TextView>(frame);
-    view->m_container->setTextView(view);
-    return view;
-}
-
 TextView::TextView(const Rect& frame)
     : View(frame)
 {
+    registerActionsOnce();
     m_storage = TextStorage::create();
     m_layoutManager = LayoutManager::create();
     m_container = TextContainer::create({ std::max(0.0, frame.size.width), TextContainer::Unbounded });

@@ -84,7 +84,7 @@ struct TextEdit {
 class TextView : public View {
     PLAT_OBJECT(TextView, View)
 public:
-    static Ref<TextView> create(const Rect& frame);
+    static Ref<TextView> create(const Rect& frame) { return makeObject<TextView>(frame); }
 
     // The text system.
     const Ref<TextStorage>& textStorage() const { return m_storage; }

@@ -10,7 +10,6 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -26,9 +25,23 @@ namespace {
     {
         return double(pangoUnits) / PANGO_SCALE;
     }
+    // Distances beyond a million points (and ones that are not numbers) mean nothing on a line.
     int toPango(double points)
     {
-        return static_cast<int>(std::lround(points * PANGO_SCALE));
+        return std::isfinite(points) ? static_cast<int>(std::lround(std::clamp(points, -1.0e6, 1.0e6) * PANGO_SCALE))
+                                     : 0;
+    }
+
+    // The style with every distance a finite number, so archived nonsense lays out as zero.
+    ParagraphStyle sanitized(ParagraphStyle style)
+    {
+        for (double* v : { &style.firstLineHeadIndent, &style.headIndent, &style.tailIndent, &style.lineSpacing,
+                 &style.paragraphSpacing, &style.paragraphSpacingBefore, &style.defaultTabInterval }) {
+            if (!std::isfinite(*v))
+                *v = 0;
+        }
+        std::erase_if(style.tabStops, [](const TextTab& tab) { return !std::isfinite(tab.location); });
+        return style;
     }
 
     Rect rectFromPango(const PangoRectangle& r, Point origin)
@@ -263,7 +276,7 @@ void TextLayout::layOut(const AttributedString& text, double width, double paddi
         const TextAttributes& first = m_length == 0 ? defaults
             : p.location < m_length                 ? text.attributesAtIndex(p.location)
                                                     : text.attributesAtIndex(m_length - 1);
-        const ParagraphStyle& style = first.paragraphStyle;
+        const ParagraphStyle style = sanitized(first.paragraphStyle);
         const bool rightToLeft = style.baseWritingDirection == WritingDirection::RightToLeft;
         FontSystem& fonts = FontSystem::shared();
         p.layout = pango_layout_new(rightToLeft ? fonts.rightToLeftContext() : fonts.measuringContext());
@@ -326,7 +339,7 @@ void TextLayout::layOut(const AttributedString& text, double width, double paddi
         const bool wraps = style.lineBreakMode == LineBreakMode::ByWordWrapping
             || style.lineBreakMode == LineBreakMode::ByCharWrapping;
         const bool truncates = !wraps && style.lineBreakMode != LineBreakMode::ByClipping;
-        const bool pangoWidth = (wraps || truncates) && lineWidth * PANGO_SCALE < INT_MAX / 2;
+        const bool pangoWidth = (wraps || truncates) && lineWidth < UnboundedWidth;
         if (pangoWidth) {
             pango_layout_set_width(p.layout, toPango(lineWidth));
             pango_layout_set_wrap(p.layout,

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace plat;
 
 namespace {
@@ -183,6 +185,10 @@ TEST(LayoutManagerTest, ParagraphStylesPlaceTheLines)
     style = {};
     style.firstLineHeadIndent = 10;
     EXPECT_EQ(firstGlyphX(style), 12);
+    style.firstLineHeadIndent = std::numeric_limits<double>::quiet_NaN();
+    style.tailIndent = std::numeric_limits<double>::infinity();
+    style.tabStops = { { TextTabType::Left, std::numeric_limits<double>::quiet_NaN() } };
+    EXPECT_EQ(firstGlyphX(style, "a\tb"), 2) << "distances that are no numbers count as zero";
     TextSystem hebrew(AttributedString("\u05e9\u05dc\u05d5\u05dd", styled({})), 80);
     EXPECT_EQ(maxX(hebrew.manager->boundingRectForGlyphRange({ 0, 4 })), 78) << "natural alignment of right to left";
     EXPECT_GT(hebrew.manager->locationForGlyphAtIndex(0).x, hebrew.manager->locationForGlyphAtIndex(3).x)
@@ -205,6 +211,9 @@ TEST(LayoutManagerTest, ParagraphStylesPlaceTheLines)
     TextSystem tabs(AttributedString("a\tb\tcc", styled(style)), 120);
     EXPECT_EQ(tabs.manager->boundingRectForGlyphRange({ 2, 1 }).origin.x, 52);
     EXPECT_EQ(maxX(tabs.manager->boundingRectForGlyphRange({ 4, 2 })), 92);
+    TextSystem defaultTabs(AttributedString("a\tb\t\tc", styled({})), 200);
+    EXPECT_EQ(defaultTabs.manager->boundingRectForGlyphRange({ 2, 1 }).origin.x, 2 + 28) << "every 28 points";
+    EXPECT_EQ(defaultTabs.manager->boundingRectForGlyphRange({ 5, 1 }).origin.x, 2 + 84);
 
     style = {};
     style.lineBreakMode = LineBreakMode::ByTruncatingTail;
