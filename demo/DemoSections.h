@@ -13,5 +13,7 @@ void coachTips();
 // Workspace layout files: writing, reading, the screen check, migration with a backup, and a
 // picture of the windows on the screens, in `folder`.
 void layoutFiles(const std::string& folder);
+// A text view with a selection and a field editor with its caret, written as PNGs into `folder`.
+void textSection(const std::string& folder);
 
 } // namespace demo

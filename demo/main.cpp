@@ -155,5 +155,6 @@ int main(int argc, char** argv)
     demo::coachTips();
     print("\n== Workspace layout files");
     demo::layoutFiles(folder.string());
+    demo::textSection(folder.string());
     return 0;
 }

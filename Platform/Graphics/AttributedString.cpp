@@ -1,54 +1,51 @@
 #include "Platform/Graphics/AttributedString.h"
 
 #include "Platform/Foundation/Text.h"
-
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Internal/FontSystem.h"
+#include "Platform/Graphics/Internal/TextLayout.h"
+#include "Platform/Graphics/TextAttachment.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace plat {
 
 namespace {
 
-    guint16 channel(double v)
+    template <class T> bool sameObject(const Ref<T>& a, const Ref<T>& b)
     {
-        return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
+        return a == b || (a && b && a->isEqual(*b));
     }
 
-    PangoUnderline pangoUnderline(UnderlineStyle style)
+    const TextAttributes& defaultAttributes()
     {
-        switch (style) {
-        case UnderlineStyle::None:
-            return PANGO_UNDERLINE_NONE;
-        case UnderlineStyle::Single:
-            return PANGO_UNDERLINE_SINGLE;
-        case UnderlineStyle::Thick:
-            return PANGO_UNDERLINE_SINGLE;
-        case UnderlineStyle::Double:
-            return PANGO_UNDERLINE_DOUBLE;
-        }
-        return PANGO_UNDERLINE_NONE;
-    }
-
-    void insert(PangoAttrList* list, PangoAttribute* attribute, std::size_t start, std::size_t length)
-    {
-        attribute->start_index = static_cast<guint>(start);
-        attribute->end_index = static_cast<guint>(start + length);
-        pango_attr_list_insert(list, attribute);
+        static const TextAttributes s_defaults;
+        return s_defaults;
     }
 
 } // namespace
 
+bool operator==(const TextAttributes& a, const TextAttributes& b)
+{
+    return sameObject(a.font, b.font) && sameObject(a.color, b.color) && a.underline == b.underline && a.kern == b.kern
+        && a.paragraphStyle == b.paragraphStyle && a.link == b.link && a.attachment == b.attachment;
+}
+
 AttributedString::AttributedString(std::string_view text, TextAttributes attributes)
 {
     append(text, attributes);
+}
+
+AttributedString AttributedString::withAttachment(const Ref<TextAttachment>& attachment, TextAttributes attributes)
+{
+    attributes.attachment = attachment;
+    std::string character;
+    appendUTF8(character, TextAttachment::Character);
+    return AttributedString(character, std::move(attributes));
 }
 
 void AttributedString::append(std::string_view text, const TextAttributes& attributes)
@@ -57,8 +54,13 @@ void AttributedString::append(std::string_view text, const TextAttributes& attri
         return;
     std::string wellFormed = detail::wellFormedUTF8(text);
     auto units = static_cast<std::size_t>(utf16Length(wellFormed));
-    m_runs.push_back({ m_length, units, attributes });
-    m_bytes.push_back({ m_text.size(), wellFormed.size() });
+    if (!m_runs.empty() && !attributes.attachment && m_runs.back().attributes == attributes) {
+        m_runs.back().length += units;
+        m_bytes.back().length += wellFormed.size();
+    } else {
+        m_runs.push_back({ m_length, units, attributes });
+        m_bytes.push_back({ m_text.size(), wellFormed.size() });
+    }
     m_text += wellFormed;
     m_length += units;
 }
@@ -66,50 +68,147 @@ void AttributedString::append(std::string_view text, const TextAttributes& attri
 void AttributedString::append(const AttributedString& other)
 {
     for (std::size_t i = 0; i < other.m_runs.size(); ++i)
-        append(std::string_view(other.m_text).substr(other.m_bytes[i].start, other.m_bytes[i].length),
-            other.m_runs[i].attributes);
+        append(other.runText(i), other.m_runs[i].attributes);
 }
 
-namespace {
+// Reading -----------------------------------------------------------------------------------------
 
-    // A layout of the text in `context` with every run's attributes; the caller unrefs it.
-    PangoLayout* makeLayout(PangoContext* context, const std::string& text,
-        const std::vector<AttributedString::Run>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& bytes)
-    {
-        PangoLayout* layout = pango_layout_new(context);
-        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-        Ref<Font> fallback = Font::systemFontOfSize(Font::systemFontSize());
-        pango_layout_set_font_description(layout, fallback->pangoDescription());
-        PangoAttrList* list = pango_attr_list_new();
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            const TextAttributes& a = runs[i].attributes;
-            auto [start, length] = bytes[i];
-            const Font& font = a.font ? *a.font : *fallback;
-            insert(list, pango_attr_font_desc_new(font.pangoDescription()), start, length);
-            auto rgba = a.color ? a.color->sRGBComponents() : std::nullopt;
-            double r = rgba ? (*rgba)[0] : 0, g = rgba ? (*rgba)[1] : 0, b = rgba ? (*rgba)[2] : 0;
-            double alpha = rgba ? (*rgba)[3] : 1;
-            insert(list, pango_attr_foreground_new(channel(r), channel(g), channel(b)), start, length);
-            insert(list, pango_attr_foreground_alpha_new(channel(alpha)), start, length);
-            if (a.underline != UnderlineStyle::None)
-                insert(list, pango_attr_underline_new(pangoUnderline(a.underline)), start, length);
-            if (a.kern != 0)
-                insert(list, pango_attr_letter_spacing_new(static_cast<int>(std::lround(a.kern * PANGO_SCALE))), start,
-                    length);
+std::string AttributedString::runText(std::size_t run) const
+{
+    return m_text.substr(m_bytes[run].start, m_bytes[run].length);
+}
+
+const TextAttributes& AttributedString::attributesAtIndex(std::uint64_t index, Range* effectiveRange) const
+{
+    if (m_runs.empty()) {
+        if (effectiveRange)
+            *effectiveRange = { m_length, 0 };
+        return defaultAttributes();
+    }
+    index = std::min<std::uint64_t>(index, m_length - 1);
+    auto it = std::upper_bound(
+        m_runs.begin(), m_runs.end(), index, [](std::uint64_t i, const Run& run) { return i < run.location; });
+    const Run& run = *(it - 1);
+    if (effectiveRange)
+        *effectiveRange = { run.location, run.length };
+    return run.attributes;
+}
+
+std::string AttributedString::linkAtIndex(std::uint64_t index, Range* effectiveRange) const
+{
+    if (effectiveRange)
+        *effectiveRange = { NotFound, 0 };
+    if (index >= m_length)
+        return {};
+    Range run;
+    std::string link = attributesAtIndex(index, &run).link;
+    if (link.empty())
+        return {};
+    if (effectiveRange) {
+        auto first = static_cast<std::size_t>(std::upper_bound(m_runs.begin(), m_runs.end(), index,
+                                                  [](std::uint64_t i, const Run& r) { return i < r.location; })
+            - m_runs.begin() - 1);
+        std::size_t last = first;
+        while (first > 0 && m_runs[first - 1].attributes.link == link)
+            --first;
+        while (last + 1 < m_runs.size() && m_runs[last + 1].attributes.link == link)
+            ++last;
+        *effectiveRange
+            = { m_runs[first].location, m_runs[last].location + m_runs[last].length - m_runs[first].location };
+    }
+    return link;
+}
+
+Range AttributedString::clamp(Range range) const
+{
+    std::uint64_t start = std::min<std::uint64_t>(range.location, m_length);
+    std::uint64_t end = std::min<std::uint64_t>(maxRange(range), m_length);
+    return { start, end - start };
+}
+
+void AttributedString::appendPieces(std::vector<Piece>& out, Range range) const
+{
+    const std::uint64_t end = maxRange(range);
+    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+        const Run& run = m_runs[i];
+        const std::uint64_t runEnd = run.location + run.length;
+        if (runEnd <= range.location || run.location >= end)
+            continue;
+        std::string text = runText(i);
+        if (run.location < range.location || runEnd > end) {
+            const std::uint64_t from = std::max<std::uint64_t>(range.location, run.location) - run.location;
+            const std::uint64_t to = std::min(end, runEnd) - run.location;
+            text = substring(text, { from, to - from });
         }
-        pango_layout_set_attributes(layout, list);
-        pango_attr_list_unref(list);
-        return layout;
+        out.push_back({ std::move(text), run.attributes });
     }
+}
 
-    Size layoutSize(PangoLayout* layout)
-    {
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        return { double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE };
+AttributedString AttributedString::attributedSubstring(Range range) const
+{
+    std::vector<Piece> pieces;
+    appendPieces(pieces, clamp(range));
+    AttributedString out;
+    out.assign(std::move(pieces));
+    return out;
+}
+
+// Edits -------------------------------------------------------------------------------------------
+
+void AttributedString::assign(std::vector<Piece>&& pieces)
+{
+    m_text.clear();
+    m_length = 0;
+    m_runs.clear();
+    m_bytes.clear();
+    for (Piece& piece : pieces)
+        append(piece.text, piece.attributes);
+}
+
+void AttributedString::replaceCharacters(Range range, std::string_view text)
+{
+    range = clamp(range);
+    TextAttributes attributes;
+    if (m_length > 0) {
+        std::uint64_t from = range.length > 0 || range.location == 0 ? range.location : range.location - 1;
+        attributes = attributesAtIndex(from);
+        attributes.attachment = nullptr;
     }
+    replaceCharacters(range, AttributedString(text, std::move(attributes)));
+}
 
-} // namespace
+void AttributedString::replaceCharacters(Range range, const AttributedString& replacement)
+{
+    range = clamp(range);
+    std::vector<Piece> pieces;
+    appendPieces(pieces, { 0, range.location });
+    for (std::size_t i = 0; i < replacement.m_runs.size(); ++i)
+        pieces.push_back({ replacement.runText(i), replacement.m_runs[i].attributes });
+    appendPieces(pieces, { maxRange(range), m_length - maxRange(range) });
+    assign(std::move(pieces));
+}
+
+void AttributedString::setAttributes(const TextAttributes& attributes, Range range)
+{
+    modifyAttributes(range, [&](TextAttributes& a) { a = attributes; });
+}
+
+void AttributedString::modifyAttributes(Range range, const std::function<void(TextAttributes&)>& change)
+{
+    range = clamp(range);
+    if (range.length == 0)
+        return;
+    std::vector<Piece> pieces;
+    appendPieces(pieces, { 0, range.location });
+    std::size_t changed = pieces.size();
+    appendPieces(pieces, range);
+    for (std::size_t i = changed; i < pieces.size(); ++i)
+        change(pieces[i].attributes);
+    appendPieces(pieces, { maxRange(range), m_length - maxRange(range) });
+    assign(std::move(pieces));
+}
+
+// Measuring and drawing ---------------------------------------------------------------------------
 
 Size AttributedString::size() const
 {
@@ -118,17 +217,9 @@ Size AttributedString::size() const
 
 Size AttributedString::sizeWithWidth(double width) const
 {
-    std::vector<std::pair<std::size_t, std::size_t>> bytes;
-    for (const ByteRange& r : m_bytes)
-        bytes.emplace_back(r.start, r.length);
-    PangoLayout* layout = makeLayout(detail::FontSystem::shared().measuringContext(), m_text, m_runs, bytes);
-    if (width > 0) {
-        pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    }
-    Size size = layoutSize(layout);
-    g_object_unref(layout);
-    return size;
+    detail::TextLayout layout;
+    layout.layOut(*this, width, 0, {});
+    return layout.usedRect().size;
 }
 
 void AttributedString::drawAtPoint(Point point) const
@@ -147,44 +238,20 @@ void AttributedString::draw(const Rect& rect, bool wrap) const
     Ref<GraphicsContext> context = GraphicsContext::current();
     if (!context || m_text.empty())
         return;
+    detail::TextLayout layout;
+    layout.layOut(*this, wrap ? rect.size.width : 0, 0, {});
     cairo_t* cr = context->cairoContext();
     cairo_save(cr);
-    // Pango lays out downwards; in a y-up user space the text is mirrored about its top edge.
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    bool yDown = m.xx * m.yy - m.xy * m.yx > 0;
-    std::vector<std::pair<std::size_t, std::size_t>> bytes;
-    for (const ByteRange& r : m_bytes)
-        bytes.emplace_back(r.start, r.length);
-    PangoLayout* layout = makeLayout(detail::FontSystem::shared().drawingContext(cr), m_text, m_runs, bytes);
+    const bool yDown = m.xx * m.yy - m.xy * m.yx > 0;
     if (wrap) {
-        pango_layout_set_width(layout, static_cast<int>(rect.size.width * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_clip(cr);
     }
-    Size size = layoutSize(layout);
-    double top = wrap ? (yDown ? rect.origin.y : rect.origin.y + rect.size.height)
-                      : (yDown ? rect.origin.y : rect.origin.y + size.height);
-    cairo_translate(cr, rect.origin.x, top);
-    if (!yDown)
-        cairo_scale(cr, 1, -1);
-    pango_cairo_update_layout(cr, layout);
-    double alpha = context->alpha();
-    if (alpha < 1)
-        cairo_push_group(cr);
-    else
-        context->applyFillSource(); // sets the operation; the runs bring their own colours
-    cairo_move_to(cr, 0, 0);
-    pango_cairo_show_layout(cr, layout);
-    if (alpha < 1) {
-        cairo_pattern_t* group = cairo_pop_group(cr);
-        context->applyFillSource();
-        cairo_set_source(cr, group);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_pattern_destroy(group);
-    }
-    g_object_unref(layout);
+    // The text's top edge: the rectangle's top, or for a point in a y-up space the text's height above it.
+    const double height = wrap ? rect.size.height : layout.usedRect().size.height;
+    layout.draw(*context, { rect.origin.x, yDown ? rect.origin.y : rect.origin.y + height }, { 0, m_length }, nullptr);
     cairo_restore(cr);
 }
 

@@ -24,6 +24,8 @@ class MenuItem;
 class Nib;
 class NibLoading;
 class WindowServer;
+class TextView;
+class Pasteboard;
 
 /// Where a view or window goes relative to another one, numbered as archives expect.
 enum class WindowOrderingMode : int { Below = -1, Out = 0, Above = 1 };

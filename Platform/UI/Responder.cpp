@@ -1,6 +1,8 @@
 #include "Platform/UI/Responder.h"
 
 #include "Platform/Display/WindowServer.h"
+#include "Platform/Foundation/Text.h"
+#include "Platform/UI/KeyBindings.h"
 
 namespace plat {
 
@@ -50,6 +52,37 @@ void Responder::doCommandBySelector(Selector selector)
             last = next.get();
         last->noResponderFor(selector);
     }
+}
+
+void Responder::interpretKeyEvents(const std::vector<Ref<Event>>& events)
+{
+    Ref<Responder> keep = selfAs<Responder>();
+    for (const Ref<Event>& event : events) {
+        if (!event || event->type() != EventType::KeyDown)
+            continue;
+        if (const std::vector<Selector>* commands = KeyBindingTable::standard().commandsForEvent(*event)) {
+            for (Selector command : std::vector<Selector>(*commands))
+                doCommandBySelector(command);
+            continue;
+        }
+        if (event->modifierFlags() & (ModifierFlag::Command | ModifierFlag::Control))
+            continue;
+        // Only text is typed: control characters and the private-use characters of function keys are not.
+        const std::string& characters = event->characters();
+        bool typed = !characters.empty();
+        for (std::size_t offset = 0; typed && offset < characters.size();) {
+            char32_t c = decodeUTF8(characters, offset);
+            typed = c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !(c >= 0xF700 && c <= 0xF8FF);
+        }
+        if (typed)
+            insertText(characters);
+    }
+}
+
+void Responder::insertText(std::string_view text)
+{
+    if (Ref<Responder> next = nextResponder())
+        next->insertText(text);
 }
 
 bool Responder::tryToPerform(Selector action, const Ref<Object>& argument)

@@ -4,6 +4,9 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/UI/Forward.h"
 
+#include <string_view>
+#include <vector>
+
 namespace plat {
 
 /// An object in a responder chain: views, windows and the application. Event methods pass the
@@ -49,6 +52,13 @@ public:
     /// Sends the command (an action selector such as "insertNewline:") to the first responder of
     /// the chain that answers it; unanswered, `noResponderFor` at the end of the chain.
     virtual void doCommandBySelector(Selector selector);
+    /// Turns key-downs into editing: a key bound in the standard key-binding table sends its
+    /// commands through `doCommandBySelector`; other keys typed without Command or Control insert
+    /// their characters through `insertText`. Control characters and function keys without a
+    /// binding insert nothing.
+    void interpretKeyEvents(const std::vector<Ref<Event>>& events);
+    /// Inserts typed text; by default passes it to the next responder (the chain's end drops it).
+    virtual void insertText(std::string_view text);
     /// Performs `action` with `argument` on the first object of the chain from the receiver that
     /// responds to it; NO when none does.
     virtual bool tryToPerform(Selector action, const Ref<Object>& argument);

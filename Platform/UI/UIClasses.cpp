@@ -1,7 +1,9 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Panel.h"
+#include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/TextView.h"
 
 namespace plat {
 
@@ -11,10 +13,11 @@ void registerUIClasses()
     if (s_registered)
         return;
     s_registered = true;
-    for (const Class* cls : { &Responder::staticClass(), &View::staticClass(), &WindowFrameView::staticClass(),
-             &Window::staticClass(), &Panel::staticClass(), &Screen::staticClass(), &Application::staticClass(),
-             &Menu::staticClass(), &MenuItem::staticClass(), &TrackingArea::staticClass(),
-             &LayoutConstraint::staticClass(), &Layer::staticClass(), &LayerAction::staticClass() })
+    for (const Class* cls :
+        { &Responder::staticClass(), &View::staticClass(), &WindowFrameView::staticClass(), &Window::staticClass(),
+            &Panel::staticClass(), &Screen::staticClass(), &Application::staticClass(), &Menu::staticClass(),
+            &MenuItem::staticClass(), &TrackingArea::staticClass(), &LayoutConstraint::staticClass(),
+            &Layer::staticClass(), &LayerAction::staticClass(), &TextView::staticClass(), &Pasteboard::staticClass() })
         ClassRegistry::registerClass(*cls);
 
     // The standard actions menus and buttons send to windows and the application.

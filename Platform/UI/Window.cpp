@@ -8,6 +8,7 @@
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/TextView.h"
 
 #include <algorithm>
 #include <charconv>
@@ -39,12 +40,6 @@ namespace {
     {
         static std::vector<Ref<Window>> s_onScreen;
         return s_onScreen;
-    }
-
-    std::function<Ref<View>()>& fieldEditorFactory()
-    {
-        static std::function<Ref<View>()> s_factory;
-        return s_factory;
     }
 
     constexpr double ButtonSize = 12;
@@ -677,16 +672,25 @@ bool Window::endEditing()
     return makeFirstResponder(nullptr);
 }
 
-Ref<View> Window::fieldEditor(bool create, const Ref<Object>&)
+void Window::endEditingFor(const Ref<Object>& object)
 {
-    if (!m_fieldEditor && create && fieldEditorFactory())
-        m_fieldEditor = fieldEditorFactory()();
-    return m_fieldEditor;
+    Ref<TextView> editor = m_fieldEditor;
+    if (!editor || (object && editor->delegate() != object))
+        return;
+    Ref<Window> keep = selfAs<Window>();
+    // Resigning ends the session after asking; when the delegate refuses, it ends all the same.
+    if (firstResponder() == editor && !makeFirstResponder(nullptr))
+        _setFirstResponder(nullptr);
+    editor->endEditingWithoutAsking({});
 }
 
-void Window::setFieldEditorFactory(std::function<Ref<View>()> factory)
+Ref<TextView> Window::fieldEditor(bool create, const Ref<Object>&)
 {
-    fieldEditorFactory() = std::move(factory);
+    if (!m_fieldEditor && create) {
+        m_fieldEditor = TextView::create({});
+        m_fieldEditor->setFieldEditor(true);
+    }
+    return m_fieldEditor;
 }
 
 // Events -------------------------------------------------------------------------------------------

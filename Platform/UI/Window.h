@@ -209,9 +209,13 @@ public:
     void keyDown(const Ref<Event>& event) override;
     /// Ends editing in the field editor by making the window first responder; NO when it refuses.
     bool endEditing();
-    /// The shared field editor, made by the installed factory when `create` is YES.
-    Ref<View> fieldEditor(bool create, const Ref<Object>& forObject);
-    static void setFieldEditorFactory(std::function<Ref<View>()> factory);
+    /// Ends the field editor's editing for `object` (its delegate; null: whatever it edits) for
+    /// good: the editor gives up first responder, and when its delegate refuses to end, the
+    /// session ends without asking. Nothing happens when the editor edits for another object.
+    void endEditingFor(const Ref<Object>& object);
+    /// The window's field editor, the one text view that edits for the window's text cells; made
+    /// when `create` is YES and there is none yet.
+    Ref<TextView> fieldEditor(bool create, const Ref<Object>& forObject);
 
     // Events.
     /// Routes a key or mouse event of this window to its views.
@@ -378,7 +382,7 @@ private:
     Weak<Window> m_sheetParent;
     std::function<void(std::int64_t)> m_sheetCompletion;
     std::vector<Ref<Object>> m_accessories;
-    Ref<View> m_fieldEditor;
+    Ref<TextView> m_fieldEditor;
     Size m_minSize;
     Size m_maxSize { 10000, 10000 };
     std::string m_title;

@@ -80,15 +80,10 @@ FontSystem::FontSystem()
     }
     FcConfigDestroy(config); // the font map keeps its own reference
     m_measuring = pango_font_map_create_context(m_fontMap);
-    m_drawing = pango_font_map_create_context(m_fontMap);
+    m_rightToLeft = pango_font_map_create_context(m_fontMap);
     configure(m_measuring);
-    configure(m_drawing);
-}
-
-PangoContext* FontSystem::drawingContext(cairo_t* cairo)
-{
-    pango_cairo_update_context(cairo, m_drawing);
-    return m_drawing;
+    configure(m_rightToLeft);
+    pango_context_set_base_dir(m_rightToLeft, PANGO_DIRECTION_RTL);
 }
 
 std::string FontSystem::familyNamed(const std::string& family) const

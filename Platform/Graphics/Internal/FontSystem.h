@@ -5,7 +5,6 @@
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontMap PangoFontMap;
-typedef struct _cairo cairo_t;
 
 namespace plat::detail {
 
@@ -13,8 +12,9 @@ namespace plat::detail {
 std::string wellFormedUTF8(std::string_view text);
 
 /// The text system's private fonts: a fontconfig configuration that sees only the pinned font
-/// files, a pango font map over it, and two pango contexts at 72 dpi without hinting (one kept for
-/// measuring, one updated for each drawing), so measurements agree everywhere. Nothing here
+/// files, a pango font map over it, and pango contexts at 72 dpi without hinting (one per base
+/// direction). Text is drawn from the layouts measured in them, so it lands where it was measured
+/// at every scale. Nothing here
 /// touches the process's default fontconfig or pango state. Main thread only.
 class FontSystem {
 public:
@@ -26,8 +26,8 @@ public:
     static constexpr const char* fontFolder = "/usr/share/fonts/truetype/dejavu";
 
     PangoContext* measuringContext() const { return m_measuring; }
-    /// The drawing context, updated to the cairo context's transform.
-    PangoContext* drawingContext(cairo_t* cairo);
+    /// A measuring context whose base direction is right to left, for paragraphs written so.
+    PangoContext* rightToLeftContext() const { return m_rightToLeft; }
     /// Whether the pinned files were found; without them the system's fonts are used.
     bool hasPinnedFonts() const { return m_pinned; }
     /// The text system's own spelling of the family (matched without regard to case); empty
@@ -39,7 +39,7 @@ private:
 
     PangoFontMap* m_fontMap {};
     PangoContext* m_measuring {};
-    PangoContext* m_drawing {};
+    PangoContext* m_rightToLeft {};
     bool m_pinned {};
 };
 

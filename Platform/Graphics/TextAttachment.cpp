@@ -1,0 +1,7 @@
+#include "Platform/Graphics/TextAttachment.h"
+
+namespace plat {
+
+PLAT_DEFINE_CLASS(TextAttachment)
+
+} // namespace plat
