@@ -64,10 +64,20 @@ public:
 
     /// Where the server's input enters the run loop.
     virtual std::shared_ptr<InputSource> inputSource() = 0;
-    /// Delivers a made event as if it came from the devices: it arrives through the input source
-    /// on the next turn of the run loop. Keeps the pointer, buttons and modifiers of
-    /// `Event::current…` in step.
+    /// Delivers a made event as if it came from the devices: injected events arrive through the
+    /// input source one per turn of the run loop, in order, as a person's input follows what the
+    /// screen showed after the last one. The pointer, buttons and modifiers of `Event::current…`
+    /// change when an event arrives.
     virtual void injectEvent(Ref<Event> event) = 0;
+    /// Delivers a made pointer event whose location is a screen point (its window number is
+    /// ignored): the window under the point when the event arrives takes it, as a real pointer's
+    /// would, so a menu or pop-up opened by an earlier event gets the later ones. With no window
+    /// there the event arrives with window number 0 and the screen point.
+    virtual void injectEventAtScreenPoint(Ref<Event> event) = 0;
+
+    /// What the screen shows now: the windows on it, back to front, over the desktop, in device
+    /// pixels of the screen; null for an index past the screens.
+    virtual Ref<Bitmap> screenComposite(std::size_t screenIndex) const = 0;
 };
 
 } // namespace plat

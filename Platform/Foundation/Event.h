@@ -41,6 +41,8 @@ enum class EventType : std::uint32_t {
 std::string_view eventTypeName(EventType type);
 
 namespace PlatformDefinedSubtype {
+    /// Ours: the window server made the application active.
+    inline constexpr std::int16_t ApplicationActivated = 1;
     inline constexpr std::int16_t ApplicationDeactivated = 2;
 } // namespace PlatformDefinedSubtype
 

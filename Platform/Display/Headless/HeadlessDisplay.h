@@ -15,6 +15,7 @@ class HeadlessDisplay final : public WindowServer {
 public:
     static std::shared_ptr<HeadlessDisplay> create() { return std::make_shared<HeadlessDisplay>(); }
     HeadlessDisplay();
+    ~HeadlessDisplay() override;
 
     std::string_view name() const override { return "Headless"; }
 
@@ -35,6 +36,11 @@ public:
     void setWindowBackgroundBlur(std::int64_t number, int radius) override;
     std::shared_ptr<InputSource> inputSource() override;
     void injectEvent(Ref<Event> event) override;
+    void injectEventAtScreenPoint(Ref<Event> event) override;
+    /// The desktop is a flat grey; windows are painted from their last flushed pixels.
+    Ref<Bitmap> screenComposite(std::size_t screenIndex) const override;
+    [[nodiscard]] bool writeScreenComposite(
+        const std::string& path, std::size_t screenIndex = 0, Error* error = nullptr) const;
 
     // What happened, for tests.
     struct WindowRecord {
@@ -53,8 +59,15 @@ public:
     /// Injected events not yet moved into the event queue.
     std::size_t pendingEventCount() const;
 
+    /// The frontmost window on screen whose frame holds the screen point and that takes mouse
+    /// events; 0 when none does.
+    std::int64_t windowNumberAtScreenPoint(Point point) const;
+
 private:
     class Input;
+    friend class Input;
+    // Routes a screen-point event and brings `Event::current…` up to date, as it arrives.
+    Ref<Event> arrive(Ref<Event> event, bool atScreenPoint) const;
 
     std::vector<ScreenConfiguration> m_screens;
     std::map<std::int64_t, WindowRecord> m_windows;
