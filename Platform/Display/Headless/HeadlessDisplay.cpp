@@ -189,26 +189,6 @@ std::int64_t HeadlessDisplay::windowNumberAtScreenPoint(Point point) const
 
 namespace {
 
-    bool isPointerEvent(EventType type)
-    {
-        switch (type) {
-        case EventType::LeftMouseDown:
-        case EventType::RightMouseDown:
-        case EventType::OtherMouseDown:
-        case EventType::LeftMouseUp:
-        case EventType::RightMouseUp:
-        case EventType::OtherMouseUp:
-        case EventType::LeftMouseDragged:
-        case EventType::RightMouseDragged:
-        case EventType::OtherMouseDragged:
-        case EventType::MouseMoved:
-        case EventType::ScrollWheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     std::uint64_t buttonsAfter(EventType type, std::uint64_t buttons)
     {
         switch (type) {
@@ -240,7 +220,7 @@ Ref<Event> HeadlessDisplay::arrive(Ref<Event> event, bool atScreenPoint) const
         event = Event::create(std::move(fields));
     }
     Event::setCurrentModifierFlags(event->modifierFlags());
-    if (isPointerEvent(event->type())) {
+    if (isMouseEventType(event->type()) || event->type() == EventType::ScrollWheel) {
         Point location = event->locationInWindow();
         if (auto it = m_windows.find(event->windowNumber()); it != m_windows.end())
             location = { location.x + it->second.frame.origin.x, location.y + it->second.frame.origin.y };
