@@ -1,5 +1,6 @@
 #include "Platform/Display/Headless/HeadlessDisplay.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/EventQueue.h"
 #include "Platform/Graphics/BitmapImage.h"
@@ -148,6 +149,32 @@ void HeadlessDisplay::flushWindow(std::int64_t number, const Ref<Bitmap>& backin
         return;
     ++it->second.flushCount;
     it->second.flushed = backing;
+}
+
+AlertAnswer HeadlessDisplay::presentAlert(const AlertRequest& request)
+{
+    m_presentedAlerts.push_back(request);
+    if (m_alertScript.empty())
+        return AlertAnswer::notShown();
+    const AlertAnswer answer = m_alertScript.front();
+    m_alertScript.pop_front();
+    switch (answer.kind) {
+    case AlertAnswer::Kind::Button:
+        return answer.button < request.buttons.size() ? answer : AlertAnswer::notShown();
+    case AlertAnswer::Kind::TimedOut:
+        if (request.timeout <= 0)
+            return AlertAnswer::notShown();
+        Clock::current().sleep(request.timeout);
+        return answer;
+    case AlertAnswer::Kind::NotShown:
+        break;
+    }
+    return AlertAnswer::notShown();
+}
+
+void HeadlessDisplay::scriptAlertAnswers(const std::vector<AlertAnswer>& answers)
+{
+    m_alertScript.insert(m_alertScript.end(), answers.begin(), answers.end());
 }
 
 void HeadlessDisplay::setWindowBackgroundBlur(std::int64_t number, int radius)

@@ -33,6 +33,14 @@ public:
     std::vector<std::int64_t> orderedWindowNumbers() const override;
     void flushWindow(std::int64_t number, const Ref<Bitmap>& backing) override;
     void beep() override { ++m_beeps; }
+    /// Answers from the script, in order, and records the request; with the script used up the
+    /// alert could not be shown. A scripted time-out sleeps the clock for the alert's time-out; a
+    /// button the request does not have counts as not shown.
+    AlertAnswer presentAlert(const AlertRequest& request) override;
+    /// Appends answers for the alerts to come.
+    void scriptAlertAnswers(const std::vector<AlertAnswer>& answers);
+    const std::vector<AlertRequest>& presentedAlerts() const { return m_presentedAlerts; }
+    std::size_t scriptedAlertAnswersLeft() const { return m_alertScript.size(); }
     void setWindowBackgroundBlur(std::int64_t number, int radius) override;
     std::shared_ptr<InputSource> inputSource() override;
     void injectEvent(Ref<Event> event) override;
@@ -74,6 +82,8 @@ private:
     std::vector<std::int64_t> m_order;
     std::shared_ptr<Input> m_input;
     std::size_t m_beeps {};
+    std::deque<AlertAnswer> m_alertScript;
+    std::vector<AlertRequest> m_presentedAlerts;
 };
 
 } // namespace plat
