@@ -135,3 +135,68 @@ void EventInjector::flagsChanged(const Window& window, ModifierFlags modifiers, 
 }
 
 } // namespace plat
+
+namespace plat {
+
+void EventInjector::flagsChanged(ModifierFlags modifiers, std::uint16_t keyCode)
+{
+    m_server.injectEvent(
+        Event::keyEvent(EventType::FlagsChanged, m_lastPoint, modifiers, now(), 0, {}, {}, KeyRepeat::No, keyCode));
+}
+
+void EventInjector::pressKey(const std::string& characters, ModifierFlags modifiers, std::uint16_t keyCode)
+{
+    for (EventType type : { EventType::KeyDown, EventType::KeyUp })
+        m_server.injectEvent(
+            Event::keyEvent(type, m_lastPoint, modifiers, now(), 0, characters, characters, KeyRepeat::No, keyCode));
+}
+
+void EventInjector::screenMouse(EventType type, Point point, ModifierFlags modifiers, std::int64_t clickCount)
+{
+    const bool pressed = type == EventType::LeftMouseDown || type == EventType::LeftMouseDragged;
+    m_server.injectEventAtScreenPoint(
+        Event::mouseEvent(type, point, modifiers, now(), 0, ++m_eventNumber, clickCount, pressed ? 1.0f : 0.0f));
+}
+
+void EventInjector::mouseDownAtScreenPoint(Point point, ModifierFlags modifiers, std::int64_t clickCount)
+{
+    screenMouse(EventType::LeftMouseDown, point, modifiers, clickCount);
+}
+
+void EventInjector::mouseUpAtScreenPoint(Point point, ModifierFlags modifiers, std::int64_t clickCount)
+{
+    screenMouse(EventType::LeftMouseUp, point, modifiers, clickCount);
+}
+
+void EventInjector::clickAtScreenPoint(Point point, ModifierFlags modifiers, std::int64_t clickCount)
+{
+    mouseDownAtScreenPoint(point, modifiers, clickCount);
+    mouseUpAtScreenPoint(point, modifiers, clickCount);
+}
+
+void EventInjector::moveMouseToScreenPoint(Point point, ModifierFlags modifiers)
+{
+    screenMouse(EventType::MouseMoved, point, modifiers, 0);
+}
+
+void EventInjector::dragMouseToScreenPoint(Point point, ModifierFlags modifiers)
+{
+    screenMouse(EventType::LeftMouseDragged, point, modifiers, 1);
+}
+
+void EventInjector::applicationEvent(std::int16_t subtype)
+{
+    m_server.injectEvent(Event::otherEvent(EventType::PlatformDefined, {}, 0, now(), 0, subtype, 0, 0));
+}
+
+void EventInjector::activateApplication()
+{
+    applicationEvent(PlatformDefinedSubtype::ApplicationActivated);
+}
+
+void EventInjector::deactivateApplication()
+{
+    applicationEvent(PlatformDefinedSubtype::ApplicationDeactivated);
+}
+
+} // namespace plat

@@ -41,9 +41,28 @@ public:
     void pressKeyEquivalent(
         const Window& window, const std::string& key, ModifierFlags modifiers = ModifierFlag::Command);
     void flagsChanged(const Window& window, ModifierFlags modifiers, std::uint16_t keyCode = 0);
+    /// A modifier change while no window of ours is key (a menu being tracked reads it).
+    void flagsChanged(ModifierFlags modifiers, std::uint16_t keyCode = 0);
+    /// Key down and up with no window of ours key, as during menu tracking.
+    void pressKey(const std::string& characters, ModifierFlags modifiers = 0, std::uint16_t keyCode = 0);
+
+    // At screen points (y up): the window under the point when the event arrives takes it, so a
+    // menu or pop-up that an earlier event opens gets the later events.
+    void mouseDownAtScreenPoint(Point point, ModifierFlags modifiers = 0, std::int64_t clickCount = 1);
+    void mouseUpAtScreenPoint(Point point, ModifierFlags modifiers = 0, std::int64_t clickCount = 1);
+    void clickAtScreenPoint(Point point, ModifierFlags modifiers = 0, std::int64_t clickCount = 1);
+    void moveMouseToScreenPoint(Point point, ModifierFlags modifiers = 0);
+    /// A drag with the button held, as the pointer moves while a press-and-drag menu is open.
+    void dragMouseToScreenPoint(Point point, ModifierFlags modifiers = 0);
+
+    /// The application becomes active or another one does, as the window server tells it.
+    void activateApplication();
+    void deactivateApplication();
 
 private:
     void mouse(EventType type, const Window& window, Point point, ModifierFlags modifiers, std::int64_t clickCount);
+    void screenMouse(EventType type, Point point, ModifierFlags modifiers, std::int64_t clickCount);
+    void applicationEvent(std::int16_t subtype);
 
     WindowServer& m_server;
     std::int64_t m_eventNumber {};

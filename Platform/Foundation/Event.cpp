@@ -23,25 +23,6 @@ namespace {
         return s_state;
     }
 
-    bool isMouseType(EventType type)
-    {
-        switch (type) {
-        case EventType::LeftMouseDown:
-        case EventType::LeftMouseUp:
-        case EventType::RightMouseDown:
-        case EventType::RightMouseUp:
-        case EventType::MouseMoved:
-        case EventType::LeftMouseDragged:
-        case EventType::RightMouseDragged:
-        case EventType::OtherMouseDown:
-        case EventType::OtherMouseUp:
-        case EventType::OtherMouseDragged:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     bool isKeyType(EventType type)
     {
         return type == EventType::KeyDown || type == EventType::KeyUp || type == EventType::FlagsChanged;
@@ -84,6 +65,25 @@ namespace {
     }
 
 } // namespace
+
+bool isMouseEventType(EventType type)
+{
+    switch (type) {
+    case EventType::LeftMouseDown:
+    case EventType::LeftMouseUp:
+    case EventType::RightMouseDown:
+    case EventType::RightMouseUp:
+    case EventType::MouseMoved:
+    case EventType::LeftMouseDragged:
+    case EventType::RightMouseDragged:
+    case EventType::OtherMouseDown:
+    case EventType::OtherMouseUp:
+    case EventType::OtherMouseDragged:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::string_view eventTypeName(EventType type)
 {
@@ -144,7 +144,7 @@ Ref<Event> Event::create(Fields fields)
 Ref<Event> Event::mouseEvent(EventType type, Point location, ModifierFlags modifierFlags, double timestamp,
     std::int64_t windowNumber, std::int64_t eventNumber, std::int64_t clickCount, float pressure)
 {
-    if (!checkType(isMouseType(type), "Event::mouseEvent", type))
+    if (!checkType(isMouseEventType(type), "Event::mouseEvent", type))
         return nullptr;
     Fields fields;
     fields.type = type;
@@ -215,7 +215,7 @@ std::string Event::description() const
     if (isKeyType(f.type)) {
         text += " chars " + quoted(f.characters) + " unmodified " + quoted(f.charactersIgnoringModifiers) + " key code "
             + std::to_string(f.keyCode) + (f.isARepeat ? " repeat" : "");
-    } else if (isMouseType(f.type)) {
+    } else if (isMouseEventType(f.type)) {
         text += " clicks " + std::to_string(f.clickCount) + " number " + std::to_string(f.eventNumber) + " pressure "
             + formatReal(f.pressure);
     } else if (f.type == EventType::ScrollWheel) {

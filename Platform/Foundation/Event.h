@@ -39,8 +39,12 @@ enum class EventType : std::uint32_t {
 
 /// The type's name ("LeftMouseDown"); "Unknown" for numbers outside the list.
 std::string_view eventTypeName(EventType type);
+/// Presses, releases, drags and moves of a mouse button or the pointer (not scrolling).
+bool isMouseEventType(EventType type);
 
 namespace PlatformDefinedSubtype {
+    /// Ours: the window server made the application active.
+    inline constexpr std::int16_t ApplicationActivated = 1;
     inline constexpr std::int16_t ApplicationDeactivated = 2;
 } // namespace PlatformDefinedSubtype
 

@@ -336,6 +336,8 @@ void Application::sendEvent(const Ref<Event>& event)
     case EventType::PlatformDefined:
         if (event->subtype() == PlatformDefinedSubtype::ApplicationDeactivated)
             deactivate();
+        else if (event->subtype() == PlatformDefinedSubtype::ApplicationActivated)
+            activateIgnoringOtherApps(false);
         break;
     case EventType::ApplicationDefined:
     case EventType::SystemDefined:

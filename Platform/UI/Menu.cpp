@@ -1,9 +1,12 @@
 #include "Platform/UI/Menu.h"
 
 #include "Platform/Foundation/AssertionHandler.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/Internal/MenuTracker.h"
+#include "Platform/UI/Window.h"
 
 #include <algorithm>
 
@@ -15,11 +18,30 @@ PLAT_DEFINE_CLASS(Menu)
 void MenuDelegate::menuNeedsUpdate(Menu&)
 {
 }
+std::optional<std::int64_t> MenuDelegate::numberOfItemsInMenu(Menu&)
+{
+    return std::nullopt;
+}
+bool MenuDelegate::menuUpdateItem(Menu&, MenuItem&, std::int64_t, bool)
+{
+    return true;
+}
+std::optional<bool> MenuDelegate::menuHasKeyEquivalent(Menu&, const Event&, Ref<Object>*, Selector*)
+{
+    return std::nullopt;
+}
 void MenuDelegate::menuWillOpen(Menu&)
 {
 }
 void MenuDelegate::menuDidClose(Menu&)
 {
+}
+void MenuDelegate::menuWillHighlightItem(Menu&, MenuItem*)
+{
+}
+std::optional<Rect> MenuDelegate::confinementRectForMenu(Menu&, const Screen*)
+{
+    return std::nullopt;
 }
 
 // Items ----------------------------------------------------------------------------------------------
@@ -232,13 +254,50 @@ bool Menu::validate(MenuItem& item)
     return enabled;
 }
 
+void Menu::sendNeedsUpdate()
+{
+    Ref<Menu> keep = selfAs<Menu>();
+    Ref<Object> keepDelegate = delegate();
+    tellDelegate(&MenuDelegate::menuNeedsUpdate, MenuNeedsUpdateNotification);
+    MenuDelegate* d = delegateInterface();
+    const std::optional<std::int64_t> count = d ? d->numberOfItemsInMenu(*this) : std::nullopt;
+    if (!count || *count < 0)
+        return;
+    const auto wanted = static_cast<std::size_t>(*count);
+    while (m_items.size() > wanted)
+        removeItemAtIndex(m_items.size() - 1);
+    while (m_items.size() < wanted)
+        addItem(MenuItem::create());
+    for (std::size_t i = 0; i < wanted && i < m_items.size(); ++i) {
+        Ref<MenuItem> item = m_items[i];
+        if (!d->menuUpdateItem(*this, *item, static_cast<std::int64_t>(i), false))
+            break;
+    }
+}
+
+void Menu::tellDelegate(void (MenuDelegate::*call)(Menu&), std::string_view notice)
+{
+    Ref<Menu> keep = selfAs<Menu>();
+    Ref<Object> keepDelegate = delegate();
+    if (MenuDelegate* d = delegateInterface())
+        (d->*call)(*this);
+    NotificationCenter::defaultCenter()->post(notice, self());
+}
+
+void Menu::sendWillOpen()
+{
+    tellDelegate(&MenuDelegate::menuWillOpen, MenuWillOpenNotification);
+}
+
+void Menu::sendDidClose()
+{
+    tellDelegate(&MenuDelegate::menuDidClose, MenuDidCloseNotification);
+}
+
 void Menu::update()
 {
     Ref<Menu> keep = selfAs<Menu>();
-    if (MenuDelegate* d = delegateInterface()) {
-        Ref<Object> keepDelegate = delegate();
-        d->menuNeedsUpdate(*this);
-    }
+    sendNeedsUpdate();
     for (const Ref<MenuItem>& item : std::vector<Ref<MenuItem>>(m_items))
         validate(*item);
 }
@@ -250,8 +309,17 @@ bool Menu::performKeyEquivalent(const Ref<Event>& event)
     Ref<Menu> keep = selfAs<Menu>();
     if (MenuDelegate* d = delegateInterface()) {
         Ref<Object> keepDelegate = delegate();
-        d->menuNeedsUpdate(*this);
+        Ref<Object> target;
+        Selector action;
+        if (const std::optional<bool> has = d->menuHasKeyEquivalent(*this, *event, &target, &action)) {
+            if (!*has)
+                return false;
+            if (action)
+                Application::shared()->sendAction(action, target, self());
+            return true;
+        }
     }
+    sendNeedsUpdate();
     const std::vector<Ref<MenuItem>> items = m_items;
     for (const Ref<MenuItem>& item : items) {
         if (item->isHidden() || item->isSeparatorItem())
@@ -281,6 +349,44 @@ void Menu::performActionForItemAtIndex(std::size_t index)
     NotificationCenter::defaultCenter()->post(
         MenuWillSendActionNotification, self(), { { std::string(MenuItemKey), Value(Ref<Object>(item)) } });
     Application::shared()->sendAction(item->action(), item->target(), item);
+}
+
+} // namespace plat
+
+namespace plat {
+
+bool Menu::popUpMenuPositioningItem(const Ref<MenuItem>& item, Point location, const Ref<View>& view)
+{
+    Point screenPoint = location;
+    if (view) {
+        Ref<Window> window = view->window();
+        if (!window)
+            return false;
+        screenPoint = window->convertPointToScreen(view->convertPointToView(location, nullptr));
+    }
+    Ref<MenuItem> positioning = item && item->menu().get() == this ? item : nullptr;
+    return MenuTracker::track(selfAs<Menu>(), screenPoint, positioning);
+}
+
+void Menu::popUpContextMenu(const Ref<Menu>& menu, const Ref<Event>& event, const Ref<View>& view)
+{
+    if (!menu || !event)
+        return;
+    Point screenPoint = event->locationInWindow();
+    if (Ref<Window> window = Window::windowWithNumber(event->windowNumber()))
+        screenPoint = window->convertPointToScreen(screenPoint);
+    else if (Ref<Window> viewWindow = view ? view->window() : nullptr; viewWindow && event->windowNumber() != 0)
+        screenPoint = viewWindow->convertPointToScreen(screenPoint);
+    MenuTracker::track(menu, screenPoint, nullptr);
+}
+
+void Menu::cancelTracking()
+{
+    if (!m_tracking)
+        return;
+    m_cancelRequested = true;
+    Application::shared()->postEvent(Event::otherEvent(
+        EventType::PlatformDefined, {}, 0, Clock::current().monotonic(), 0, MenuTracker::WakeSubtype, 0, 0));
 }
 
 } // namespace plat

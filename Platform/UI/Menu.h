@@ -3,8 +3,10 @@
 #include "Platform/Foundation/Event.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Graphics/Forward.h"
+#include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/Forward.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,19 +24,41 @@ inline constexpr std::string_view MenuWillSendActionNotification = "MenuWillSend
 inline constexpr std::string_view MenuDidAddItemNotification = "MenuDidAddItemNotification";
 inline constexpr std::string_view MenuDidRemoveItemNotification = "MenuDidRemoveItemNotification";
 inline constexpr std::string_view MenuDidChangeItemNotification = "MenuDidChangeItemNotification";
+/// Posted right after the delegate heard the same, so objects that are not the delegate can follow
+/// a menu too.
+inline constexpr std::string_view MenuNeedsUpdateNotification = "MenuNeedsUpdateNotification";
+inline constexpr std::string_view MenuWillOpenNotification = "MenuWillOpenNotification";
+inline constexpr std::string_view MenuDidCloseNotification = "MenuDidCloseNotification";
 /// User-info keys: "MenuItem" (the item, will-send-action) and "MenuItemIndex" (add, remove, change).
 inline constexpr std::string_view MenuItemKey = "MenuItem";
 inline constexpr std::string_view MenuItemIndexKey = "MenuItemIndex";
 
-/// What a menu asks its delegate; each call optional (the defaults answer as if there were none).
-/// The delegate is any object; the menu uses this interface when the object has it.
+/// What a menu asks its delegate; each call optional (the defaults answer as if there were none,
+/// and the optional answers are "no answer"). The delegate is any object; the menu uses this
+/// interface when the object has it.
 class MenuDelegate {
 public:
     virtual ~MenuDelegate() = default;
     /// Before the menu shows or matches a key equivalent.
     virtual void menuNeedsUpdate(Menu& menu);
+    /// Asked before the menu shows: how many items it should have (the menu adds blank items or
+    /// removes items from the end to match), each then passed to `menuUpdateItem`. No answer
+    /// leaves the items alone.
+    virtual std::optional<std::int64_t> numberOfItemsInMenu(Menu& menu);
+    /// Fills in one item; NO stops the filling. `shouldCancel` tells that the user already moved on.
+    virtual bool menuUpdateItem(Menu& menu, MenuItem& item, std::int64_t index, bool shouldCancel);
+    /// Asked before the menu searches its items for a key equivalent: YES with the target and
+    /// action of the matching command, NO when the menu has none (its items are not searched).
+    /// No answer lets the menu search its items.
+    virtual std::optional<bool> menuHasKeyEquivalent(
+        Menu& menu, const Event& event, Ref<Object>* target, Selector* action);
     virtual void menuWillOpen(Menu& menu);
     virtual void menuDidClose(Menu& menu);
+    /// The item about to be highlighted while the menu is tracked; null when none will be.
+    virtual void menuWillHighlightItem(Menu& menu, MenuItem* item);
+    /// Where on the screen the open menu must stay (screen coordinates); no answer: the screen's
+    /// visible frame.
+    virtual std::optional<Rect> confinementRectForMenu(Menu& menu, const Screen* screen);
 };
 
 /// One item of a menu: title, action and target (weak), tag, state, key equivalent with its
@@ -143,6 +167,23 @@ public:
     bool performKeyEquivalent(const Ref<Event>& event);
     /// Sends the item's action through the application (posting will-send-action first).
     void performActionForItemAtIndex(std::size_t index);
+
+    // Tracking: the menu opens in a window of its own at the pop-up menu level and a nested loop
+    // runs in the event-tracking mode until an item is chosen or the menu is cancelled. Opening
+    // updates the menu (needs-update, validation) and tells the delegate it will open; closing
+    // tells it the menu did close; only then is the chosen item's action performed. Submenus
+    // open when their item is highlighted. The pointer highlights; a release or Return chooses;
+    // Escape, a click outside the menus or the application's deactivation cancels.
+
+    /// Opens the menu with `item` (null: the first item) at `location` in `view` (null: a screen
+    /// point), the item's top-left at the location, kept on the screen. YES when an item was chosen.
+    bool popUpMenuPositioningItem(const Ref<MenuItem>& item, Point location, const Ref<View>& view);
+    /// Opens the menu with its top-left at the event's location, as a context menu.
+    static void popUpContextMenu(const Ref<Menu>& menu, const Ref<Event>& event, const Ref<View>& view);
+    /// Ends the tracking this menu is part of, as if cancelled, after the event being handled.
+    void cancelTracking();
+    /// Whether the menu is open in a tracking loop now.
+    bool isTracking() const { return m_tracking; }
     /// The title flashes recorded, for tests (there is no menu bar to flash).
     std::size_t titleFlashCount() const { return m_titleFlashes; }
 
@@ -154,7 +195,13 @@ protected:
 
 private:
     friend class MenuItem;
+    friend class MenuTracker;
     MenuDelegate* delegateInterface() const;
+    /// The delegate's update calls and the needs-update notice.
+    void sendNeedsUpdate();
+    void sendWillOpen();
+    void sendDidClose();
+    void tellDelegate(void (MenuDelegate::*call)(Menu&), std::string_view notice);
     void itemChanged(const MenuItem& item);
     bool validate(MenuItem& item);
 
@@ -163,6 +210,8 @@ private:
     Weak<Menu> m_supermenu;
     Weak<Object> m_delegate;
     bool m_autoenables { true };
+    bool m_tracking {};
+    bool m_cancelRequested {};
     std::size_t m_titleFlashes {};
 };
 

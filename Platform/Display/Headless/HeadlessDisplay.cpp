@@ -1,9 +1,15 @@
 #include "Platform/Display/Headless/HeadlessDisplay.h"
 
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/EventQueue.h"
+#include "Platform/Graphics/BitmapImage.h"
 #include "Platform/UI/Window.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace plat {
 
@@ -16,14 +22,20 @@ namespace {
 
 class HeadlessDisplay::Input final : public InputSource {
 public:
+    explicit Input(const HeadlessDisplay& display)
+        : m_display(&display)
+    {
+    }
+
     bool processPendingInput() override
     {
         if (pending.empty())
             return false;
-        std::deque<Ref<Event>> arrived;
-        arrived.swap(pending);
-        for (Ref<Event>& event : arrived)
-            EventQueue::shared().postEvent(std::move(event));
+        Pending next = std::move(pending.front());
+        pending.pop_front();
+        if (m_display)
+            next.event = m_display->arrive(std::move(next.event), next.atScreenPoint);
+        EventQueue::shared().postEvent(std::move(next.event));
         return true;
     }
 
@@ -33,13 +45,25 @@ public:
         return !pending.empty();
     }
 
-    std::deque<Ref<Event>> pending;
+    struct Pending {
+        Ref<Event> event;
+        bool atScreenPoint {};
+    };
+    std::deque<Pending> pending;
+
+    // Cleared when the display goes while the run loop still holds its input.
+    const HeadlessDisplay* m_display {};
 };
 
 HeadlessDisplay::HeadlessDisplay()
     : m_screens { defaultScreen() }
-    , m_input(std::make_shared<Input>())
+    , m_input(std::make_shared<Input>(*this))
 {
+}
+
+HeadlessDisplay::~HeadlessDisplay()
+{
+    m_input->m_display = nullptr;
 }
 
 ScreenConfiguration HeadlessDisplay::defaultScreen()
@@ -127,6 +151,32 @@ void HeadlessDisplay::flushWindow(std::int64_t number, const Ref<Bitmap>& backin
     it->second.flushed = backing;
 }
 
+AlertAnswer HeadlessDisplay::presentAlert(const AlertRequest& request)
+{
+    m_presentedAlerts.push_back(request);
+    if (m_alertScript.empty())
+        return AlertAnswer::notShown();
+    const AlertAnswer answer = m_alertScript.front();
+    m_alertScript.pop_front();
+    switch (answer.kind) {
+    case AlertAnswer::Kind::Button:
+        return answer.button < request.buttons.size() ? answer : AlertAnswer::notShown();
+    case AlertAnswer::Kind::TimedOut:
+        if (request.timeout <= 0)
+            return AlertAnswer::notShown();
+        Clock::current().sleep(request.timeout);
+        return answer;
+    case AlertAnswer::Kind::NotShown:
+        break;
+    }
+    return AlertAnswer::notShown();
+}
+
+void HeadlessDisplay::scriptAlertAnswers(const std::vector<AlertAnswer>& answers)
+{
+    m_alertScript.insert(m_alertScript.end(), answers.begin(), answers.end());
+}
+
 void HeadlessDisplay::setWindowBackgroundBlur(std::int64_t number, int radius)
 {
     if (number <= 0)
@@ -139,41 +189,116 @@ void HeadlessDisplay::injectEvent(Ref<Event> event)
 {
     if (!event)
         return;
+    m_input->pending.push_back({ std::move(event), false });
+    RunLoop::main().wakeUp();
+}
+
+void HeadlessDisplay::injectEventAtScreenPoint(Ref<Event> event)
+{
+    if (!event)
+        return;
+    m_input->pending.push_back({ std::move(event), true });
+    RunLoop::main().wakeUp();
+}
+
+std::int64_t HeadlessDisplay::windowNumberAtScreenPoint(Point point) const
+{
+    for (std::int64_t number : m_order) {
+        const WindowRecord& record = m_windows.at(number);
+        if (!containsPoint(record.frame, point))
+            continue;
+        if (Ref<Window> window = Window::windowWithNumber(number); window && window->ignoresMouseEvents())
+            continue;
+        return number;
+    }
+    return 0;
+}
+
+namespace {
+
+    std::uint64_t buttonsAfter(EventType type, std::uint64_t buttons)
+    {
+        switch (type) {
+        case EventType::LeftMouseDown:
+            return buttons | MouseButton::Left;
+        case EventType::LeftMouseUp:
+            return buttons & ~MouseButton::Left;
+        case EventType::RightMouseDown:
+            return buttons | MouseButton::Right;
+        case EventType::RightMouseUp:
+            return buttons & ~MouseButton::Right;
+        default:
+            return buttons;
+        }
+    }
+
+} // namespace
+
+Ref<Event> HeadlessDisplay::arrive(Ref<Event> event, bool atScreenPoint) const
+{
+    if (atScreenPoint) {
+        Event::Fields fields = event->fields();
+        const Point screenPoint = fields.locationInWindow;
+        fields.windowNumber = windowNumberAtScreenPoint(screenPoint);
+        if (fields.windowNumber != 0) {
+            const Point origin = m_windows.at(fields.windowNumber).frame.origin;
+            fields.locationInWindow = { screenPoint.x - origin.x, screenPoint.y - origin.y };
+        }
+        event = Event::create(std::move(fields));
+    }
     Event::setCurrentModifierFlags(event->modifierFlags());
-    switch (event->type()) {
-    case EventType::LeftMouseDown:
-    case EventType::RightMouseDown:
-    case EventType::OtherMouseDown:
-    case EventType::LeftMouseUp:
-    case EventType::RightMouseUp:
-    case EventType::OtherMouseUp:
-    case EventType::LeftMouseDragged:
-    case EventType::RightMouseDragged:
-    case EventType::OtherMouseDragged:
-    case EventType::MouseMoved:
-    case EventType::ScrollWheel: {
+    if (isMouseEventType(event->type()) || event->type() == EventType::ScrollWheel) {
         Point location = event->locationInWindow();
         if (auto it = m_windows.find(event->windowNumber()); it != m_windows.end())
             location = { location.x + it->second.frame.origin.x, location.y + it->second.frame.origin.y };
         Event::setCurrentMouseLocation(location);
-        std::uint64_t buttons = Event::currentPressedMouseButtons();
-        const auto type = event->type();
-        if (type == EventType::LeftMouseDown)
-            buttons |= MouseButton::Left;
-        else if (type == EventType::LeftMouseUp)
-            buttons &= ~MouseButton::Left;
-        else if (type == EventType::RightMouseDown)
-            buttons |= MouseButton::Right;
-        else if (type == EventType::RightMouseUp)
-            buttons &= ~MouseButton::Right;
-        Event::setCurrentPressedMouseButtons(buttons);
-        break;
+        Event::setCurrentPressedMouseButtons(buttonsAfter(event->type(), Event::currentPressedMouseButtons()));
     }
-    default:
-        break;
+    return event;
+}
+
+Ref<Bitmap> HeadlessDisplay::screenComposite(std::size_t screenIndex) const
+{
+    if (screenIndex >= m_screens.size())
+        return nullptr;
+    const ScreenConfiguration& screen = m_screens[screenIndex];
+    const double scale = screen.backingScaleFactor > 0 ? screen.backingScaleFactor : 1;
+    Ref<Bitmap> composite = Bitmap::create(static_cast<std::size_t>(std::lround(screen.frame.size.width * scale)),
+        static_cast<std::size_t>(std::lround(screen.frame.size.height * scale)));
+    if (!composite)
+        return nullptr;
+    cairo_t* cr = cairo_create(composite->cairoSurface());
+    cairo_set_source_rgb(cr, 76 / 255.0, 81 / 255.0, 89 / 255.0);
+    cairo_paint(cr);
+    const double screenTop = screen.frame.origin.y + screen.frame.size.height;
+    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
+        const WindowRecord& record = m_windows.at(*it);
+        if (!record.flushed || record.frame.size.width <= 0 || record.frame.size.height <= 0)
+            continue;
+        // Screen points are y up; the composite's rows run down from the screen's top edge.
+        const double x = (record.frame.origin.x - screen.frame.origin.x) * scale;
+        const double y = (screenTop - (record.frame.origin.y + record.frame.size.height)) * scale;
+        const double pixelScale = record.frame.size.width * scale / static_cast<double>(record.flushed->width());
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, pixelScale, pixelScale);
+        cairo_set_source_surface(cr, record.flushed->cairoSurface(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
     }
-    m_input->pending.push_back(std::move(event));
-    RunLoop::main().wakeUp();
+    cairo_destroy(cr);
+    cairo_surface_flush(composite->cairoSurface());
+    return composite;
+}
+
+bool HeadlessDisplay::writeScreenComposite(const std::string& path, std::size_t screenIndex, Error* error) const
+{
+    Ref<Bitmap> composite = screenComposite(screenIndex);
+    if (!composite) {
+        setError(error, Error::make("UIErrorDomain", 1, "There is no screen " + std::to_string(screenIndex) + "."));
+        return false;
+    }
+    return composite->writePNG(path, error);
 }
 
 const HeadlessDisplay::WindowRecord* HeadlessDisplay::window(std::int64_t number) const

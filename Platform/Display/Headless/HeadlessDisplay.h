@@ -15,6 +15,7 @@ class HeadlessDisplay final : public WindowServer {
 public:
     static std::shared_ptr<HeadlessDisplay> create() { return std::make_shared<HeadlessDisplay>(); }
     HeadlessDisplay();
+    ~HeadlessDisplay() override;
 
     std::string_view name() const override { return "Headless"; }
 
@@ -32,9 +33,22 @@ public:
     std::vector<std::int64_t> orderedWindowNumbers() const override;
     void flushWindow(std::int64_t number, const Ref<Bitmap>& backing) override;
     void beep() override { ++m_beeps; }
+    /// Answers from the script, in order, and records the request; with the script used up the
+    /// alert could not be shown. A scripted time-out sleeps the clock for the alert's time-out; a
+    /// button the request does not have counts as not shown.
+    AlertAnswer presentAlert(const AlertRequest& request) override;
+    /// Appends answers for the alerts to come.
+    void scriptAlertAnswers(const std::vector<AlertAnswer>& answers);
+    const std::vector<AlertRequest>& presentedAlerts() const { return m_presentedAlerts; }
+    std::size_t scriptedAlertAnswersLeft() const { return m_alertScript.size(); }
     void setWindowBackgroundBlur(std::int64_t number, int radius) override;
     std::shared_ptr<InputSource> inputSource() override;
     void injectEvent(Ref<Event> event) override;
+    void injectEventAtScreenPoint(Ref<Event> event) override;
+    /// The desktop is a flat grey; windows are painted from their last flushed pixels.
+    Ref<Bitmap> screenComposite(std::size_t screenIndex) const override;
+    [[nodiscard]] bool writeScreenComposite(
+        const std::string& path, std::size_t screenIndex = 0, Error* error = nullptr) const;
 
     // What happened, for tests.
     struct WindowRecord {
@@ -53,14 +67,23 @@ public:
     /// Injected events not yet moved into the event queue.
     std::size_t pendingEventCount() const;
 
+    /// The frontmost window on screen whose frame holds the screen point and that takes mouse
+    /// events; 0 when none does.
+    std::int64_t windowNumberAtScreenPoint(Point point) const;
+
 private:
     class Input;
+    friend class Input;
+    // Routes a screen-point event and brings `Event::current…` up to date, as it arrives.
+    Ref<Event> arrive(Ref<Event> event, bool atScreenPoint) const;
 
     std::vector<ScreenConfiguration> m_screens;
     std::map<std::int64_t, WindowRecord> m_windows;
     std::vector<std::int64_t> m_order;
     std::shared_ptr<Input> m_input;
     std::size_t m_beeps {};
+    std::deque<AlertAnswer> m_alertScript;
+    std::vector<AlertRequest> m_presentedAlerts;
 };
 
 } // namespace plat

@@ -183,3 +183,45 @@ TEST_F(RedrawTest, HeadlessRecordsBlurAndForgetsDestroyedWindows)
     EXPECT_EQ(headless()->window(number), nullptr);
     EXPECT_EQ(Window::windowWithNumber(number), nullptr);
 }
+
+TEST_P(SnapshotTest, TheScreenCompositePaintsWindowsBackToFront)
+{
+    const double scale = GetParam();
+    headless()->setScreens({ { makeRect(0, 0, 400, 300), makeRect(0, 0, 400, 280), scale, "test" } });
+    auto fill = [&](const Rect& frame, Ref<Color> color, std::int64_t level) {
+        Ref<Window> window = makeWindow(frame, WindowStyleMask::Borderless);
+        window->setBackgroundColor(std::move(color));
+        window->setLevel(level);
+        window->orderFront(nullptr);
+        window->display();
+        return window;
+    };
+    // The menu-level window is ordered in first and still covers the later normal one.
+    Ref<Window> menu = fill(makeRect(150, 100, 100, 100), Color::sRGB(0, 0, 1), WindowLevel::PopUpMenu);
+    Ref<Window> back = fill(makeRect(0, 0, 200, 150), Color::sRGB(1, 0, 0), WindowLevel::Normal);
+    Ref<Window> front = fill(makeRect(100, 50, 200, 150), Color::sRGB(0, 1, 0), WindowLevel::Normal);
+
+    Ref<Bitmap> composite = headless()->screenComposite(0);
+    ASSERT_TRUE(composite);
+    EXPECT_EQ(composite->width(), static_cast<std::size_t>(400 * scale));
+    EXPECT_EQ(composite->height(), static_cast<std::size_t>(300 * scale));
+    struct Row {
+        const char* name;
+        Point screenPoint;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "desktop", { 390, 290 }, "76 81 89 255" },
+        { "back window alone, at the bottom-left of the screen", { 10, 10 }, "255 0 0 255" },
+        { "front over back", { 150, 75 }, "0 255 0 255" },
+        { "pop-up level over both", { 175, 125 }, "0 0 255 255" },
+    };
+    Ref<BitmapImage> image = composite->makeImage();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(pixel(*image, scale, 300, row.screenPoint), row.expected);
+    }
+    EXPECT_FALSE(headless()->screenComposite(1)) << "there is one screen";
+    for (const Ref<Window>& w : { menu, back, front })
+        w->orderOut(nullptr);
+}
