@@ -1,0 +1,17 @@
+#include "Framework/Controls/HCMenu.h"
+
+#include "Framework/Core/HCClass.h"
+
+HC_DEFINE_CLASS(HCMenu)
+HC_DEFINE_CLASS(HCMenuItem)
+
+plat::Ref<HCMenu> HCMenu::create(std::string title)
+{
+    return plat::makeObject<HCMenu>(std::move(title));
+}
+
+HCMenu::HCMenu(std::string title)
+    : plat::Menu(std::move(title))
+    , m_isHUD(false)
+{
+}
