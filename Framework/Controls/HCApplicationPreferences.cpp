@@ -135,8 +135,11 @@ bool HCApplicationNukePreferences(std::optional<std::string_view> tableName, boo
     const std::string identifier = main ? main->bundleIdentifier() : std::string();
     const std::string executable = main ? HCInfoDictionaryString(*main, "CFBundleExecutable") : std::string();
     const bool identifierUsable = isPlainFolderName(identifier);
-    // Without an identifier there is nothing of the host's to remove by it; an unusable one is said.
-    if (!identifier.empty() && !identifierUsable)
+    // Without a usable identifier nothing is removed by it: an empty one would name the whole Caches folder.
+    if (identifier.empty())
+        log("WARNING: HCApplicationNukePreferences skips the defaults and the caches: the main bundle has no "
+            "identifier");
+    else if (!identifierUsable)
         skipped("the defaults and the caches", "bundle identifier", identifier);
     if (identifierUsable) {
         Error error;
