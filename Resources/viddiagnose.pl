@@ -101,10 +101,17 @@ if ($app ne '' && -f $info && !-l $info && -s $info < 1048576) {
 print "$folder\n";
 if ($reveal) {
     foreach my $dir (split(/:/, $ENV{PATH} // '')) {
-        if (-x "$dir/xdg-open") {
-            system { "$dir/xdg-open" } 'xdg-open', $folder;
-            last;
+        next unless -x "$dir/xdg-open";
+        # The opener's own complaints (no file manager, say) stay out of the host's output.
+        my $pid = fork();
+        if (defined $pid && $pid == 0) {
+            open(STDOUT, '>', '/dev/null');
+            open(STDERR, '>', '/dev/null');
+            { exec { "$dir/xdg-open" } 'xdg-open', $folder; }
+            POSIX::_exit(127);
         }
+        waitpid($pid, 0) if defined $pid;
+        last;
     }
 }
 exit 0;
