@@ -15,5 +15,7 @@ void registerControlsClasses()
     for (const plat::Class* cls : { &HCApplication::staticClass(), &HCMenu::staticClass(), &HCMenuItem::staticClass(),
              &HCDynamicUpdateMenuDelegate::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
+    HCMenu::staticClass().setSupportsSecureCoding(true);
+    HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();
 }

@@ -15,3 +15,18 @@ HCMenu::HCMenu(std::string title)
     , m_isHUD(false)
 {
 }
+
+plat::Ref<HCMenu> HCMenu::createWithCoder(plat::Coder& coder)
+{
+    plat::Ref<HCMenu> menu = create();
+    menu->decodeFrom(coder);
+    menu->m_isHUD = false;
+    return menu;
+}
+
+plat::Ref<HCMenuItem> HCMenuItem::createWithCoder(plat::Coder& coder)
+{
+    plat::Ref<HCMenuItem> item = create();
+    item->decodeFrom(coder);
+    return item;
+}

@@ -9,6 +9,7 @@ class HCMenu : public plat::Menu {
 public:
     static plat::Ref<HCMenu> create() { return create(std::string()); }
     static plat::Ref<HCMenu> create(std::string title);
+    static plat::Ref<HCMenu> createWithCoder(plat::Coder& coder);
 
     bool isHUD() const { return m_isHUD; }
     /// Does nothing, as the platform menus' operation of that name does.
@@ -30,6 +31,7 @@ public:
     {
         return plat::makeObject<HCMenuItem>(std::move(title), action, std::move(keyEquivalent));
     }
+    static plat::Ref<HCMenuItem> createWithCoder(plat::Coder& coder);
 
 protected:
     using plat::MenuItem::MenuItem;

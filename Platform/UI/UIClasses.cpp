@@ -16,6 +16,9 @@ void registerUIClasses()
              &Menu::staticClass(), &MenuItem::staticClass(), &TrackingArea::staticClass(),
              &LayoutConstraint::staticClass(), &Layer::staticClass(), &LayerAction::staticClass() })
         ClassRegistry::registerClass(*cls);
+    // Menus check the kind of everything they decode.
+    Menu::staticClass().setSupportsSecureCoding(true);
+    MenuItem::staticClass().setSupportsSecureCoding(true);
 
     // The standard actions menus and buttons send to windows and the application.
     const Class& window = Window::staticClass();
