@@ -362,7 +362,6 @@ TEST_F(HCApplicationTest, QuittingPostsTheNoticeAndWaitsForUnsavedCommandEdits)
     int notices = 0;
     ObserverToken token = NotificationCenter::defaultCenter()->addObserver(
         HCBeginAppTerminateNotification, app, [&](const Notification&) { ++notices; });
-    EXPECT_EQ(HCBeginAppTerminateNotification, "QMBeginAppTerminateNotification");
 
     Ref<FakeEditor> editor = FakeEditor::create();
     editor->editorWindow = makeWindow();
@@ -400,4 +399,11 @@ TEST_F(HCApplicationTest, ColoursSheetsAndTheAboutPanel)
 
     app->sendAction(Selector("orderFrontStandardAboutPanel:"), nullptr, nullptr);
     EXPECT_EQ(app->standardAboutPanelRequests(), 0u) << "the platform's panel never shows";
+}
+
+TEST(HCApplicationNames, TheExportedNotificationNames)
+{
+    EXPECT_EQ(HCBeginAppTerminateNotification, "QMBeginAppTerminateNotification");
+    EXPECT_EQ(HCApplicationWillBeginModalSessionNotification, "HCApplicationWillBeginModalSessionNotification");
+    EXPECT_EQ(HCApplicationDidEndModalSessionNotification, "HCApplicationDidEndModalSessionNotification");
 }
