@@ -1,6 +1,9 @@
 #include "Framework/Controls/HCMenu.h"
+#include "ControlsTestSupport.h"
 #include "Framework/Controls/HCControlsClasses.h"
+#include "Framework/Core/HCColor.h"
 #include "Platform/Foundation/Archive.h"
+#include "Platform/UI/MenuView.h"
 
 #include <gtest/gtest.h>
 
@@ -25,4 +28,35 @@ TEST(HCMenu, EveryWayOfMakingOneClearsTheHUDFlag)
     EXPECT_EQ(decoded->items()[0]->action(), Selector("_changeCommandSets:"));
     decoded->installQorMenuImpl();
     EXPECT_EQ(decoded->numberOfItems(), 1u) << "does nothing";
+}
+
+namespace {
+
+class HCMenuLookTest : public controlstest::ControlsTest { };
+
+} // namespace
+
+TEST_F(HCMenuLookTest, OpenMenusDrawInTheLookOfTheHost)
+{
+    struct Row {
+        const char* name;
+        std::string identifier;
+        Ref<Color> background;
+        Ref<Color> highlight;
+    };
+    const Row rows[] = {
+        { "a professional host", "org.example.Editor", HCColor::menuBackgroundColor(),
+            HCColor::selectedMenuItemColor_Vardo() },
+        { "the consumer host", std::string(hccore::consumerHostBundleIdentifier()), HCColor::menuBackgroundHUDColor(),
+            HCColor::selectedMenuItemHUDColor() },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        useHost(hostInfo(row.identifier));
+        hccore::resetStateForTesting();
+        const MenuPalette palette = MenuPalette::current();
+        EXPECT_TRUE(palette.background->isEqual(*row.background));
+        EXPECT_TRUE(palette.highlight->isEqual(*row.highlight));
+        EXPECT_TRUE(palette.text->isEqual(*HCColor::menuText()));
+    }
 }
