@@ -6,7 +6,8 @@ foreach(area Platform Framework)
   install(DIRECTORY ${HALCYON_SOURCE_ROOT}/${area}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/halcyon/${area}
     FILES_MATCHING PATTERN "*.h" PATTERN "Internal" EXCLUDE)
 endforeach()
-install(DIRECTORY ${HALCYON_RESOURCES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/halcyon/Resources)
+# The diagnostics script stays executable.
+install(DIRECTORY ${HALCYON_RESOURCES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/halcyon/Resources USE_SOURCE_PERMISSIONS)
 
 install(TARGETS halcyon halcyon_platform EXPORT HalcyonTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

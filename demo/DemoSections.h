@@ -1,6 +1,9 @@
-// The demo host's sections, one file each in demo/; main.cpp runs them in turn.
+// The demo host's sections, one file each in demo/. The host starts through HCApplicationMain; at
+// the end of launching, the host's application class (main.cpp) runs the sections in turn, inside
+// the application's run, then quits.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace demo {
@@ -15,5 +18,12 @@ void coachTips();
 void layoutFiles(const std::string& folder);
 // A text view with a selection and a field editor with its caret, written as PNGs into `folder`.
 void textSection(const std::string& folder);
+// Each section writes its files (PNGs a person can look at) into `folder`; false stops the demo
+// with status 1.
+bool basics(const std::filesystem::path& folder);
+bool application(const std::filesystem::path& folder);
+
+// The host's main nib: its main menu, built in code and registered at start-up.
+void registerMainMenuNib();
 
 } // namespace demo

@@ -1,5 +1,7 @@
 #include "Framework/Core/HCServices.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/Task.h"
 #include "Platform/UI/Window.h"
 
 using namespace plat;
@@ -10,6 +12,8 @@ struct Registered {
     HCModuleLayoutManagerService layouts;
     HCCommandsService commands;
     HCShellService shell;
+    HCDocumentsService documents;
+    HCLauncherService launcher;
 };
 
 Registered& registered()
@@ -38,6 +42,16 @@ void HCServices::setCommandsService(HCCommandsService service)
 void HCServices::setShellService(HCShellService service)
 {
     registered().shell = std::move(service);
+}
+
+void HCServices::setDocumentsService(HCDocumentsService service)
+{
+    registered().documents = std::move(service);
+}
+
+void HCServices::setLauncherService(HCLauncherService service)
+{
+    registered().launcher = std::move(service);
 }
 
 bool HCServices::isSegmentedScrubber(const Object* object)
@@ -135,4 +149,34 @@ void HCServices::configureCoachTipStatesWithLayout(const Ref<Object>& layout)
 {
     if (const auto& configure = registered().shell.configureCoachTipStatesWithLayout)
         configure(layout);
+}
+
+std::vector<Ref<Object>> HCServices::documents()
+{
+    const auto& list = registered().documents.documents;
+    return list ? list() : std::vector<Ref<Object>> {};
+}
+
+bool HCTaskProcess::isRunning()
+{
+    return m_task->isRunning();
+}
+
+std::shared_ptr<HCLaunchedProcess> HCServices::launch(
+    const std::string& launchPath, const std::vector<std::string>& arguments)
+{
+    const auto& launcher = registered().launcher.launch;
+    return launcher ? launcher(launchPath, arguments) : launchTask(launchPath, arguments);
+}
+
+std::shared_ptr<HCLaunchedProcess> HCServices::launchTask(
+    const std::string& launchPath, const std::vector<std::string>& arguments)
+{
+    Ref<Task> task = Task::create(launchPath, arguments);
+    try {
+        task->launch();
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    return std::make_shared<HCTaskProcess>(std::move(task));
 }

@@ -4,15 +4,20 @@
 #include "Platform/Foundation/Selector.h"
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace plat {
 class Event;
 class Object;
+class Task;
 class Window;
 } // namespace plat
 
 // How the application, windows and tab views reach the scrubbers, the module system, the command
-// registry and the shell panels, which sit above them. Each of those subsystems registers its
+// registry and the shell panels, which sit above them, and how the start-up functions start
+// processes. Each of those subsystems registers its
 // shared objects here from its `register...Classes()`; its classes adopt the small interfaces
 // below. Until a subsystem registers, the questions get the answers of a host without it.
 
@@ -68,6 +73,36 @@ public:
     virtual void orderFrontAboutPanel(const plat::Ref<plat::Object>& sender) = 0;
 };
 
+/// Adopted by documents (the module system's document class): where the document is kept.
+class HCDocumentFileInterface {
+public:
+    virtual ~HCDocumentFileInterface() = default;
+    /// The file URL of the document's file; empty while it has none (never saved).
+    virtual std::string fileURL() const = 0;
+};
+
+/// A process the framework started and watches.
+class HCLaunchedProcess {
+public:
+    virtual ~HCLaunchedProcess() = default;
+    /// Checked without waiting.
+    virtual bool isRunning() = 0;
+};
+
+/// A process started with `plat::Task`, the launcher used unless another is registered.
+class HCTaskProcess final : public HCLaunchedProcess {
+public:
+    explicit HCTaskProcess(plat::Ref<plat::Task> task)
+        : m_task(std::move(task))
+    {
+    }
+    bool isRunning() override;
+    const plat::Ref<plat::Task>& task() const { return m_task; }
+
+private:
+    plat::Ref<plat::Task> m_task;
+};
+
 /// The shared objects a subsystem registers; an empty function stands for a missing subsystem.
 struct HCModuleLayoutManagerService {
     /// The shared manager, made on the first request; null once released at will-terminate.
@@ -94,6 +129,19 @@ struct HCShellService {
     std::function<void(const plat::Ref<plat::Object>& layout)> configureCoachTipStatesWithLayout;
 };
 
+struct HCDocumentsService {
+    /// The shared document controller's documents, in its order.
+    std::function<std::vector<plat::Ref<plat::Object>>()> documents;
+};
+
+struct HCLauncherService {
+    /// Starts the program file with the arguments as they are (never through a shell); null when
+    /// it could not be started.
+    std::function<std::shared_ptr<HCLaunchedProcess>(
+        const std::string& launchPath, const std::vector<std::string>& arguments)>
+        launch;
+};
+
 /// Where the services are registered and asked. Main thread only.
 class HCServices {
 public:
@@ -101,6 +149,9 @@ public:
     static void setModuleLayoutManagerService(HCModuleLayoutManagerService service);
     static void setCommandsService(HCCommandsService service);
     static void setShellService(HCShellService service);
+    static void setDocumentsService(HCDocumentsService service);
+    /// Tests install a launcher whose processes run on the virtual clock.
+    static void setLauncherService(HCLauncherService service);
 
     static bool isSegmentedScrubber(const plat::Object* object);
     static bool isTabModule(const plat::Object* object);
@@ -133,4 +184,13 @@ public:
     /// its states for it; the layout manager calls it after closing the window controllers the
     /// layout no longer needs. Nothing happens without the shell panels.
     static void configureCoachTipStatesWithLayout(const plat::Ref<plat::Object>& layout);
+
+    /// The open documents in the document controller's order; none without the module system.
+    static std::vector<plat::Ref<plat::Object>> documents();
+    /// Starts a program through the registered launcher, else through `launchTask`.
+    static std::shared_ptr<HCLaunchedProcess> launch(
+        const std::string& launchPath, const std::vector<std::string>& arguments);
+    /// Starts a program with `plat::Task`; null (the launch exception swallowed) when it cannot.
+    static std::shared_ptr<HCLaunchedProcess> launchTask(
+        const std::string& launchPath, const std::vector<std::string>& arguments);
 };

@@ -1,5 +1,8 @@
 #include "Platform/Foundation/Path.h"
 
+#include "Platform/Foundation/Text.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
@@ -212,6 +215,52 @@ std::string fileURLWithPath(std::string_view path)
         }
     }
     return url;
+}
+
+namespace {
+
+    bool startsWithNoCase(std::string_view text, std::string_view prefix)
+    {
+        if (text.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = text[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i])
+                return false;
+        }
+        return true;
+    }
+
+} // namespace
+
+std::optional<std::string> pathFromFileURL(std::string_view url)
+{
+    if (!startsWithNoCase(url, "file://"))
+        return std::nullopt;
+    std::string_view rest = url.substr(7);
+    rest = rest.substr(0, std::min(rest.find('?'), rest.find('#')));
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view host = rest.substr(0, slash);
+    if (!host.empty() && !(host.size() == 9 && startsWithNoCase(host, "localhost")))
+        return std::nullopt;
+    std::string path;
+    for (std::size_t i = slash; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        const int high = i + 2 < rest.size() ? hexDigitValue(rest[i + 1]) : -1;
+        const int low = i + 2 < rest.size() ? hexDigitValue(rest[i + 2]) : -1;
+        if (high < 0 || low < 0 || (high == 0 && low == 0))
+            return std::nullopt;
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return stringByStandardizingPath(path);
 }
 
 } // namespace plat

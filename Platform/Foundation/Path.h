@@ -50,5 +50,9 @@ std::string stringByStandardizingPath(std::string_view path);
 /// standardized, and every byte outside the unreserved set, "/" and the sub-delimiters is
 /// percent-encoded ("/tmp/a b#1" → "file:///tmp/a%20b%231").
 std::string fileURLWithPath(std::string_view path);
+/// The path of a "file:" URL (scheme in any case, host empty or "localhost"), percent-decoded and
+/// standardized, without query or fragment; nullopt for other URLs, a bad or NUL escape, and a path
+/// that is not absolute.
+std::optional<std::string> pathFromFileURL(std::string_view url);
 
 } // namespace plat

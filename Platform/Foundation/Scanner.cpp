@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Scanner.h"
 
 #include "Platform/Foundation/Locale.h"
+#include "Platform/Foundation/Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -35,17 +36,6 @@ namespace {
     inline bool isDigit(char16_t unit)
     {
         return unit >= '0' && unit <= '9';
-    }
-
-    inline int hexDigit(char16_t unit)
-    {
-        if (unit >= '0' && unit <= '9')
-            return unit - '0';
-        if (unit >= 'a' && unit <= 'f')
-            return unit - 'a' + 10;
-        if (unit >= 'A' && unit <= 'F')
-            return unit - 'A' + 10;
-        return -1;
     }
 
 } // namespace
@@ -232,12 +222,12 @@ bool Scanner::scanHexInt(std::uint32_t* value)
 {
     std::size_t at = skipped();
     if (at + 2 < m_units.size() && m_units[at] == '0' && (m_units[at + 1] == 'x' || m_units[at + 1] == 'X')
-        && hexDigit(m_units[at + 2]) >= 0)
+        && hexDigitValue(m_units[at + 2]) >= 0)
         at += 2;
-    if (at >= m_units.size() || hexDigit(m_units[at]) < 0)
+    if (at >= m_units.size() || hexDigitValue(m_units[at]) < 0)
         return false;
     std::uint64_t result = 0;
-    for (int digit; at < m_units.size() && (digit = hexDigit(m_units[at])) >= 0; ++at)
+    for (int digit; at < m_units.size() && (digit = hexDigitValue(m_units[at])) >= 0; ++at)
         result = std::min<std::uint64_t>(result * 16 + static_cast<std::uint64_t>(digit), 0xFFFFFFFFu);
     if (value)
         *value = static_cast<std::uint32_t>(result);

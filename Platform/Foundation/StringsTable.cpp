@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileIO.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Text.h"
 
 #include <algorithm>
 #include <span>
@@ -127,16 +128,6 @@ namespace {
     bool isSpace(char c)
     {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    }
-    int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
     class Parser {
@@ -340,8 +331,8 @@ namespace {
         {
             int digits = 0;
             unit = 0;
-            while (digits < 4 && hexValue(peek()) >= 0) {
-                unit = unit * 16 + static_cast<std::uint32_t>(hexValue(m_text[m_pos++]));
+            while (digits < 4 && hexDigitValue(peek()) >= 0) {
+                unit = unit * 16 + static_cast<std::uint32_t>(hexDigitValue(m_text[m_pos++]));
                 ++digits;
             }
             if (digits == 0)

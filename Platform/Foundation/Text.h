@@ -14,6 +14,18 @@ class CharacterSet;
 /// "Not found" in text positions and list indices, also where the field is unsigned.
 inline constexpr std::uint64_t NotFound = 9223372036854775807ull;
 
+/// The value of an ASCII hexadecimal digit (either case); -1 for anything else.
+constexpr int hexDigitValue(char32_t c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c - 'A' + 10);
+    return -1;
+}
+
 /// A span of UTF-16 units of a text (or of items of a list): [location, location + length).
 /// A failed search answers {NotFound, 0}.
 struct Range {

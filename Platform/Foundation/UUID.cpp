@@ -1,5 +1,7 @@
 #include "Platform/Foundation/UUID.h"
 
+#include "Platform/Foundation/Text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -14,17 +16,6 @@ namespace {
     constexpr bool isDashPosition(std::size_t i)
     {
         return i == 8 || i == 13 || i == 18 || i == 23;
-    }
-
-    int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
     void fillRandom(UUID::Bytes& bytes)
@@ -71,7 +62,7 @@ std::optional<UUID> UUID::fromString(std::string_view text)
                 return std::nullopt;
             continue;
         }
-        int value = hexValue(text[i]);
+        int value = hexDigitValue(text[i]);
         if (value < 0)
             return std::nullopt;
         bytes[digit / 2] = static_cast<std::uint8_t>(bytes[digit / 2] | (digit % 2 ? value : value << 4));

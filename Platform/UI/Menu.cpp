@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Coder.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/UI/Application.h"
@@ -346,8 +348,9 @@ void Menu::performActionForItemAtIndex(std::size_t index)
     if (!item || !item->action())
         return;
     Ref<Menu> keep = selfAs<Menu>();
-    NotificationCenter::defaultCenter()->post(
-        MenuWillSendActionNotification, self(), { { std::string(MenuItemKey), Value(Ref<Object>(item)) } });
+    Dictionary userInfo;
+    userInfo.emplace(std::string(MenuItemKey), Value(item));
+    NotificationCenter::defaultCenter()->post(MenuWillSendActionNotification, self(), userInfo);
     Application::shared()->sendAction(item->action(), item->target(), item);
 }
 
@@ -387,6 +390,118 @@ void Menu::cancelTracking()
     m_cancelRequested = true;
     Application::shared()->postEvent(Event::otherEvent(
         EventType::PlatformDefined, {}, 0, Clock::current().monotonic(), 0, MenuTracker::WakeSubtype, 0, 0));
+}
+
+} // namespace plat
+
+// Archives -----------------------------------------------------------------------------------------
+
+namespace plat {
+
+namespace {
+
+    void requireKeyedCoding(const Coder& coder, const char* what)
+    {
+        if (!coder.allowsKeyedCoding())
+            Exception::raise(
+                std::string(ExceptionName::InvalidArchive), std::string(what) + " are archived with keys only");
+    }
+
+    std::string decodedString(Coder& coder, std::string_view key)
+    {
+        const Value value = coder.decodeObjectForKey(key);
+        const std::string* text = value.stringIf();
+        return text ? *text : std::string();
+    }
+
+    // A missing value, or one of another kind, keeps the default.
+    bool decodedBool(Coder& coder, std::string_view key, bool fallback)
+    {
+        const Value value = coder.decodeObjectForKey(key);
+        return value.isBool() ? value.boolValue() : fallback;
+    }
+
+} // namespace
+
+void MenuItem::encodeWithCoder(Coder& coder) const
+{
+    requireKeyedCoding(coder, "menu items");
+    coder.encodeObject(Value(m_title), "Title");
+    if (m_action)
+        coder.encodeObject(Value(m_action.name()), "Action");
+    coder.encodeObject(Value(m_keyEquivalent), "KeyEquivalent");
+    coder.encodeInt64(static_cast<std::int64_t>(m_modifierMask), "KeyEquivalentModifierMask");
+    coder.encodeInt64(m_tag, "Tag");
+    coder.encodeInt64(m_state, "State");
+    coder.encodeBool(m_enabled, "Enabled");
+    coder.encodeBool(m_hidden, "Hidden");
+    coder.encodeBool(m_separator, "Separator");
+    coder.encodeObject(Value(m_identifier), "Identifier");
+    if (m_submenu)
+        coder.encodeObject(Value(Ref<Object>(m_submenu)), "Submenu");
+}
+
+void MenuItem::decodeFrom(Coder& coder)
+{
+    requireKeyedCoding(coder, "menu items");
+    m_title = decodedString(coder, "Title");
+    const std::string action = decodedString(coder, "Action");
+    m_action = action.empty() ? Selector() : Selector(action);
+    m_keyEquivalent = decodedString(coder, "KeyEquivalent");
+    if (coder.containsValueForKey("KeyEquivalentModifierMask"))
+        m_modifierMask = static_cast<ModifierFlags>(coder.decodeInt64ForKey("KeyEquivalentModifierMask"))
+            & ModifierFlag::DeviceIndependentMask;
+    m_tag = coder.decodeInt64ForKey("Tag");
+    m_state
+        = std::clamp<std::int64_t>(coder.decodeInt64ForKey("State"), ControlStateValue::Mixed, ControlStateValue::On);
+    m_enabled = decodedBool(coder, "Enabled", true);
+    m_hidden = decodedBool(coder, "Hidden", false);
+    m_separator = decodedBool(coder, "Separator", false);
+    m_identifier = decodedString(coder, "Identifier");
+    // A submenu another item of the archive already holds stays with that item.
+    if (Ref<Menu> submenu = coder.decodeObjectOfClass<Menu>("Submenu"); submenu && !submenu->supermenu())
+        setSubmenu(std::move(submenu));
+}
+
+Ref<MenuItem> MenuItem::createWithCoder(Coder& coder)
+{
+    Ref<MenuItem> item = create();
+    item->decodeFrom(coder);
+    return item;
+}
+
+void Menu::encodeWithCoder(Coder& coder) const
+{
+    requireKeyedCoding(coder, "menus");
+    coder.encodeObject(Value(m_title), "Title");
+    Array items;
+    for (const Ref<MenuItem>& item : m_items)
+        items.emplace_back(item);
+    coder.encodeObject(Value(std::move(items)), "Items");
+    coder.encodeBool(m_autoenables, "AutoenablesItems");
+}
+
+void Menu::decodeFrom(Coder& coder)
+{
+    requireKeyedCoding(coder, "menus");
+    m_title = decodedString(coder, "Title");
+    m_autoenables = decodedBool(coder, "AutoenablesItems", true);
+    const Value items = coder.decodeObjectOfClass(MenuItem::staticClass(), "Items");
+    if (!items.isArray())
+        return;
+    for (const Value& element : items.arrayValue()) {
+        Ref<MenuItem> item = element.objectAs<MenuItem>();
+        // An archive may name one item twice; an item lives in one menu.
+        if (item && !item->menu())
+            addItem(item);
+    }
+}
+
+Ref<Menu> Menu::createWithCoder(Coder& coder)
+{
+    Ref<Menu> menu = create();
+    menu->decodeFrom(coder);
+    return menu;
 }
 
 } // namespace plat

@@ -107,8 +107,15 @@ public:
     /// Whether the key event matches the key equivalent and modifier mask.
     bool matchesKeyEquivalent(const Event& event) const;
 
+    /// Keyed archives only: title, action, key equivalent and mask, tag, state, enabled, hidden,
+    /// separator, identifier and submenu; the target and represented object are not archived.
+    void encodeWithCoder(Coder& coder) const override;
+    static Ref<MenuItem> createWithCoder(Coder& coder);
+
 protected:
     MenuItem(std::string title, Selector action, std::string keyEquivalent);
+    /// Reads what `encodeWithCoder` wrote; values of the wrong kind keep their defaults.
+    void decodeFrom(Coder& coder);
 
 private:
     friend class Menu;
@@ -187,11 +194,18 @@ public:
     /// The title flashes recorded, for tests (there is no menu bar to flash).
     std::size_t titleFlashCount() const { return m_titleFlashes; }
 
+    /// Keyed archives only: the title, the items (with their submenus) and the autoenabling flag.
+    void encodeWithCoder(Coder& coder) const override;
+    static Ref<Menu> createWithCoder(Coder& coder);
+
 protected:
     explicit Menu(std::string title)
         : m_title(std::move(title))
     {
     }
+    /// Reads what `encodeWithCoder` wrote. An item that is not a menu item, or one the archive
+    /// names twice, is left out.
+    void decodeFrom(Coder& coder);
 
 private:
     friend class MenuItem;

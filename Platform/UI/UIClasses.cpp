@@ -19,6 +19,9 @@ void registerUIClasses()
             &MenuItem::staticClass(), &TrackingArea::staticClass(), &LayoutConstraint::staticClass(),
             &Layer::staticClass(), &LayerAction::staticClass(), &TextView::staticClass(), &Pasteboard::staticClass() })
         ClassRegistry::registerClass(*cls);
+    // Menus check the kind of everything they decode.
+    Menu::staticClass().setSupportsSecureCoding(true);
+    MenuItem::staticClass().setSupportsSecureCoding(true);
 
     // The standard actions menus and buttons send to windows and the application.
     const Class& window = Window::staticClass();

@@ -248,3 +248,33 @@ TEST(Path, FileURLOfARelativePathStartsAtTheCurrentFolder)
     EXPECT_EQ(url.rfind("file:///", 0), 0u);
     EXPECT_NE(url.find("/sub/file%20name"), std::string::npos);
 }
+
+TEST(Path, PathsFromFileURLs)
+{
+    struct URLRow {
+        const char* name;
+        const char* url;
+        std::optional<std::string> expected;
+    };
+    const URLRow rows[] = {
+        { "plain", "file:///tmp/a.txt", "/tmp/a.txt" },
+        { "escapes decoded", "file:///tmp/a%20b%231%3F%25", "/tmp/a b#1?%" },
+        { "utf-8", "file:///tmp/%C3%A9", "/tmp/é" },
+        { "scheme in capitals, localhost", "FILE://LocalHost/tmp/a", "/tmp/a" },
+        { "query and fragment dropped", "file:///tmp/a?x=1#top", "/tmp/a" },
+        { "standardized", "file:///tmp//x/../a/", "/tmp/a" },
+        { "another host", "file://server/tmp/a", std::nullopt },
+        { "a longer host", "file://localhost.example/tmp/a", std::nullopt },
+        { "another scheme", "https://example.org/a", std::nullopt },
+        { "no path", "file://", std::nullopt },
+        { "a NUL escape", "file:///tmp/a%00b", std::nullopt },
+        { "a cut escape", "file:///tmp/a%4", std::nullopt },
+        { "a bad escape", "file:///tmp/a%zz", std::nullopt },
+        { "not a URL", "/tmp/a", std::nullopt },
+    };
+    for (const URLRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(plat::pathFromFileURL(row.url), row.expected);
+    }
+    EXPECT_EQ(plat::pathFromFileURL(plat::fileURLWithPath("/tmp/a b;$(x)")), "/tmp/a b;$(x)") << "both ways";
+}
