@@ -8,4 +8,7 @@ namespace demo {
 // Prints one line of the demo's report.
 void print(const std::string& line);
 
+// Writes controls.png into the folder: buttons, boxes and level indicators in their states.
+void controlsSheet(const std::string& folder);
+
 } // namespace demo

@@ -150,5 +150,7 @@ int main(int argc, char** argv)
     else
         print("could not write the snapshot: " + error.localizedDescription());
     window->orderOut(nullptr);
+
+    demo::controlsSheet(folder.string());
     return 0;
 }

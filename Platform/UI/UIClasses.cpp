@@ -1,4 +1,5 @@
 #include "Platform/UI/Application.h"
+#include "Platform/UI/Control.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Panel.h"
 #include "Platform/UI/Screen.h"
@@ -16,6 +17,7 @@ void registerUIClasses()
              &Menu::staticClass(), &MenuItem::staticClass(), &TrackingArea::staticClass(),
              &LayoutConstraint::staticClass(), &Layer::staticClass(), &LayerAction::staticClass() })
         ClassRegistry::registerClass(*cls);
+    registerControlClasses();
 
     // The standard actions menus and buttons send to windows and the application.
     const Class& window = Window::staticClass();
