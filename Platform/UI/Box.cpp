@@ -88,6 +88,15 @@ void Box::setTitleFont(Ref<Font> font)
     setNeedsDisplay(true);
 }
 
+void Box::setTitleCell(Ref<Cell> cell)
+{
+    const std::string text = title();
+    m_titleCell = cell ? std::move(cell) : Cell::createTextCell("");
+    m_titleCell->setStringValue(text);
+    layOutContentView();
+    setNeedsDisplay(true);
+}
+
 void Box::setTitlePosition(TitlePosition position)
 {
     m_titlePosition = position;

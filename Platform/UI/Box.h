@@ -82,6 +82,8 @@ protected:
     /// Makes the title cell and the content view; every `create` runs it.
     void initBox();
     bool initWithCoder(Coder& coder);
+    /// Replaces the title cell (null: a plain text cell), keeping the title's text.
+    void setTitleCell(Ref<Cell> cell);
     /// Draws a separator box into `rect` (its border rectangle): a line along its long side.
     /// `drawRect` calls it for separator boxes; a hook that calls `drawRect` again gets the line.
     virtual void drawSeparator(const Rect& rect);

@@ -6,6 +6,7 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/ControlPalette.h"
 #include "Platform/UI/Internal/CellDrawing.h"
+#include "Platform/UI/Internal/PictureCache.h"
 #include "Platform/UI/View.h"
 
 #include <algorithm>
@@ -109,6 +110,59 @@ namespace {
     bool finiteIn(double v, double low, double high)
     {
         return std::isfinite(v) && v >= low && v <= high;
+    }
+
+    // What a bezel shows; everything its picture depends on besides the palette and size.
+    struct BezelLook {
+        double radius {};
+        bool highlightLine {};
+        bool enabled {};
+        bool pressed {};
+        bool lit {};
+        bool mixed {};
+        Ref<Color> background;
+    };
+
+    void drawBezelShape(const Rect& bezel, const BezelLook& look, const ControlPalette& palette)
+    {
+        // The edge is the outer shape; the fill sits one point inside it, so neither is stroked
+        // across pixel boundaries.
+        detail::fillPath(detail::roundedRectPath(bezel, look.radius),
+            *palette.color(look.enabled ? Role::BezelEdge : Role::BezelDisabledEdge));
+        const Rect inner = insetRect(bezel, 1, 1);
+        const GraphicsPath fill = detail::roundedRectPath(inner, std::max(0.0, look.radius - 1));
+        if (!look.enabled) {
+            detail::fillPath(fill, *(look.background ? look.background : palette.color(Role::BezelDisabledFill)));
+            return;
+        }
+        if (look.background) {
+            detail::fillPath(fill, *look.background);
+        } else if (look.lit || look.mixed) {
+            if (look.pressed) {
+                detail::fillPath(fill, *palette.color(Role::AccentBottom));
+            } else if (look.mixed) {
+                // Half-way between off and on.
+                const Ref<Color> top
+                    = palette.color(Role::AccentTop)->blendedColor(0.5, *palette.color(Role::BezelFillTop));
+                const Ref<Color> bottom
+                    = palette.color(Role::AccentBottom)->blendedColor(0.5, *palette.color(Role::BezelFillBottom));
+                detail::fillPathWithGradient(fill, inner, top, bottom);
+            } else {
+                detail::fillPathWithGradient(
+                    fill, inner, palette.color(Role::AccentTop), palette.color(Role::AccentBottom));
+            }
+        } else if (look.pressed) {
+            detail::fillPath(fill, *palette.color(Role::BezelPressedFill));
+        } else {
+            detail::fillPathWithGradient(
+                fill, inner, palette.color(Role::BezelFillTop), palette.color(Role::BezelFillBottom));
+        }
+        if (!look.pressed && look.highlightLine) {
+            // A one-point light along the inner top edge.
+            const double y = detail::currentSpaceIsFlipped() ? minY(inner) : maxY(inner) - 1;
+            detail::fillRect(makeRect(minX(inner) + look.radius / 2, y, inner.size.width - look.radius, 1),
+                *palette.color(Role::BezelHighlight));
+        }
     }
 
 } // namespace
@@ -636,63 +690,25 @@ void ButtonCell::drawBezelWithFrame(const Rect& frame, View* controlView)
     const Rect bezel = bezelRectForFrame(frame);
     if (isEmpty(bezel))
         return;
-    double radius = 0;
-    switch (m_bezelStyle) {
-    case BezelStyle::Rounded:
-        radius = palette.cornerRadius();
-        break;
-    case BezelStyle::RegularSquare:
-        radius = 2;
-        break;
-    case BezelStyle::Circular:
-        radius = bezel.size.width / 2;
-        break;
-    default:
-        break;
-    }
-    const bool enabled = isEnabled();
-    const bool pressed = isHighlighted() && (m_highlightsBy & BezelHighlightBits);
-    const bool lit = isLit();
-    const bool mixed = state() == ControlStateValue::Mixed && (m_showsStateBy & LitBits);
-    // The edge is the outer shape; the fill sits one point inside it, so neither is stroked
-    // across pixel boundaries.
-    detail::fillPath(
-        detail::roundedRectPath(bezel, radius), *palette.color(enabled ? Role::BezelEdge : Role::BezelDisabledEdge));
-    const Rect inner = insetRect(bezel, 1, 1);
-    const GraphicsPath fill = detail::roundedRectPath(inner, std::max(0.0, radius - 1));
-    if (!enabled) {
-        detail::fillPath(fill, *(m_backgroundColor ? m_backgroundColor : palette.color(Role::BezelDisabledFill)));
-        return;
-    }
-    if (m_backgroundColor) {
-        detail::fillPath(fill, *m_backgroundColor);
-    } else if (lit || mixed) {
-        if (pressed) {
-            detail::fillPath(fill, *palette.color(Role::AccentBottom));
-        } else if (mixed) {
-            // Half-way between off and on.
-            const Ref<Color> top
-                = palette.color(Role::AccentTop)->blendedColor(0.5, *palette.color(Role::BezelFillTop));
-            const Ref<Color> bottom
-                = palette.color(Role::AccentBottom)->blendedColor(0.5, *palette.color(Role::BezelFillBottom));
-            detail::fillPathWithGradient(fill, inner, top, bottom);
-        } else {
-            detail::fillPathWithGradient(
-                fill, inner, palette.color(Role::AccentTop), palette.color(Role::AccentBottom));
-        }
-    } else if (pressed) {
-        detail::fillPath(fill, *palette.color(Role::BezelPressedFill));
-    } else {
-        detail::fillPathWithGradient(
-            fill, inner, palette.color(Role::BezelFillTop), palette.color(Role::BezelFillBottom));
-    }
-    if (!pressed && m_bezelStyle != BezelStyle::Circular) {
-        // A one-point light along the inner top edge.
-        const bool flipped = detail::currentSpaceIsFlipped();
-        const double y = flipped ? minY(inner) : maxY(inner) - 1;
-        detail::fillRect(
-            makeRect(minX(inner) + radius / 2, y, inner.size.width - radius, 1), *palette.color(Role::BezelHighlight));
-    }
+    BezelLook look;
+    look.radius = m_bezelStyle == BezelStyle::Rounded ? palette.cornerRadius()
+        : m_bezelStyle == BezelStyle::RegularSquare   ? 2
+        : m_bezelStyle == BezelStyle::Circular        ? bezel.size.width / 2
+                                                      : 0;
+    look.highlightLine = m_bezelStyle != BezelStyle::Circular;
+    look.enabled = isEnabled();
+    look.pressed = isHighlighted() && (m_highlightsBy & BezelHighlightBits);
+    look.lit = isLit();
+    look.mixed = state() == ControlStateValue::Mixed && (m_showsStateBy & LitBits);
+    look.background = m_backgroundColor;
+    std::string key = "bezel";
+    detail::appendKeyNumber(key, static_cast<double>(palette.identity()));
+    detail::appendKeyNumber(key, look.radius);
+    detail::appendKeyNumber(
+        key, look.highlightLine + 2 * look.enabled + 4 * look.pressed + 8 * look.lit + 16 * look.mixed);
+    if (look.background)
+        key += look.background->description();
+    detail::drawPart(key, bezel, [&](const Rect& rect) { drawBezelShape(rect, look, palette); });
 }
 
 void ButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View* controlView)
@@ -728,6 +744,18 @@ void ButtonCell::drawMark(const Rect& rect, View* controlView)
     if (isEmpty(rect))
         return;
     const ControlPalette& palette = paletteFor(controlView);
+    const char* kind = m_bezelStyle == BezelStyle::Disclosure ? "disclosure"
+        : m_buttonType == ButtonType::Radio                   ? "radio"
+                                                              : "check";
+    std::string key = std::string("mark/") + kind;
+    detail::appendKeyNumber(key, static_cast<double>(palette.identity()));
+    detail::appendKeyNumber(key, static_cast<double>(state()));
+    detail::appendKeyNumber(key, isHighlighted() + 2 * isEnabled());
+    detail::drawPart(key, rect, [&](const Rect& at) { drawMarkShape(at, palette); });
+}
+
+void ButtonCell::drawMarkShape(const Rect& rect, const ControlPalette& palette) const
+{
     const bool flipped = detail::currentSpaceIsFlipped();
     const bool enabled = isEnabled();
     if (m_bezelStyle == BezelStyle::Disclosure) {

@@ -178,6 +178,7 @@ private:
     void layOutContent(const Rect& content, Rect* imageRect, Rect* titleRect) const;
     Size markSize() const;
     void drawMark(const Rect& rect, View* controlView);
+    void drawMarkShape(const Rect& rect, const ControlPalette& palette) const;
     void measureTitle();
 
     ButtonType m_buttonType { ButtonType::MomentaryLight };

@@ -1,3 +1,4 @@
+#include "Platform/Graphics/Forward.h"
 #include "Platform/UI/Box.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
@@ -7,6 +8,8 @@ namespace plat {
 
 void registerControlClasses()
 {
+    // Cells archive their fonts and colours.
+    registerGraphicsClasses();
     for (const Class* cls : { &Cell::staticClass(), &Control::staticClass(), &ButtonCell::staticClass(),
              &Button::staticClass(), &ImageCell::staticClass(), &ImageView::staticClass(), &Box::staticClass(),
              &LevelIndicatorCell::staticClass(), &LevelIndicator::staticClass() })

@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/Appearance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -79,14 +80,19 @@ namespace {
         return s_cache;
     }
 
-    std::vector<const Appearance*> partsOf(const Appearance& appearance)
+    // The parts of a composite appearance; none for a plain one.
+    const std::vector<Ref<Appearance>>* partsOf(const Appearance& appearance)
     {
-        std::vector<const Appearance*> parts;
-        if (const auto* composite = dynamic_cast<const CompositeAppearance*>(&appearance)) {
-            for (const Ref<Appearance>& part : composite->appearances())
-                parts.push_back(part.get());
-        }
-        return parts;
+        const auto* composite = dynamic_cast<const CompositeAppearance*>(&appearance);
+        return composite ? &composite->appearances() : nullptr;
+    }
+
+    bool sameParts(const std::vector<const Appearance*>& kept, const std::vector<Ref<Appearance>>* parts)
+    {
+        if (!parts)
+            return kept.empty();
+        return std::equal(kept.begin(), kept.end(), parts->begin(), parts->end(),
+            [](const Appearance* a, const Ref<Appearance>& b) { return a == b.get(); });
     }
 
     Ref<Color> namedColor(std::string_view name, ColorLook look)
@@ -111,6 +117,8 @@ std::string_view ControlPalette::settingKey(Role role)
 ControlPalette::ControlPalette(const Appearance& appearance)
     : m_dark(appearance.isDark())
 {
+    static std::uint64_t s_made = 0;
+    m_identity = ++s_made;
     const ColorLook look = appearance.look();
     for (const RoleEntry& entry : roleTable) {
         Ref<Color> color;
@@ -138,10 +146,14 @@ const ControlPalette& ControlPalette::forAppearance(const Ref<Appearance>& appea
     const Ref<Appearance> source = appearance ? appearance : Appearance::current();
     auto& entries = cache();
     CacheEntry& entry = entries[source.get()];
-    std::vector<const Appearance*> parts = partsOf(*source);
-    if (!entry.palette || entry.appearance.lock() != source || entry.parts != parts) {
+    const std::vector<Ref<Appearance>>* parts = partsOf(*source);
+    if (!entry.palette || entry.appearance.lock() != source || !sameParts(entry.parts, parts)) {
         entry.appearance = source;
-        entry.parts = std::move(parts);
+        entry.parts.clear();
+        if (parts) {
+            for (const Ref<Appearance>& part : *parts)
+                entry.parts.push_back(part.get());
+        }
         entry.palette = std::make_unique<ControlPalette>(*source);
         // Entries of appearances that are gone go with the next one made.
         std::erase_if(entries, [](const auto& item) { return item.second.appearance.expired(); });

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -62,6 +63,8 @@ public:
     static void setNamedColorProvider(NamedColorProvider provider);
 
     const Ref<Color>& color(Role role) const { return m_colors[static_cast<std::size_t>(role)]; }
+    /// Different for every palette made in the process, so pictures drawn with one name it.
+    std::uint64_t identity() const { return m_identity; }
     bool isDark() const { return m_dark; }
     double cornerRadius() const { return m_cornerRadius; }
     double focusRingWidth() const { return m_focusRingWidth; }
@@ -73,6 +76,7 @@ private:
     std::array<Ref<Color>, static_cast<std::size_t>(Role::Count)> m_colors;
     double m_cornerRadius { 4 };
     double m_focusRingWidth { 3 };
+    std::uint64_t m_identity {};
     bool m_dark {};
 };
 

@@ -4,6 +4,7 @@
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/UI/Internal/PictureCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +191,7 @@ Rect drawLine(std::string_view text, Size size, const Ref<Font>& font, const Ref
     }
     // The point is the line's top-left in a flipped space and its bottom-left otherwise: the
     // smaller y either way.
-    AttributedString(text, { font, color }).drawAtPoint({ x, y });
+    drawTextLine(text, font, color, { x, y });
     if (clip)
         context->restoreGraphicsState();
     return line;
