@@ -240,6 +240,12 @@ void LevelIndicatorCell::drawInteriorWithFrame(const Rect& cellFrame, View* cont
     }
 }
 
+bool LevelIndicatorCell::trackMouse(
+    const Ref<Event>& event, const Rect& cellFrame, View* controlView, bool untilMouseUp)
+{
+    return isEditable() && Cell::trackMouse(event, cellFrame, controlView, untilMouseUp);
+}
+
 void LevelIndicatorCell::drawTickMarks(const Rect& cellFrame, View* controlView) const
 {
     if (m_style == LevelIndicatorStyle::Rating)

@@ -56,6 +56,8 @@ public:
     Size cellSizeForBounds(const Rect& bounds) const override;
     void drawWithFrame(const Rect& cellFrame, View* controlView) override;
     void drawInteriorWithFrame(const Rect& cellFrame, View* controlView) override;
+    /// An indicator the user may not set (not editable) takes no part in clicks.
+    bool trackMouse(const Ref<Event>& event, const Rect& cellFrame, View* controlView, bool untilMouseUp) override;
 
     Ref<Object> clone() const override;
     void encodeWithCoder(Coder& coder) const override;

@@ -2,6 +2,7 @@
 #include "ControlTestSupport.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Timer.h"
+#include "Platform/Graphics/Font.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,148 @@ namespace {
         run();
         EXPECT_TRUE(closed) << "the window answers performClose:";
         EXPECT_FALSE(button->sendAction(Selector(), recorder)) << "no action, nothing sent";
+    }
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+    // A cell that notes each step of its tracking, and may prefer tracking until the mouse goes up.
+    class StepCell : public Cell {
+        PLAT_OBJECT(StepCell, Cell)
+    public:
+        static Ref<StepCell> create()
+        {
+            auto cell = makeObject<StepCell>();
+            cell->initTextCell("Step");
+            return cell;
+        }
+        bool startTrackingAt(Point p, View* view) override
+        {
+            steps.push_back("start " + stringFromPoint(p));
+            return Cell::startTrackingAt(p, view);
+        }
+        bool continueTracking(Point, Point current, View*) override
+        {
+            steps.push_back("continue " + stringFromPoint(current));
+            return continues;
+        }
+        void stopTracking(Point, Point stop, View*, bool mouseIsUp) override
+        {
+            steps.push_back(std::string(mouseIsUp ? "stop up " : "stop out ") + stringFromPoint(stop));
+        }
+        bool prefersTrackingUntilMouseUp() const override { return untilUp; }
+        std::vector<std::string> steps;
+        bool untilUp {};
+        bool continues { true };
+    };
+    PLAT_DEFINE_CLASS(StepCell)
+
+    class CellTrackingTest : public ControlTest {
+    protected:
+        Ref<Control> stepControl(const Ref<StepCell>& cell)
+        {
+            Ref<Control> control = place(Control::create(makeRect(10, 10, 100, 20)));
+            control->setCell(cell);
+            control->setTarget(recorder);
+            control->setAction(ActionRecorder::action());
+            return control;
+        }
+    };
+
+    TEST_F(CellTrackingTest, TheStepsOfATrackingAndTheActionsItSends)
+    {
+        struct Row {
+            const char* name;
+            bool continuous;
+            EventMask mask;
+            bool untilUp;
+            bool continues;
+            std::vector<Point> drags; // window base coordinates; the steps see the flipped control's
+            Point release;
+            std::vector<std::string> steps;
+            std::size_t actions;
+        };
+        const EventMask up = eventMask(EventType::LeftMouseUp);
+        const EventMask dragsAndUp = up | eventMask(EventType::LeftMouseDragged);
+        const Row rows[] = {
+            { "a plain cell asks for no drags", false, up, false, true, { { 30, 20 } }, { 30, 20 },
+                { "start {10, 10}", "stop up {20, 10}" }, 1 },
+            { "a continuous cell follows the drags and sends on each", true, dragsAndUp, false, true,
+                { { 30, 20 }, { 40, 20 } }, { 40, 20 },
+                { "start {10, 10}", "continue {20, 10}", "continue {30, 10}", "stop up {30, 10}" }, 3 },
+            { "continuing NO stops the calls, not the press", true, up, false, false, { { 30, 20 }, { 40, 20 } },
+                { 40, 20 }, { "start {10, 10}", "continue {20, 10}", "stop up {30, 10}" }, 1 },
+            { "leaving the frame stops the tracking", true, up, false, true, { { 30, 60 } }, { 30, 60 },
+                { "start {10, 10}", "stop out {20, -30}" }, 0 },
+            { "until mouse-up, leaving does not", true, up, true, true, { { 30, 60 } }, { 30, 70 },
+                { "start {10, 10}", "continue {20, -30}", "stop up {20, -40}" }, 1 },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            Ref<StepCell> cell = StepCell::create();
+            cell->setContinuous(row.continuous);
+            cell->sendActionOn(row.mask);
+            cell->untilUp = row.untilUp;
+            cell->continues = row.continues;
+            Ref<Control> control = stepControl(cell);
+            recorder->received.clear();
+            inject().mouseDown(*window, { 20, 20 });
+            for (Point p : row.drags)
+                dragTo(p);
+            inject().mouseUp(*window, row.release);
+            run();
+            EXPECT_EQ(cell->steps, row.steps);
+            EXPECT_EQ(recorder->received.size(), row.actions);
+            control->removeFromSuperview();
+        }
+    }
+
+    TEST_F(CellTrackingTest, AClickByProgramHighlightsAdvancesAndSends)
+    {
+        Ref<Button> button = pushButton(makeRect(10, 10, 100, 26));
+        button->setButtonType(ButtonType::OnOff);
+        bool highlightedDuringAction = false;
+        recorder->onAction = [&] { highlightedDuringAction = button->isHighlighted(); };
+        button->performClick(nullptr);
+        EXPECT_EQ(recorder->received.size(), 1u);
+        EXPECT_TRUE(highlightedDuringAction);
+        EXPECT_FALSE(button->isHighlighted());
+        EXPECT_EQ(button->state(), ControlStateValue::On);
+        button->setEnabled(false);
+        button->performClick(nullptr);
+        EXPECT_EQ(recorder->received.size(), 1u) << "a disabled button does not click";
+    }
+
+    TEST_F(CellTrackingTest, ControlsFitTheirCells)
+    {
+        Ref<Button> button = Button::buttonWithTitle("Export Selection", recorder, ActionRecorder::action());
+        const Size fitted = button->frame().size;
+        EXPECT_EQ(fitted, button->cell()->cellSize());
+        EXPECT_GT(fitted.width, button->font()->sizeOfString("Export Selection").width);
+        Ref<Button> check = Button::checkboxWithTitle("Loop", nullptr, Selector());
+        EXPECT_LT(check->frame().size.height, fitted.height) << "a check box is lower than a push button";
+    }
+
+    TEST_F(CellTrackingTest, TheEditorsNoticesBecomeTheControlsNotices)
+    {
+        Ref<Control> control = place(Control::create(makeRect(10, 10, 100, 20)));
+        Ref<View> editor = View::create();
+        std::vector<std::string> heard;
+        Dictionary info;
+        auto token = NotificationCenter::defaultCenter()->addObserver(
+            ControlTextDidEndEditingNotification, control, [&](const Notification& n) {
+                heard.push_back(n.name());
+                info = n.userInfo();
+            });
+        control->textDidEndEditing(*Notification::create("TextDidEndEditing", editor, { { "NSTextMovement", 16 } }));
+        EXPECT_EQ(heard, (std::vector<std::string> { std::string(ControlTextDidEndEditingNotification) }));
+        EXPECT_EQ(info["NSFieldEditor"].object(), editor);
+        EXPECT_EQ(info["NSTextMovement"], Value(16));
+        EXPECT_FALSE(control->currentEditor()) << "no editing until the text system lands";
+        EXPECT_FALSE(control->abortEditing());
     }
 
 } // namespace
