@@ -25,5 +25,7 @@ bool application(const std::filesystem::path& folder);
 
 // The host's main nib: its main menu, built in code and registered at start-up.
 void registerMainMenuNib();
+// Writes controls.png into the folder: buttons, boxes and level indicators in their states.
+void controlsSheet(const std::string& folder);
 
 } // namespace demo

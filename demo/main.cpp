@@ -29,6 +29,7 @@ bool runSections(const std::filesystem::path& folder)
     demo::print("\n== Workspace layout files");
     demo::layoutFiles(folder.string());
     demo::textSection(folder.string());
+    demo::controlsSheet(folder.string());
     return true;
 }
 

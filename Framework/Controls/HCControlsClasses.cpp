@@ -1,21 +1,42 @@
 #include "Framework/Controls/HCControlsClasses.h"
 
 #include "Framework/Controls/HCApplication.h"
+#include "Framework/Controls/HCBox.h"
+#include "Framework/Controls/HCButton.h"
+#include "Framework/Controls/HCButtonCell.h"
+#include "Framework/Controls/HCDivider.h"
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
+#include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
 #include "Framework/Controls/HCMenuLook.h"
+#include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Platform/Foundation/Class.h"
+#include "Platform/UI/ControlPalette.h"
 #include "Platform/UI/Forward.h"
+
+#include <algorithm>
 
 void registerControlsClasses()
 {
     registerCoreClasses();
     plat::registerUIClasses();
     for (const plat::Class* cls : { &HCApplication::staticClass(), &HCMenu::staticClass(), &HCMenuItem::staticClass(),
-             &HCDynamicUpdateMenuDelegate::staticClass() })
+             &HCDynamicUpdateMenuDelegate::staticClass(), &HCButtonCell::staticClass(),
+             &HCDisclosureButtonCell::staticClass(), &HCButton::staticClass(), &HCBox::staticClass(),
+             &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();
+    // For HCButton itself; its subclasses inherit it unless they declare their own.
+    HCButton::staticClass().initializeOnce(
+        [] { plat::Control::setCellClass(HCButton::staticClass(), &HCButtonCell::staticClass()); });
+    // The colour names the appearances give their controls are the catalogue's.
+    plat::ControlPalette::setNamedColorProvider([](std::string_view name) -> plat::Ref<plat::Color> {
+        const auto names = HCColor::catalogueNames();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            return nullptr;
+        return HCColor::colorWithName(name);
+    });
 }

@@ -82,6 +82,13 @@ public:
     /// "<Color: sRGB 1 0.5 0 1>": the space's name (or "ICC"), the components, then alpha.
     std::string description() const override;
 
+    /// Writes the space (its name, or an ICC-based space's profile), the components and alpha.
+    /// Colours in the pattern space are not archived here (their subclasses archive themselves).
+    void encodeWithCoder(Coder& coder) const override;
+    /// Null for an archive whose space is unknown, whose components do not fit the space, or that
+    /// holds numbers that are not finite.
+    static Ref<Color> createWithCoder(Coder& coder);
+
 protected:
     Color(Ref<ColorSpace> space, std::vector<double> components, double alpha);
 

@@ -89,6 +89,12 @@ public:
     /// "<Font: DejaVu Sans 13 pt weight 400>", with " italic" for italic fonts.
     std::string description() const override;
 
+    /// Writes the family, size, weight and traits.
+    void encodeWithCoder(Coder& coder) const override;
+    /// The font the archive names, through `create` (so an unknown family falls back); sizes and
+    /// weights outside what fonts have read as the system size and the nearest weight.
+    static Ref<Font> createWithCoder(Coder& coder);
+
     /// The pango description of the font (owned by the font).
     const PangoFontDescription* pangoDescription() const { return m_description; }
 

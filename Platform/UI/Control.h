@@ -1,26 +1,160 @@
 #pragma once
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Cell.h"
 #include "Platform/UI/View.h"
 
+#include <string_view>
+
 namespace plat {
 
-/// A view that shows and edits its value through a cell it owns. The themed controls of the
-/// framework derive from it; what they add (target and action, drawing, tracking) joins with them.
+// Notices of text editing in a control, posted on the default centre with the control as object
+// and the field editor under "NSFieldEditor" in the user info.
+inline constexpr std::string_view ControlTextDidBeginEditingNotification = "ControlTextDidBeginEditingNotification";
+inline constexpr std::string_view ControlTextDidChangeNotification = "ControlTextDidChangeNotification";
+inline constexpr std::string_view ControlTextDidEndEditingNotification = "ControlTextDidEndEditingNotification";
+
+/// A view that shows, tracks and sends through the cell it owns: the cell holds the value,
+/// target, action and look; the control sizes, draws and routes events to it. Each control class
+/// makes its cell from its cell class (set for that class alone, inherited by subclasses that set
+/// none), in an `init` step every `create` runs, so controls made in code and from archives get
+/// the same cell. Controls are flipped. The delegate is weak.
 class Control : public View {
     PLAT_OBJECT(Control, View)
 public:
-    static Ref<Control> create(const Rect& frame) { return makeObject<Control>(frame); }
+    static Ref<Control> create(const Rect& frame) { return makeControl<Control>(frame); }
+    static Ref<Control> createWithCoder(Coder& coder);
 
-    /// The cell; a plain cell until another is set.
+    /// The cell class of `controlClass`: the one set for it, else its nearest superclass's (the
+    /// plain `Cell` for `Control`).
+    static const Class& cellClassForClass(const Class& controlClass);
+    /// Sets the cell class of `controlClass` only; null forgets it. A class that is no cell class
+    /// or makes no cells without arguments is refused.
+    static void setCellClass(const Class& controlClass, const Class* cellClass);
+
+    /// The cell; never null.
     const Ref<Cell>& cell() const { return m_cell; }
-    virtual void setCell(Ref<Cell> cell) { m_cell = cell ? std::move(cell) : Cell::create(); }
+    /// Null gives the control a new cell of its cell class. The cell's control view becomes the
+    /// receiver; the old cell's is cleared.
+    virtual void setCell(Ref<Cell> cell);
+
+    // Values, through the cell. Setting one ends an edit first.
+    const Value& objectValue() const { return m_cell->objectValue(); }
+    virtual void setObjectValue(const Value& value);
+    std::string stringValue() const { return m_cell->stringValue(); }
+    virtual void setStringValue(std::string_view text);
+    std::int64_t integerValue() const { return m_cell->integerValue(); }
+    void setIntegerValue(std::int64_t value) { setObjectValue(Value(value)); }
+    double doubleValue() const { return m_cell->doubleValue(); }
+    void setDoubleValue(double value) { setObjectValue(Value(value)); }
+    const Ref<Formatter>& formatter() const { return m_cell->formatter(); }
+    void setFormatter(Ref<Formatter> formatter) { m_cell->setFormatter(std::move(formatter)); }
+
+    // Settings, through the cell.
+    bool isEnabled() const { return m_cell->isEnabled(); }
+    /// Disabling ends an edit first.
+    virtual void setEnabled(bool enabled);
+    bool isHighlighted() const { return m_cell->isHighlighted(); }
+    void setHighlighted(bool highlighted) { m_cell->setHighlighted(highlighted); }
+    TextAlignment alignment() const { return m_cell->alignment(); }
+    void setAlignment(TextAlignment alignment) { m_cell->setAlignment(alignment); }
+    const Ref<Font>& font() const { return m_cell->font(); }
+    void setFont(Ref<Font> font) { m_cell->setFont(std::move(font)); }
+    ControlSize controlSize() const { return m_cell->controlSize(); }
+    virtual void setControlSize(ControlSize size) { m_cell->setControlSize(size); }
+    bool isContinuous() const { return m_cell->isContinuous(); }
+    void setContinuous(bool continuous) { m_cell->setContinuous(continuous); }
+    bool refusesFirstResponder() const { return m_cell->refusesFirstResponder(); }
+    void setRefusesFirstResponder(bool refuses) { m_cell->setRefusesFirstResponder(refuses); }
+    /// Whether a click of more than one counts as a plain click (NO passes it on). YES by default.
+    bool ignoresMultiClick() const { return m_ignoresMultiClick; }
+    void setIgnoresMultiClick(bool ignores) { m_ignoresMultiClick = ignores; }
+    std::int64_t tag() const override { return m_cell->tag(); }
+    void setTag(std::int64_t tag) { m_cell->setTag(tag); }
+
+    // Target and action.
+    Ref<Object> target() const { return m_cell->target(); }
+    void setTarget(const Ref<Object>& target) { m_cell->setTarget(target); }
+    Selector action() const { return m_cell->action(); }
+    void setAction(Selector action) { m_cell->setAction(action); }
+    EventMask sendActionOn(EventMask mask) { return m_cell->sendActionOn(mask); }
+    /// Sends `action` to `to` (null: along the responder chain) with the receiver as sender,
+    /// through the application. NO without an action or a taker. Subclasses that wrap every
+    /// action they send override it.
+    virtual bool sendAction(Selector action, const Ref<Object>& to);
+
+    // Drawing and size.
+    bool isFlipped() const override { return true; }
+    void drawRect(const Rect& dirtyRect) override;
+    /// Redisplays the cell (the receiver's).
+    void updateCell(const Ref<Cell>& cell);
+    void updateCellInside(const Ref<Cell>& cell);
+    /// Draws the cell now.
+    void drawCell(const Ref<Cell>& cell);
+    void drawCellInside(const Ref<Cell>& cell);
+    /// Makes the control as large as its cell wants.
+    virtual void sizeToFit();
+
+    // Events.
+    /// Tracks the cell while the button is down: highlighted while the mouse is inside, tracked
+    /// again when it comes back. A disabled control swallows the click.
+    void mouseDown(const Ref<Event>& event) override;
+    /// The cell's click (the standard "performClick:" action).
+    void performClick(const Ref<Object>& sender);
+    bool acceptsFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    Ref<Object> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const Ref<Object>& delegate) { m_delegate = delegate; }
+
+    // Editing seam (text step) -------------------------------------------------------------------
+    // What the field editor needs of a control. Until the text system lands they keep to what
+    // their comments say (see ControlEditing.cpp).
+
+    /// The field editor while the control's text is being edited; null yet.
+    virtual Ref<View> currentEditor() const;
+    /// Ends an edit without taking the text; NO when none runs (always, yet).
+    virtual bool abortEditing();
+    /// Takes the editor's text into the cell. Nothing yet.
+    virtual void validateEditing();
+    /// Selects all of the control's text in the field editor, editing it. Nothing yet.
+    virtual void selectText(const Ref<Object>& sender);
+    /// Asked by the field editor before it begins and before it ends; YES by default.
+    virtual bool textShouldBeginEditing(const Ref<View>& textObject);
+    virtual bool textShouldEndEditing(const Ref<View>& textObject);
+    /// Sent by the field editor; each posts the control's notice of the same name.
+    virtual void textDidBeginEditing(const Notification& notification);
+    virtual void textDidChange(const Notification& notification);
+    virtual void textDidEndEditing(const Notification& notification);
+
+    void encodeWithCoder(Coder& coder) const override;
 
 protected:
     explicit Control(const Rect& frame);
 
+    /// Makes a control and its cell of its class's cell class; every `create` goes through it.
+    template <class T, class... A> static Ref<T> makeControl(A&&... args)
+    {
+        Ref<T> control = makeObject<T>(std::forward<A>(args)...);
+        control->initCell();
+        return control;
+    }
+    void initCell();
+    /// Reads the view part and the cell; a missing or foreign cell is replaced by a new one of the
+    /// class's cell class.
+    bool initWithCoder(Coder& coder);
+
 private:
+    void postTextNotice(std::string_view name, const Notification& notification);
+
     Ref<Cell> m_cell;
+    Weak<Object> m_delegate;
+    bool m_ignoresMultiClick { true };
 };
+
+/// Registers the cell and control classes (cells, controls, buttons, image views, boxes, level
+/// indicators), their archive versions and cell classes; `registerUIClasses` calls it.
+void registerControlClasses();
 
 } // namespace plat

@@ -1,4 +1,5 @@
 #include "Platform/UI/Application.h"
+#include "Platform/UI/Control.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Panel.h"
 #include "Platform/UI/Pasteboard.h"
@@ -22,6 +23,7 @@ void registerUIClasses()
     // Menus check the kind of everything they decode.
     Menu::staticClass().setSupportsSecureCoding(true);
     MenuItem::staticClass().setSupportsSecureCoding(true);
+    registerControlClasses();
 
     // The standard actions menus and buttons send to windows and the application.
     const Class& window = Window::staticClass();

@@ -248,6 +248,10 @@ void View::setWindowRecursive(const Ref<Window>& window)
         viewWillMoveToWindow(window.get());
         m_window = window;
         viewDidMoveToWindow();
+        // In another window the pointer's place over the areas is not known yet.
+        for (const Ref<TrackingArea>& area : m_trackingAreas)
+            area->m_inside = area->m_options & TrackingAreaOption::AssumeInside;
+        updateTrackingAreas();
     }
     for (const Ref<View>& sub : std::vector<Ref<View>>(m_subviews))
         sub->setWindowRecursive(window);
@@ -597,6 +601,7 @@ void View::addTrackingArea(const Ref<TrackingArea>& area)
     if (!area || std::find(m_trackingAreas.begin(), m_trackingAreas.end(), area) != m_trackingAreas.end())
         return;
     area->m_view = selfAs<View>();
+    area->m_inside = area->m_options & TrackingAreaOption::AssumeInside;
     m_trackingAreas.push_back(area);
 }
 

@@ -58,11 +58,14 @@ protected:
 
 private:
     friend class View;
+    friend class Window;
     Rect m_rect;
     std::uint64_t m_options {};
     Weak<Responder> m_owner;
     Dictionary m_userInfo;
     Weak<View> m_view;
+    // Whether the pointer was last seen inside; set from `AssumeInside` when the area is added.
+    bool m_inside {};
 };
 
 /// A rectangle of a view with its cursor.
@@ -89,6 +92,7 @@ class View : public Responder {
 public:
     static Ref<View> create() { return makeObject<View>(Rect {}); }
     static Ref<View> create(const Rect& frame) { return makeObject<View>(frame); }
+    static Ref<View> createWithCoder(Coder& coder);
 
     // Geometry.
     const Rect& frame() const { return m_frame; }
@@ -271,8 +275,16 @@ public:
     /// The tree under the view, one line per view, for failure messages.
     std::string treeDescription() const;
 
+    /// Writes the geometry, the subviews (as objects), visibility, autoresizing, tool tip, layer
+    /// wish and the appearance's name. Key views, tracking areas, cursor and tool-tip rectangles,
+    /// constraints and layers are made by code, not archived.
+    void encodeWithCoder(Coder& coder) const override;
+
 protected:
     explicit View(const Rect& frame);
+    /// Reads what `encodeWithCoder` wrote into a new view; NO when the archive is damaged.
+    /// Geometry that is not finite or absurdly large reads as the zero rectangle.
+    bool initWithCoder(Coder& coder);
 
     /// The window owning the tree calls it on the tree's root.
     void setWindowRecursive(const Ref<Window>& window);

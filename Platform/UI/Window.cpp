@@ -493,12 +493,14 @@ void Window::becomeKeyWindow()
     }
     invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
     postNotice(WindowDidBecomeKeyNotification);
+    trackPointerAtRest();
 }
 
 void Window::resignKeyWindow()
 {
     invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
     postNotice(WindowDidResignKeyNotification);
+    trackPointerAtRest();
 }
 
 void Window::becomeMainWindow()
@@ -701,6 +703,7 @@ void Window::sendEvent(const Ref<Event>& event)
         return;
     Ref<Window> keep = selfAs<Window>();
     const Point location = event->locationInWindow();
+    trackPointer(event);
     switch (event->type()) {
     case EventType::LeftMouseDown:
     case EventType::RightMouseDown:

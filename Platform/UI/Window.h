@@ -358,6 +358,12 @@ private:
     friend class Application;
 
     WindowDelegate* delegateInterface() const;
+    // Tracking areas (PointerTracking.cpp): the entered, exited, moved and cursor-update events a
+    // pointer event (or a window entry or exit) causes; and the same for the pointer at rest, when
+    // the window's key state changes.
+    void trackPointer(const Ref<Event>& event);
+    void trackPointerAtRest();
+    void deliverTrackingChanges(const Ref<Event>& cause, Point location, bool pointerInside);
     void ensureWindowNumber();
     void invalidate(const Rect& baseRect);
     void drawView(View& view, GraphicsContext& context, const Rect& baseDirty);

@@ -1,0 +1,70 @@
+#include "ControlTestSupport.h"
+
+namespace test {
+
+PLAT_DEFINE_CLASS(ActionRecorder)
+
+ActionRecorder::ActionRecorder()
+    : m_start(plat::Clock::current().monotonic())
+{
+}
+
+plat::Ref<ActionRecorder> ActionRecorder::create()
+{
+    staticClass().initializeOnce([] { staticClass().addAction(action(), &ActionRecorder::pressed); });
+    return plat::makeObject<ActionRecorder>();
+}
+
+void ActionRecorder::pressed(const plat::Ref<plat::Object>& sender)
+{
+    received.push_back({ action().name(), sender, plat::Clock::current().monotonic() - m_start });
+    if (onAction)
+        onAction();
+}
+
+std::vector<double> ActionRecorder::times() const
+{
+    std::vector<double> result;
+    for (const Received& r : received)
+        result.push_back(r.time);
+    return result;
+}
+
+void ControlTest::SetUp()
+{
+    UITest::SetUp();
+    window = makeWindow(plat::makeRect(100, 100, 300, 200));
+    window->makeKeyAndOrderFront(nullptr);
+    recorder = ActionRecorder::create();
+}
+
+void ControlTest::TearDown()
+{
+    window->orderOut(nullptr);
+    window = nullptr;
+    recorder = nullptr;
+    UITest::TearDown();
+}
+
+plat::Ref<plat::Button> ControlTest::pushButton(const plat::Rect& frame)
+{
+    plat::Ref<plat::Button> button = plat::Button::create(frame);
+    button->setTitle("Press");
+    button->setTarget(recorder);
+    button->setAction(ActionRecorder::action());
+    return place(button);
+}
+
+void ControlTest::dragTo(plat::Point point)
+{
+    m_server->injectEvent(plat::Event::mouseEvent(plat::EventType::LeftMouseDragged, point, 0,
+        plat::Clock::current().monotonic(), window->windowNumber(), 0, 1, 1.0f));
+}
+
+plat::Point ControlTest::centreOf(const plat::View& view)
+{
+    const plat::Rect b = view.bounds();
+    return view.convertPointToView({ plat::midX(b), plat::midY(b) }, nullptr);
+}
+
+} // namespace test

@@ -1,0 +1,338 @@
+// The archives of views, controls, boxes, colours and fonts: round trips, and damaged archives
+// that must read as sensible values or fail cleanly.
+#include "Platform/Foundation/Archive.h"
+#include "Platform/Foundation/Registration.h"
+#include "Platform/Graphics/Appearance.h"
+#include "Platform/Graphics/BitmapImage.h"
+#include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/ColorSpace.h"
+#include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/PatternColor.h"
+#include "Platform/UI/Box.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/LevelIndicator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace plat;
+
+namespace {
+
+enum class Form { Keyed, Sequential };
+
+const char* formName(Form form)
+{
+    return form == Form::Keyed ? "keyed" : "sequential";
+}
+
+std::optional<Data> archive(const Value& root, Form form)
+{
+    registerFoundationClasses();
+    registerUIClasses();
+    Error error;
+    auto data = form == Form::Keyed ? KeyedArchiver::archivedData(root, &error) : Archiver::archivedData(root, &error);
+    EXPECT_TRUE(data) << error.localizedDescription();
+    return data;
+}
+
+Value unarchive(const Data& data, Form form)
+{
+    Error error;
+    return form == Form::Keyed ? KeyedUnarchiver::unarchivedObject(data, &error)
+                               : Unarchiver::unarchivedObject(data, &error);
+}
+
+template <class T> Ref<T> roundTrip(const Ref<T>& object, Form form)
+{
+    auto data = archive(Value(object), form);
+    return data ? objectCast<T>(unarchive(*data, form).object()) : nullptr;
+}
+
+// An object that writes whatever keys a test gives it under the archived name of a real class,
+// so damaged archives are made the way real ones are.
+class Forged : public Object {
+    PLAT_OBJECT(Forged, Object)
+public:
+    static Ref<Forged> create(std::string archivedName, std::function<void(Coder&)> write)
+    {
+        auto forged = makeObject<Forged>();
+        forged->m_name = std::move(archivedName);
+        forged->m_write = std::move(write);
+        return forged;
+    }
+    void encodeWithCoder(Coder& coder) const override
+    {
+        staticClass().setArchivedName(m_name);
+        m_write(coder);
+    }
+
+private:
+    std::string m_name;
+    std::function<void(Coder&)> m_write;
+};
+PLAT_DEFINE_CLASS(Forged)
+
+// What a forged keyed archive reads back as; the archived name is set while encoding, so the
+// class name is written after it.
+Value readForged(std::string archivedName, std::function<void(Coder&)> write)
+{
+    auto data = archive(Value(Forged::create(std::move(archivedName), std::move(write))), Form::Keyed);
+    Forged::staticClass().setArchivedName("Forged");
+    return data ? unarchive(*data, Form::Keyed) : Value();
+}
+
+TEST(ViewArchive, ViewsComeBackWithTheirSubviewsAndSettings)
+{
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        SCOPED_TRACE(formName(form));
+        Ref<View> root = View::create(makeRect(10, 20, 300, 200));
+        root->setBoundsOrigin({ 5, 5 });
+        root->setAutoresizingMask(AutoresizingMask::WidthSizable | AutoresizingMask::MaxYMargin);
+        root->setToolTip("Tracks");
+        root->setAlphaValue(0.5);
+        root->setAppearance(Appearance::named(Appearance::NameVibrantDark));
+        Ref<Button> button = Button::create(makeRect(1, 2, 80, 26));
+        button->setTitle("Go");
+        root->addSubview(button);
+        Ref<View> hidden = View::create(makeRect(100, 0, 10, 10));
+        hidden->setHidden(true);
+        root->addSubview(hidden);
+
+        Ref<View> back = roundTrip(root, form);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->frame(), root->frame());
+        EXPECT_EQ(back->bounds(), root->bounds());
+        EXPECT_EQ(back->autoresizingMask(), root->autoresizingMask());
+        EXPECT_EQ(back->toolTip(), "Tracks");
+        EXPECT_EQ(back->alphaValue(), 0.5);
+        EXPECT_EQ(back->appearance(), root->appearance());
+        ASSERT_EQ(back->subviews().size(), 2u);
+        Ref<Button> backButton = objectCast<Button>(back->subviews()[0]);
+        ASSERT_TRUE(backButton) << "subviews keep their classes and order";
+        EXPECT_EQ(backButton->title(), "Go");
+        EXPECT_EQ(backButton->cell()->controlView(), backButton) << "the decoded cell belongs to its control";
+        EXPECT_TRUE(back->subviews()[1]->isHidden());
+    }
+}
+
+TEST(ViewArchive, DamagedGeometryReadsAsNothing)
+{
+    struct Row {
+        const char* name;
+        std::string frame;
+    };
+    const Row rows[] = {
+        { "not a rectangle", "wide" },
+        { "not a number", "{{nan, 0}, {10, 10}}" },
+        { "beyond any screen", "{{0, 0}, {1e300, 10}}" },
+        { "negative size", "{{0, 0}, {-5, 10}}" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Value decoded = readForged("View", [&](Coder& coder) {
+            coder.encodeObject(Value(row.frame), "ViewFrame");
+            coder.encodeDouble(std::numeric_limits<double>::quiet_NaN(), "ViewAlpha");
+            coder.encodeInt64(-1, "ViewAutoresizingMask");
+        });
+        Ref<View> view = objectCast<View>(decoded.object());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->frame(), Rect {});
+        EXPECT_EQ(view->alphaValue(), 1.0);
+        EXPECT_EQ(view->autoresizingMask(), 63u) << "only the six autoresizing bits are taken";
+    }
+}
+
+TEST(ViewArchive, SubviewsMustBeViewsAndCellsMustBeCells)
+{
+    EXPECT_TRUE(readForged("View",
+        [](Coder& coder) {
+            coder.encodeObject(Value(Array { Value(Cell::create()) }), "ViewSubviews");
+        }).isNull())
+        << "a keyed archive refuses a cell among the subviews";
+    Value control
+        = readForged("Control", [](Coder& coder) { coder.encodeObject(Value(View::create()), "ControlCell"); });
+    EXPECT_TRUE(control.isNull()) << "and a view where the cell belongs";
+    Value plain = readForged("Control", [](Coder&) {});
+    Ref<Control> decoded = objectCast<Control>(plain.object());
+    ASSERT_TRUE(decoded) << "a control without a cell gets its class's cell";
+    EXPECT_TRUE(decoded->cell()->isMemberOf(Cell::staticClass()));
+}
+
+TEST(ViewArchive, CellsReadFromDamagedArchivesTakeSensibleValues)
+{
+    Value decoded = readForged("ButtonCell", [](Coder& coder) {
+        coder.encodeInt32(9, "CellType");
+        coder.encodeInt64(ControlStateValue::Mixed, "CellState");
+        coder.encodeInt32(77, "CellAlignment");
+        coder.encodeInt32(-4, "CellControlSize");
+        coder.encodeInt32(99, "ButtonType");
+        coder.encodeInt32(3, "ButtonBezelStyle");
+        coder.encodeInt32(12, "ButtonImagePosition");
+        coder.encodeDouble(std::numeric_limits<double>::infinity(), "ButtonPeriodicDelay");
+        coder.encodeDouble(-1, "ButtonPeriodicInterval");
+        coder.encodeObject(Value(42), "ButtonTitle");
+    });
+    Ref<ButtonCell> cell = objectCast<ButtonCell>(decoded.object());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->type(), CellType::Text);
+    EXPECT_EQ(cell->state(), ControlStateValue::On) << "mixed without the mixed state is on";
+    EXPECT_EQ(cell->alignment(), TextAlignment::Natural);
+    EXPECT_EQ(cell->controlSize(), ControlSize::Regular);
+    EXPECT_EQ(cell->buttonType(), ButtonType::MomentaryPushIn);
+    EXPECT_EQ(cell->bezelStyle(), BezelStyle::Rounded) << "3 names no bezel this layer draws";
+    EXPECT_EQ(cell->imagePosition(), CellImagePosition::NoImage);
+    double delay = 0, interval = 0;
+    cell->getPeriodicDelay(&delay, &interval);
+    EXPECT_EQ(delay, 0.4);
+    EXPECT_EQ(interval, 0.075);
+    EXPECT_EQ(cell->title(), "");
+}
+
+TEST(ViewArchive, BoxesKeepTheirContentViewAndTitle)
+{
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        SCOPED_TRACE(formName(form));
+        Ref<Box> box = Box::create(makeRect(0, 0, 200, 100));
+        box->setTitle("Audio");
+        box->setTitlePosition(TitlePosition::BelowTop);
+        box->setContentViewMargins({ 8, 3 });
+        box->setBoxType(BoxType::Custom);
+        box->setFillColor(Color::sRGB(0.1, 0.2, 0.3));
+        box->setBorderWidth(2);
+        box->contentView()->addSubview(View::create(makeRect(1, 1, 20, 20)));
+        Ref<Box> back = roundTrip(box, form);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->title(), "Audio");
+        EXPECT_EQ(back->titlePosition(), TitlePosition::BelowTop);
+        EXPECT_EQ(back->contentViewMargins(), (Size { 8, 3 }));
+        EXPECT_EQ(back->boxType(), BoxType::Custom);
+        EXPECT_EQ(back->borderWidth(), 2);
+        ASSERT_TRUE(back->fillColor());
+        EXPECT_TRUE(back->fillColor()->isEqual(*box->fillColor()));
+        ASSERT_EQ(back->subviews().size(), 1u);
+        EXPECT_EQ(back->contentView(), back->subviews()[0]) << "the content view is the decoded subview";
+        EXPECT_EQ(back->contentView()->frame(), box->contentView()->frame());
+        EXPECT_EQ(back->contentView()->subviews().size(), 1u);
+    }
+    Value foreign
+        = readForged("Box", [](Coder& coder) { coder.encodeObject(Value(View::create()), "BoxContentView"); });
+    Ref<Box> box = objectCast<Box>(foreign.object());
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->contentView()) << "a content view that is not a subview is replaced";
+    EXPECT_EQ(box->contentView()->superview(), box);
+}
+
+TEST(ViewArchive, LevelIndicatorsKeepTheirLevels)
+{
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        SCOPED_TRACE(formName(form));
+        Ref<LevelIndicatorCell> cell = LevelIndicatorCell::createWithStyle(LevelIndicatorStyle::DiscreteCapacity);
+        cell->setMaxValue(10);
+        cell->setWarningValue(7);
+        cell->setCriticalValue(9);
+        cell->setNumberOfTickMarks(11);
+        cell->setDoubleValue(6);
+        Ref<LevelIndicatorCell> back = roundTrip(cell, form);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->levelIndicatorStyle(), LevelIndicatorStyle::DiscreteCapacity);
+        EXPECT_EQ(back->maxValue(), 10);
+        EXPECT_EQ(back->warningValue(), 7);
+        EXPECT_EQ(back->criticalValue(), 9);
+        EXPECT_EQ(back->numberOfTickMarks(), 11);
+        EXPECT_EQ(back->doubleValue(), 6);
+    }
+}
+
+TEST(ColorArchive, ColoursComeBackEqual)
+{
+    std::vector<Ref<Color>> colours { Color::sRGB(0.1, 0.2, 0.3, 0.4), Color::genericGray(0.5),
+        Color::create(ColorSpace::genericCMYK(), { 0.1, 0.2, 0.3, 0.4 }, 1) };
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        for (const Ref<Color>& colour : colours) {
+            SCOPED_TRACE(std::string(formName(form)) + " " + colour->description());
+            Ref<Color> back = roundTrip(colour, form);
+            ASSERT_TRUE(back);
+            EXPECT_TRUE(back->isEqual(*colour));
+        }
+    }
+}
+
+TEST(ColorArchive, DamagedColoursAreRefused)
+{
+    struct Row {
+        const char* name;
+        std::string space;
+        Array components;
+        double alpha;
+        bool decodes;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        { "sound", "sRGB", { 0.5, 0.5, 0.5 }, 1, true },
+        { "alpha beyond 1 is limited", "sRGB", { 0.5, 0.5, 0.5 }, 7, true },
+        { "unknown space", "Imaginary", { 0.5 }, 1, false },
+        { "too few components", "sRGB", { 0.5 }, 1, false },
+        { "a component not a number", "sRGB", { 0.5, nan, 0.5 }, 1, false },
+        { "a component of text", "sRGB", { 0.5, "red", 0.5 }, 1, false },
+        { "alpha not a number", "sRGB", { 0.5, 0.5, 0.5 }, nan, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Value decoded = readForged("Color", [&](Coder& coder) {
+            coder.encodeObject(Value(row.space), "ColorSpace");
+            coder.encodeObject(Value(row.components), "ColorComponents");
+            coder.encodeDouble(row.alpha, "ColorAlpha");
+        });
+        Ref<Color> colour = objectCast<Color>(decoded.object());
+        EXPECT_EQ(bool(colour), row.decodes);
+        if (colour) {
+            EXPECT_LE(colour->alphaComponent(), 1.0);
+        }
+    }
+    auto bitmap = Bitmap::create(2, 2);
+    Ref<PatternColor> pattern = PatternColor::create(bitmap->makeImage());
+    ASSERT_TRUE(pattern);
+    EXPECT_ANY_THROW(KeyedArchiver::archivedData(Value(pattern))) << "pattern colours archive only themselves";
+}
+
+TEST(FontArchive, FontsComeBackAndOddSizesReadAsTheSystemSize)
+{
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        SCOPED_TRACE(formName(form));
+        Ref<Font> font = Font::create("DejaVu Sans", 17, FontWeight::Bold, ItalicFontMask);
+        Ref<Font> back = roundTrip(font, form);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->isEqual(*font));
+    }
+    struct Row {
+        const char* name;
+        double size;
+        std::int32_t weight;
+        double expectedSize;
+        FontWeight expectedWeight;
+    };
+    const Row rows[] = {
+        { "not a number", std::numeric_limits<double>::quiet_NaN(), 400, 13, FontWeight::Regular },
+        { "enormous", 1e12, 400, 13, FontWeight::Regular },
+        { "weight beyond black", 12, 12345, 12, FontWeight::Black },
+        { "weight between two", 12, 640, 12, FontWeight::Semibold },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ref<Font> font = objectCast<Font>(readForged("Font", [&](Coder& coder) {
+            coder.encodeObject(Value("No Such Family"), "FontFamily");
+            coder.encodeDouble(row.size, "FontSize");
+            coder.encodeInt32(row.weight, "FontWeight");
+        }).object());
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->pointSize(), row.expectedSize);
+        EXPECT_EQ(font->weight(), row.expectedWeight);
+        EXPECT_EQ(font->familyName(), Font::systemFontOfSize(12)->familyName()) << "an unknown family falls back";
+    }
+}
+
+} // namespace
