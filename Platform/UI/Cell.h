@@ -8,6 +8,7 @@
 #include "Platform/Graphics/Forward.h"
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/Graphics/GraphicsPath.h"
+#include "Platform/Graphics/ParagraphStyle.h"
 #include "Platform/UI/Forward.h"
 #include "Platform/UI/Menu.h" // the states cells share with menu items
 
@@ -18,7 +19,6 @@
 namespace plat {
 
 enum class CellType : int { Null = 0, Text = 1, Image = 2 };
-enum class TextAlignment : int { Left = 0, Right = 1, Center = 2, Justified = 3, Natural = 4 };
 enum class FocusRingType : int { Default = 0, None = 1, Exterior = 2 };
 /// How an image is fitted into the rectangle it is drawn in.
 enum class ImageScaling : int { ProportionallyDown = 0, AxesIndependently = 1, None = 2, ProportionallyUpOrDown = 3 };

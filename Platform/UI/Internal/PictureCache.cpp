@@ -113,17 +113,13 @@ namespace {
         const std::string& key, std::string_view text, const Font& font, const std::array<double, 4>& rgba, int scale)
     {
         Picture picture { key, nullptr, 0, 0, 0 };
-        // Measure on a scratch surface first, then draw into a picture of the ink's size.
-        Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
-        cairo_t* measure = cairo_create(scratch.get());
-        cairo_scale(measure, scale, scale);
-        PangoLayout* layout = pango_layout_new(FontSystem::shared().drawingContext(measure));
+        // Laid out unhinted at 72 dpi, as all text is, then drawn into a picture of the ink's size.
+        PangoLayout* layout = pango_layout_new(FontSystem::shared().measuringContext());
         const std::string wellFormed = wellFormedUTF8(text);
         pango_layout_set_text(layout, wellFormed.data(), static_cast<int>(wellFormed.size()));
         pango_layout_set_font_description(layout, font.pangoDescription());
         PangoRectangle ink;
         pango_layout_get_extents(layout, &ink, nullptr);
-        cairo_destroy(measure);
         const double unit = static_cast<double>(scale) / PANGO_SCALE;
         const int x0 = static_cast<int>(std::floor(ink.x * unit)), y0 = static_cast<int>(std::floor(ink.y * unit));
         const int x1 = static_cast<int>(std::ceil((ink.x + ink.width) * unit));
@@ -133,7 +129,6 @@ namespace {
             cairo_t* draw = cairo_create(picture.surface.get());
             cairo_translate(draw, -x0, -y0);
             cairo_scale(draw, scale, scale);
-            pango_cairo_update_layout(draw, layout);
             cairo_set_source_rgba(draw, rgba[0], rgba[1], rgba[2], rgba[3]);
             cairo_move_to(draw, 0, 0);
             pango_cairo_show_layout(draw, layout);
