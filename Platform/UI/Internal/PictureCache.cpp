@@ -31,10 +31,16 @@ namespace {
         void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
     };
     using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+    struct PatternRelease {
+        void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
+    };
+    using Pattern = std::unique_ptr<cairo_pattern_t, PatternRelease>;
 
     struct Picture {
         std::string key;
         Surface surface;
+        // Made once: copies only move it.
+        Pattern pattern;
         // Where the picture's top-left pixel goes, from the device pixel of the part's corner.
         int offsetX {};
         int offsetY {};
@@ -53,6 +59,8 @@ namespace {
         }
         const Picture& add(Picture picture)
         {
+            if (picture.surface)
+                picture.pattern.reset(cairo_pattern_create_for_surface(picture.surface.get()));
             m_bytes += picture.bytes;
             m_order.push_front(std::move(picture));
             m_index[m_order.front().key] = m_order.begin();
@@ -97,12 +105,16 @@ namespace {
         return full;
     }
 
-    // Copies the surface with its top-left pixel at the device pixel (x, y).
-    void copy(cairo_t* cairo, cairo_surface_t* surface, int x, int y)
+    // Copies the picture with its top-left pixel at the device pixel (x, y).
+    void copy(cairo_t* cairo, const Picture& picture, int x, int y)
     {
+        cairo_surface_t* surface = picture.surface.get();
+        cairo_matrix_t place;
+        cairo_matrix_init_translate(&place, -x, -y);
+        cairo_pattern_set_matrix(picture.pattern.get(), &place);
         cairo_save(cairo);
         cairo_identity_matrix(cairo);
-        cairo_set_source_surface(cairo, surface, x, y);
+        cairo_set_source(cairo, picture.pattern.get());
         cairo_rectangle(cairo, x, y, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
         cairo_fill(cairo);
         cairo_restore(cairo);
@@ -112,7 +124,7 @@ namespace {
     Picture makeTextPicture(
         const std::string& key, std::string_view text, const Font& font, const std::array<double, 4>& rgba, int scale)
     {
-        Picture picture { key, nullptr, 0, 0, 0 };
+        Picture picture { key, nullptr, nullptr, 0, 0, 0 };
         // Laid out unhinted at 72 dpi, as all text is, then drawn into a picture of the ink's size.
         PangoLayout* layout = pango_layout_new(FontSystem::shared().measuringContext());
         const std::string wellFormed = wellFormedUTF8(text);
@@ -198,10 +210,10 @@ void drawPart(std::string_view key, const Rect& rect, const std::function<void(c
         drawing({ { 0, 0 }, rect.size });
         GraphicsContext::pop();
         cairo_surface_flush(bitmap->cairoSurface());
-        picture = &pictures().add(
-            { full, Surface(cairo_surface_reference(bitmap->cairoSurface())), 0, 0, width * height * 4 + full.size() });
+        picture = &pictures().add({ full, Surface(cairo_surface_reference(bitmap->cairoSurface())), nullptr, 0, 0,
+            width * height * 4 + full.size() });
     }
-    copy(GraphicsContext::current()->cairoContext(), picture->surface.get(), place->x, place->y);
+    copy(GraphicsContext::current()->cairoContext(), *picture, place->x, place->y);
 }
 
 void drawTextLine(std::string_view text, const Ref<Font>& font, const Ref<Color>& color, Point origin)
@@ -224,7 +236,7 @@ void drawTextLine(std::string_view text, const Ref<Font>& font, const Ref<Color>
     if (!picture)
         picture = &pictures().add(makeTextPicture(key, text, *font, *rgba, place->scale));
     if (picture->surface)
-        copy(GraphicsContext::current()->cairoContext(), picture->surface.get(), place->x + picture->offsetX,
+        copy(GraphicsContext::current()->cairoContext(), *picture, place->x + picture->offsetX,
             place->y + picture->offsetY);
 }
 
