@@ -9,20 +9,6 @@
 
 using namespace psd;
 
-namespace {
-
-// Every allocation failure inside the reader, containers included, is its out-of-memory error.
-template <typename F> auto guarded(F&& f)
-{
-    try {
-        return f();
-    } catch (const std::bad_alloc&) {
-        throw CStdException(CStdException::kOutOfMemory);
-    }
-}
-
-} // namespace
-
 // ---- Header and colour-mode data ---------------------------------------------------------------
 
 bool CPSDHeader::Load(int file)

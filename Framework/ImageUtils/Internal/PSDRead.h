@@ -8,12 +8,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace psd {
 
 [[noreturn]] void throwReadError();
 [[noreturn]] void throwOutOfMemory();
+
+/// Runs `f`; an allocation failure inside it, containers' included, becomes the reader's
+/// out-of-memory error.
+template <typename F> auto guarded(F&& f)
+{
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        throwOutOfMemory();
+    }
+}
 
 /// The exact-count read through `ReadFile`; throws the read error when the file ends early.
 void readExact(int file, void* buffer, std::uint64_t count);
