@@ -157,6 +157,7 @@ bool CPSDFile::loadThroughResources(int file)
 bool CPSDFile::Load(int file)
 {
     return guarded([&] {
+        BufferedInput input(file);
         if (!loadThroughResources(file))
             return false;
         mMiscellaneousInfo.mOwner = this;
@@ -172,6 +173,7 @@ bool CPSDFile::Load(int file)
 bool CPSDFile::LoadLayers(int file)
 {
     return guarded([&] {
+        BufferedInput input(file);
         if (!loadThroughResources(file))
             return false;
         mMiscellaneousInfo.mOwner = this;
@@ -182,6 +184,7 @@ bool CPSDFile::LoadLayers(int file)
 bool CPSDFile::LoadLayer(int file, unsigned int layerIndex)
 {
     return guarded([&] {
+        BufferedInput input(file);
         if (!loadThroughResources(file))
             return false;
         mMiscellaneousInfo.mOwner = this;
@@ -191,7 +194,10 @@ bool CPSDFile::LoadLayer(int file, unsigned int layerIndex)
 
 bool CPSDFile::LoadResources(int file)
 {
-    return guarded([&] { return loadThroughResources(file); });
+    return guarded([&] {
+        BufferedInput input(file);
+        return loadThroughResources(file);
+    });
 }
 
 bool CPSDFile::ValidateFormat(int file)
@@ -524,6 +530,7 @@ unsigned char** LoadPSDLayer(const char* path, unsigned int, unsigned char showE
     try {
         CPSDFile reader;
         guarded([&] {
+            BufferedInput input(file);
             if (reader.mHeader.Load(file) && reader.mColorModeData.Load(file) && reader.mImageResources.Load(file))
                 reader.mMiscellaneousInfo.Load(file);
             return true;
