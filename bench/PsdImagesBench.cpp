@@ -475,12 +475,14 @@ void BM_HostPath(benchmark::State& state)
     const std::string& path = documentFor(c);
     const std::string work = c.composite ? "composite" : "layers";
     checkSamePixels(c, path);
+    // The composite takes a tenth of the time of all layers; more runs steady its ratio.
+    const int runs = c.composite ? 10 : 3;
     double pathTime = 1e30, floorTime = 1e30;
     for (auto _ : state) {
-        const double seconds = measureAlone(work, path, 3).seconds;
+        const double seconds = measureAlone(work, path, runs).seconds;
         state.SetIterationTime(seconds);
         pathTime = std::min(pathTime, seconds);
-        floorTime = std::min(floorTime, measureAlone(work + "-floor", path, 3).seconds);
+        floorTime = std::min(floorTime, measureAlone(work + "-floor", path, runs).seconds);
     }
     state.counters["floor_ms"] = floorTime * 1e3;
     state.counters["ratio"] = pathTime / floorTime;
