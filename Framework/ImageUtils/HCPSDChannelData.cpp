@@ -653,7 +653,9 @@ bool CPSDImageLoad::LoadImageData(
     if (decoded > mMemoryCeiling)
         throwOutOfMemory();
 
-    AllocateChannelBuffers(static_cast<unsigned int>(rowBytes));
+    // Decoding writes every packed row of a known compression whole, or fails; only what follows
+    // the rows needs clearing then.
+    allocateChannelBuffers(static_cast<unsigned int>(rowBytes), layerMode || compression > 3);
     if (layerMode)
         FillLayerImageChannelBuffers(static_cast<unsigned int>(rowBytes));
     else
@@ -667,12 +669,24 @@ bool CPSDImageLoad::LoadImageData(
 
 bool CPSDImageLoad::AllocateChannelBuffers(unsigned int rowBytes)
 {
+    allocateChannelBuffers(rowBytes, true);
+    return true;
+}
+
+void CPSDImageLoad::allocateChannelBuffers(unsigned int rowBytes, bool cleared)
+{
     DeAllocateChannelBuffers();
+    const std::uint64_t packed = std::uint64_t(mHeight) * rowBytes;
     const std::uint64_t bufferBytes = std::uint64_t(mHeight) * ((std::uint64_t(rowBytes) + 3) & ~std::uint64_t(3));
     mChannelBuffers = static_cast<unsigned char**>(allocateZeroed(std::uint64_t(mChannels) * sizeof(unsigned char*)));
-    for (unsigned int c = 0; c < mChannels; ++c)
-        mChannelBuffers[c] = static_cast<unsigned char*>(allocateZeroed(bufferBytes));
-    return true;
+    for (unsigned int c = 0; c < mChannels; ++c) {
+        if (cleared) {
+            mChannelBuffers[c] = static_cast<unsigned char*>(allocateZeroed(bufferBytes));
+        } else {
+            mChannelBuffers[c] = static_cast<unsigned char*>(allocate(bufferBytes));
+            std::memset(mChannelBuffers[c] + packed, 0, static_cast<std::size_t>(bufferBytes - packed));
+        }
+    }
 }
 
 void CPSDImageLoad::DeAllocateChannelBuffers()

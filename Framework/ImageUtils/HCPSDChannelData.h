@@ -213,6 +213,8 @@ protected:
     std::uint64_t mZipConsumed {};
 
 private:
+    /// `AllocateChannelBuffers`, leaving the rows uncleared unless `cleared`.
+    void allocateChannelBuffers(unsigned int rowBytes, bool cleared);
     void releaseLoadedImage();
     void releaseCache();
     std::uint64_t cacheLeft() const { return mCachePosition <= mCacheSize ? mCacheSize - mCachePosition : 0; }

@@ -38,6 +38,14 @@ namespace {
         std::uint64_t fileSize {};
         bool knowsSize {};
         unsigned char data[kSize];
+
+        void reset(int readFrom, std::uint64_t position)
+        {
+            file = readFrom;
+            start = position;
+            length = at = 0;
+            knowsSize = false;
+        }
     };
 
     thread_local ReadAhead* s_readAhead;
@@ -78,10 +86,13 @@ BufferedInput::BufferedInput(int file)
     const off_t here = m_nested ? -1 : ::lseek(file, 0, SEEK_CUR);
     if (here < 0)
         return;
-    auto* readAhead = new ReadAhead;
-    readAhead->file = file;
-    readAhead->start = static_cast<std::uint64_t>(here);
-    s_readAhead = readAhead;
+    // One buffer per thread, kept: made and freed around every load, it would sit among the
+    // document's large blocks and keep the allocator from returning them.
+    thread_local std::unique_ptr<ReadAhead> kept;
+    if (!kept)
+        kept = std::make_unique<ReadAhead>();
+    kept->reset(file, static_cast<std::uint64_t>(here));
+    s_readAhead = kept.get();
     m_owner = true;
 }
 
@@ -93,7 +104,6 @@ BufferedInput::~BufferedInput()
     s_readAhead = nullptr;
     // The file is left where reading got to, as if it had been read field by field.
     (void)::lseek(readAhead->file, static_cast<off_t>(readAhead->start + readAhead->at), SEEK_SET);
-    delete readAhead;
 }
 
 void readExact(int file, void* buffer, std::uint64_t count)
