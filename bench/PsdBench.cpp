@@ -4,6 +4,7 @@
 // the peak memory of a decode against the decoded pixels plus the file.
 
 #include "Framework/ImageUtils/HCPSDFile.h"
+#include "PsdBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -21,23 +22,13 @@
 
 namespace {
 
+using namespace psdbench;
+
 constexpr unsigned int Width = 2048;
 constexpr unsigned int Height = 2048;
 constexpr unsigned int LayerCount = 6;
 constexpr unsigned int LayerSize = 1024;
 constexpr unsigned int Channels = 4; // RGB and transparency
-
-void put16(std::string& out, unsigned v)
-{
-    out += char((v >> 8) & 0xFF);
-    out += char(v & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t v)
-{
-    put16(out, v >> 16);
-    put16(out, v & 0xFFFF);
-}
 
 // Pictures with runs and detail, so neither coder meets a degenerate input.
 std::string plane(unsigned int width, unsigned int height, unsigned int seed)
@@ -46,38 +37,6 @@ std::string plane(unsigned int width, unsigned int height, unsigned int seed)
     for (unsigned int y = 0; y < height; ++y)
         for (unsigned int x = 0; x < width; ++x)
             out[std::size_t(y) * width + x] = char(((x / 6) * 3 + (y / 4) * 5 + seed * 29 + ((x * y) >> 11)) & 0xFF);
-    return out;
-}
-
-std::string packBits(const char* row, unsigned int n)
-{
-    std::string out;
-    unsigned int i = 0;
-    while (i < n) {
-        unsigned int j = i;
-        while (j + 1 < n && row[j + 1] == row[i] && j - i < 127)
-            ++j;
-        if (j - i >= 2) {
-            out += char(1 - int(j - i + 1));
-            out += row[i];
-            i = j + 1;
-            continue;
-        }
-        unsigned int start = i;
-        while (i < n && i - start < 128 && !(i + 2 < n && row[i] == row[i + 1] && row[i] == row[i + 2]))
-            ++i;
-        out += char(i - start - 1);
-        out.append(row + start, i - start);
-    }
-    return out;
-}
-
-std::string deflate(const std::string& raw)
-{
-    uLongf size = compressBound(raw.size());
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 6);
-    out.resize(size);
     return out;
 }
 
@@ -110,56 +69,21 @@ Document writeDocument(bool zip)
     Document doc;
     doc.path
         = std::string("/tmp/halcyon-psd-bench-") + (zip ? "zip" : "rle") + "-" + std::to_string(::getpid()) + ".psd";
-    std::string out = "8BPS";
-    put16(out, 1);
-    out += std::string(6, '\0');
-    put16(out, Channels);
-    put32(out, Height);
-    put32(out, Width);
-    put16(out, 8);
-    put16(out, 3);
-    put32(out, 0); // colour-mode data
-    put32(out, 0); // image resources
-
+    std::string out = documentStart(Channels, Width, Height, 8);
     std::string records, data;
     for (unsigned int l = 0; l < LayerCount; ++l) {
         std::int32_t top = std::int32_t(l * 150), left = std::int32_t(l * 170);
-        put32(records, std::uint32_t(top));
-        put32(records, std::uint32_t(left));
-        put32(records, std::uint32_t(top + LayerSize));
-        put32(records, std::uint32_t(left + LayerSize));
-        put16(records, Channels);
-        std::string channelData[Channels];
-        for (unsigned int c = 0; c < Channels; ++c) {
-            channelData[c] = channel(plane(LayerSize, LayerSize, l * 4 + c), LayerSize, LayerSize, zip);
-            doc.decodedBytes += std::uint64_t(LayerSize) * LayerSize;
-        }
         static constexpr int ids[Channels] = { -1, 0, 1, 2 };
+        std::vector<ChannelEntry> entries;
         for (unsigned int c = 0; c < Channels; ++c) {
-            put16(records, static_cast<unsigned>(ids[c]) & 0xFFFF);
-            put32(records, static_cast<std::uint32_t>(channelData[c].size()));
-            data += channelData[c];
+            std::string bytes = channel(plane(LayerSize, LayerSize, l * 4 + c), LayerSize, LayerSize, zip);
+            doc.decodedBytes += std::uint64_t(LayerSize) * LayerSize;
+            entries.push_back({ ids[c], static_cast<std::uint32_t>(bytes.size()) });
+            data += bytes;
         }
-        records += "8BIMnorm";
-        records += std::string("\xff\0\0\0", 4);
-        std::string extra;
-        put32(extra, 0); // mask data
-        put32(extra, 0); // blending ranges
-        extra += std::string("\x03Lyr", 4);
-        put32(records, static_cast<std::uint32_t>(extra.size()));
-        records += extra;
+        records += layerRecord(top, left, top + std::int32_t(LayerSize), left + std::int32_t(LayerSize), entries);
     }
-    std::string layerInfo;
-    put16(layerInfo, static_cast<unsigned>(-std::int32_t(LayerCount)) & 0xFFFF);
-    layerInfo += records + data;
-    if (layerInfo.size() % 2)
-        layerInfo += '\0';
-    std::string section;
-    put32(section, static_cast<std::uint32_t>(layerInfo.size()));
-    section += layerInfo;
-    put32(section, 0);
-    put32(out, static_cast<std::uint32_t>(section.size()));
-    out += section;
+    out += layerSection(-std::int32_t(LayerCount), records, data);
 
     // The composite: run-length tables then rows, or one zlib stream per channel.
     std::vector<std::string> planes;
@@ -304,20 +228,6 @@ double floorRatio(bool zip, int repetitions)
     return decode / floor;
 }
 
-std::uint64_t kib(const char* field)
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    std::uint64_t value = 0;
-    while (status && std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, field, std::strlen(field)) == 0)
-            value = std::strtoull(line + std::strlen(field), nullptr, 10);
-    }
-    if (status)
-        std::fclose(status);
-    return value;
-}
-
 // Peak memory of one decode, measured in a fresh process of this program so that nothing the
 // benchmark loops kept resident counts.
 double peakMemoryRatio(const Document& doc)
@@ -340,9 +250,9 @@ int measureMemory(char** argv)
     doc.path = argv[2];
     doc.fileBytes = std::strtoull(argv[3], nullptr, 10);
     doc.decodedBytes = std::strtoull(argv[4], nullptr, 10);
-    std::uint64_t before = kib("VmRSS:");
+    std::uint64_t before = statusKiB("VmRSS:");
     decodeAll(doc);
-    std::uint64_t peak = kib("VmHWM:");
+    std::uint64_t peak = statusKiB("VmHWM:");
     std::printf("%f\n", double(peak - before) * 1024.0 / double(doc.decodedBytes + doc.fileBytes));
     return 0;
 }

@@ -62,6 +62,7 @@ void decodeLayers(CPSDFile& reader)
 // Layers larger than this are only asked for their answers, not their pixels, so that a claimed
 // size does not become a fuzzing memory limit.
 constexpr double kMaxFuzzedPixels = 1 << 20;
+constexpr std::uint64_t kMemoryCeiling = 2u << 20;
 
 void exploreLayer(HCPSDImageRef& document, const plat::Ref<HCPSDLayerBaseRef>& layer, int depth)
 {
@@ -111,6 +112,8 @@ void exploreDocument(const std::string& path)
     plat::Ref<HCPSDImageRef> document = HCPSDImageRef::createWithPath(path);
     if (!document)
         return;
+    // A ceiling below what the larger images take, so that refusing them is explored too.
+    document->setMemoryCeiling(kMemoryCeiling);
     _HCPSDImageInfo info = document->imageInfo();
     (void)document->layerNames();
     (void)document->colorSpace();
@@ -148,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::lseek(fd, 0, SEEK_SET);
     try {
         CPSDFile reader;
+        reader.mMemoryCeiling = kMemoryCeiling;
         if (reader.Load(fd)) {
             char* text = nullptr;
             unsigned int length = 0;

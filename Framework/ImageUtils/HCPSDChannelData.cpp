@@ -16,13 +16,27 @@ using namespace psd;
 
 namespace {
 
-// Decoded bytes a compressed channel can claim per stored byte: zlib's deflate tops out near
-// 1032:1 and PackBits at 64:1. Anything beyond is refused before it is allocated; documents
-// whose image data is not decoded (unknown compression) may still claim a small canvas.
-constexpr std::uint64_t kMaxExpansion = 1032;
-constexpr std::uint64_t kUndecodedAllowance = 1u << 20;
-// What a layer channel without stored rows may still claim.
+// What a channel's stored bytes can decode to at most: raw data as many bytes, a PackBits repeat
+// run 128 bytes from 2, zlib's deflate near 1032 from 1, an unknown compression nothing. A
+// rectangle the stored bytes cannot fill is refused before anything is sized from it; what has
+// no stored rows may still claim a little.
+std::uint64_t maxDecodedBytes(std::uint16_t compression, std::uint64_t stored)
+{
+    switch (compression) {
+    case 0:
+        return stored;
+    case 1:
+        return 64 * stored;
+    case 2:
+    case 3:
+        return 1032 * stored;
+    default:
+        return 0;
+    }
+}
+// What a layer channel without stored rows may claim, and a composite that is not decoded.
 constexpr std::uint64_t kUnfilledAllowance = 64u << 10;
+constexpr std::uint64_t kUndecodedAllowance = 1u << 20;
 
 std::uint16_t loadBE16(const unsigned char* p)
 {
@@ -101,39 +115,58 @@ private:
     float m_prevF {};
 };
 
-// Decodes PackBits from `src` (exactly `srcLength` bytes) into `dest` of `capacity` bytes;
-// answers the decoded length, or throws the read error when the row would exceed `capacity`.
-std::uint64_t decodePackBitsRow(
+// One PackBits row of `srcLength` stored bytes decoded into `dest`: the runs in order, each
+// written whole while it fits `capacity`, the one that does not only in part. Nothing past a
+// run's decoded bytes is written.
+struct PackBitsRow {
+    std::uint64_t written {};
+    /// Every run had its stored bytes and fitted the capacity.
+    bool complete { true };
+    /// A literal run or a repeat run of a non-zero byte was met.
+    bool sawData {};
+};
+
+PackBitsRow unpackBitsRow(
     const unsigned char* src, std::uint64_t srcLength, unsigned char* dest, std::uint64_t capacity)
 {
+    PackBitsRow row;
     std::uint64_t in = 0;
-    std::uint64_t out = 0;
-    while (in < srcLength) {
-        auto n = static_cast<std::int8_t>(src[in++]);
+    while (in < srcLength && row.written < capacity) {
+        const int n = static_cast<std::int8_t>(src[in++]);
+        if (n == -128)
+            continue;
+        const std::uint64_t room = capacity - row.written;
         if (n >= 0) {
-            std::uint64_t len = std::uint64_t(n) + 1;
-            if (len > srcLength - in || len > capacity - out)
-                throwReadError();
-            // Short runs move as one fixed-size block inside the row; later runs rewrite the rest.
-            if (len <= 16 && srcLength - in >= 16 && capacity - out >= 16)
-                std::memcpy(dest + out, src + in, 16);
-            else
-                std::memcpy(dest + out, src + in, len);
-            in += len;
-            out += len;
-        } else if (n != -128) {
-            std::uint64_t len = std::uint64_t(1 - n);
-            if (in >= srcLength || len > capacity - out)
-                throwReadError();
-            unsigned char value = src[in++];
-            if (len <= 16 && capacity - out >= 16)
-                std::memset(dest + out, value, 16);
-            else
-                std::memset(dest + out, value, len);
-            out += len;
+            const std::uint64_t length = std::uint64_t(n) + 1;
+            const std::uint64_t take = std::min({ length, srcLength - in, room });
+            std::memcpy(dest + row.written, src + in, take);
+            row.sawData = true;
+            row.complete = take == length;
+            row.written += take;
+            in += take;
+        } else {
+            if (in == srcLength) {
+                row.complete = false;
+                break;
+            }
+            const unsigned char value = src[in++];
+            const std::uint64_t length = std::uint64_t(1 - n);
+            const std::uint64_t take = std::min(length, room);
+            std::memset(dest + row.written, value, take);
+            row.sawData = row.sawData || value != 0;
+            row.complete = take == length;
+            row.written += take;
         }
+        if (!row.complete)
+            break;
     }
-    return out;
+    // Runs left over once the capacity is full do not fit either.
+    if (in < srcLength && row.written == capacity) {
+        while (in < srcLength && src[in] == 0x80)
+            ++in;
+        row.complete = row.complete && in == srcLength;
+    }
+    return row;
 }
 
 } // namespace
@@ -207,8 +240,8 @@ bool CPSDChannelData::Load(int file, unsigned int length, unsigned int rows, uns
     }
     // A rectangle the stored bytes cannot fill is refused, so no reader of the channel sizes a
     // buffer from it.
-    const unsigned short depth = mOwner ? mOwner->mDepth : 8;
-    if (std::uint64_t(rows) * RowBytes(depth ? depth : 8) > kMaxExpansion * stored + kUnfilledAllowance)
+    const unsigned short depth = mOwner && mOwner->mHeader.mDepth ? mOwner->mHeader.mDepth : 8;
+    if (std::uint64_t(rows) * RowBytes(depth) > maxDecodedBytes(mCompression, stored) + kUnfilledAllowance)
         return false;
     if (!LoadChannelData(file, static_cast<unsigned int>(stored)))
         return false;
@@ -258,54 +291,43 @@ bool CPSDChannelData::UnpackImageInPosition(unsigned char* dest, unsigned short 
     }
     srcY = std::min(srcY, mRows);
     copyRows = std::min(copyRows, mRows - srcY);
-
-    if (mCompression == 2 || mCompression == 3)
-        return unzipWindow(dest, depth, destRowBytes, srcX, srcY, copyBytes, copyRows, destX, destY);
-
-    mEmpty = 1;
-    if (mRows == 0 || copyRows == 0)
-        return true;
-    if (mCompression == 0) {
-        std::uint64_t srcRowBytes = mDataSize / mRows;
-        unsigned int count = srcX >= srcRowBytes
-            ? 0
-            : static_cast<unsigned int>(std::min<std::uint64_t>(copyBytes, srcRowBytes - srcX));
-        for (std::uint32_t r = 0; r < copyRows; ++r) {
-            const unsigned char* src = mData + (std::uint64_t(srcY) + r) * srcRowBytes;
-            UnpackRowBits(src, static_cast<unsigned short>(std::min<std::uint64_t>(srcRowBytes, 0xFFFF)),
-                dest + (std::uint64_t(destY) + r) * destRowBytes + destX, count, srcX);
-        }
-        return true;
-    }
-    std::uint64_t offset = 0;
-    for (std::uint32_t r = 0; r < srcY; ++r)
-        offset += mRowByteCounts[r];
+    CPSDChannelRows rows(*this, depth, srcX, srcY, copyBytes);
     for (std::uint32_t r = 0; r < copyRows; ++r) {
-        std::uint16_t n = mRowByteCounts[srcY + r];
-        UnpackRowBits(mData ? mData + offset : nullptr, n, dest + (std::uint64_t(destY) + r) * destRowBytes + destX,
-            copyBytes, srcX);
-        offset += n;
+        if (!rows.next(dest + (std::uint64_t(destY) + r) * destRowBytes + destX))
+            return false;
     }
-    return true;
+    return rows.isReadable();
 }
 
 bool CPSDChannelData::UnpackRowBits(
     const unsigned char* src, unsigned short srcLength, unsigned char* dest, unsigned int count, unsigned int skip)
 {
-    if (mCompression == 0) {
-        mEmpty = 0;
-        if (count)
-            std::memcpy(dest, src + skip, count);
-        return true;
-    }
-    if (mCompression != 1) {
+    if (mCompression != 0 && mCompression != 1) {
         plat::assertionFailureInFunction("bool CPSDChannelData::UnpackRowBits(const unsigned char *, unsigned short, "
                                          "unsigned char *, unsigned int, unsigned int)",
             kLoaderPath, __LINE__, "mCompression == 0 || mCompression == 1");
         return true;
     }
-    if (skip == 0)
-        return unpackRowFromStart(src, srcLength, dest, count);
+    (void)unpackRow(src, srcLength, dest, count, skip);
+    return true;
+}
+
+std::uint32_t CPSDChannelData::unpackRow(
+    const unsigned char* src, std::uint32_t srcLength, unsigned char* dest, std::uint32_t count, std::uint32_t skip)
+{
+    if (mCompression == 0) {
+        mEmpty = 0;
+        const std::uint32_t take = skip >= srcLength ? 0 : std::min(count, srcLength - skip);
+        if (take)
+            std::memcpy(dest, src + skip, take);
+        return take;
+    }
+    if (skip == 0) {
+        PackBitsRow row = unpackBitsRow(src, srcLength, dest, count);
+        if (row.sawData)
+            mEmpty = 0;
+        return static_cast<std::uint32_t>(row.written);
+    }
     // Only the bytes at decoded positions [skip, skip + count) are written.
     const std::uint64_t windowEnd = std::uint64_t(skip) + count;
     std::uint64_t position = 0;
@@ -342,102 +364,117 @@ bool CPSDChannelData::UnpackRowBits(
             in += static_cast<std::uint32_t>(len);
         position += len;
     }
-    return true;
+    return static_cast<std::uint32_t>(written);
 }
 
-// The common case of a window that starts at the row's start: every run is written until
-// `count` bytes are, with no window arithmetic per run.
-bool CPSDChannelData::unpackRowFromStart(
-    const unsigned char* src, unsigned int srcLength, unsigned char* dest, unsigned int count)
-{
-    const unsigned char* in = src;
-    const unsigned char* const inEnd = src + srcLength;
-    unsigned char* out = dest;
-    unsigned char* const outEnd = dest + count;
-    bool empty = mEmpty;
-    while (in < inEnd && out < outEnd) {
-        const int n = static_cast<std::int8_t>(*in++);
-        if (n >= 0) {
-            std::size_t len = std::size_t(n) + 1;
-            const std::size_t room = std::min<std::size_t>(inEnd - in, outEnd - out);
-            empty = false;
-            if (len <= 16 && room >= 16) {
-                // Short runs move as one fixed-size block inside the row and the window; the
-                // bytes past the run are rewritten by the runs that follow.
-                std::memcpy(out, in, 16);
-                in += len;
-                out += len;
-                continue;
-            }
-            if (len > room) {
-                std::memcpy(out, in, room);
-                break;
-            }
-            std::memcpy(out, in, len);
-            in += len;
-            out += len;
-        } else if (n != -128) {
-            if (in == inEnd)
-                break;
-            const unsigned char value = *in++;
-            const std::size_t len = std::min<std::size_t>(std::size_t(1 - n), outEnd - out);
-            empty = empty && value == 0;
-            if (outEnd - out >= 16 && len <= 16) {
-                std::memset(out, value, 16);
-            } else {
-                std::memset(out, value, len);
-            }
-            out += len;
-        }
+// ---- Row reader --------------------------------------------------------------------------------
+
+struct CPSDChannelRows::Inflating {
+    Inflating(unsigned char* data, unsigned long size, unsigned int depth)
+        : source(data, size)
+        , predictor(depth)
+    {
     }
-    mEmpty = empty;
-    return true;
+    ZipByteSource source;
+    RowPredictor predictor;
+};
+
+CPSDChannelRows::CPSDChannelRows(
+    CPSDChannelData& channel, unsigned short depth, unsigned int srcX, unsigned int srcY, unsigned int copyBytes)
+    : m_channel(channel)
+    , m_depth(depth)
+    , m_srcX(srcX)
+    , m_copyBytes(copyBytes)
+    , m_row(std::min(srcY, channel.mRows))
+{
+    const std::uint64_t rowBytes = channel.RowBytes(depth);
+    switch (channel.mCompression) {
+    case 0:
+    case 1:
+        channel.mEmpty = 1;
+        for (std::uint32_t r = 0; channel.mCompression == 1 && r < m_row; ++r)
+            m_offset += channel.mRowByteCounts[r];
+        break;
+    case 2:
+    case 3: {
+        m_copyBytes = m_srcX >= rowBytes
+            ? 0
+            : static_cast<std::uint32_t>(std::min<std::uint64_t>(copyBytes, rowBytes - m_srcX));
+        m_inflating = std::make_unique<Inflating>(channel.mData, channel.mDataSize, depth);
+        const std::uint64_t above = std::uint64_t(m_row) * rowBytes;
+        m_readable = m_inflating->source.skipBytes(above) == above;
+        if (m_readable)
+            channel.mEmpty = 0;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
-bool CPSDChannelData::unzipWindow(unsigned char* dest, unsigned int depth, unsigned int destRowBytes, unsigned int srcX,
-    unsigned int srcY, unsigned int copyBytes, unsigned int copyRows, unsigned int destX, unsigned int destY)
+CPSDChannelRows::~CPSDChannelRows() = default;
+
+std::optional<std::uint32_t> CPSDChannelRows::next(unsigned char* out)
 {
-    ZipByteSource source(mData, mDataSize);
-    const std::uint64_t rowBytes = RowBytes(static_cast<unsigned short>(depth));
-    if (srcX >= rowBytes)
-        copyBytes = 0;
-    else
-        copyBytes = static_cast<unsigned int>(std::min<std::uint64_t>(copyBytes, rowBytes - srcX));
-    const std::uint64_t aboveWindow = std::uint64_t(srcY) * rowBytes;
-    if (source.skipBytes(aboveWindow) != aboveWindow)
-        return false;
-    mEmpty = 0;
-    if (mCompression == 2) {
-        const std::uint64_t after = rowBytes - copyBytes - std::min<std::uint64_t>(srcX, rowBytes);
-        for (std::uint32_t r = 0; r < copyRows; ++r) {
-            unsigned char* out = dest + (std::uint64_t(destY) + r) * destRowBytes + destX;
-            if (source.skipBytes(srcX) != srcX || source.readBytes(out, copyBytes) != copyBytes
-                || source.skipBytes(after) != after)
-                return false;
-        }
-        return true;
+    CPSDChannelData& c = m_channel;
+    if (!m_readable || m_row >= c.mRows)
+        return std::nullopt;
+    const std::uint32_t row = m_row++;
+    switch (c.mCompression) {
+    case 0: {
+        // A raw channel's rows share its stored bytes evenly.
+        const std::uint64_t srcRowBytes = c.mDataSize / c.mRows;
+        const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(srcRowBytes, UINT32_MAX));
+        return c.unpackRow(c.mData + row * srcRowBytes, length, out, m_copyBytes, m_srcX);
     }
-    // Prediction runs along the whole row; the row is decoded in pieces of whole samples and only
-    // the window's bytes are kept.
-    RowPredictor predictor(depth);
+    case 1: {
+        const std::uint16_t length = c.mRowByteCounts[row];
+        const std::uint32_t covered
+            = c.unpackRow(c.mData ? c.mData + m_offset : nullptr, length, out, m_copyBytes, m_srcX);
+        m_offset += length;
+        return covered;
+    }
+    case 2:
+    case 3:
+        return inflateRow(out);
+    default:
+        return 0u;
+    }
+}
+
+std::optional<std::uint32_t> CPSDChannelRows::inflateRow(unsigned char* out)
+{
+    const std::uint64_t rowBytes = m_channel.RowBytes(m_depth);
+    ZipByteSource& source = m_inflating->source;
+    if (m_channel.mCompression == 2) {
+        const std::uint64_t before = std::min<std::uint64_t>(m_srcX, rowBytes);
+        const std::uint64_t after = rowBytes - m_copyBytes - before;
+        if (source.skipBytes(before) != before || source.readBytes(out, m_copyBytes) != m_copyBytes
+            || source.skipBytes(after) != after) {
+            m_readable = false;
+            return std::nullopt;
+        }
+        return m_copyBytes;
+    }
+    // Prediction runs along the whole row; the row is decoded in pieces of whole samples and
+    // only the window's bytes are kept.
+    RowPredictor& predictor = m_inflating->predictor;
+    predictor.startRow();
     unsigned char piece[4096];
-    for (std::uint32_t r = 0; r < copyRows; ++r) {
-        unsigned char* out = dest + (std::uint64_t(destY) + r) * destRowBytes + destX;
-        predictor.startRow();
-        std::uint64_t position = 0;
-        while (position < rowBytes) {
-            auto n = static_cast<unsigned long>(std::min<std::uint64_t>(sizeof piece, rowBytes - position));
-            if (source.readBytes(piece, n) != n)
-                return false;
-            predictor.apply(piece, n);
-            std::uint64_t from = std::max<std::uint64_t>(position, srcX);
-            std::uint64_t to = std::min<std::uint64_t>(position + n, std::uint64_t(srcX) + copyBytes);
-            if (from < to)
-                std::memcpy(out + (from - srcX), piece + (from - position), to - from);
-            position += n;
+    for (std::uint64_t position = 0; position < rowBytes;) {
+        auto n = static_cast<unsigned long>(std::min<std::uint64_t>(sizeof piece, rowBytes - position));
+        if (source.readBytes(piece, n) != n) {
+            m_readable = false;
+            return std::nullopt;
         }
+        predictor.apply(piece, n);
+        std::uint64_t from = std::max<std::uint64_t>(position, m_srcX);
+        std::uint64_t to = std::min<std::uint64_t>(position + n, std::uint64_t(m_srcX) + m_copyBytes);
+        if (from < to)
+            std::memcpy(out + (from - m_srcX), piece + (from - position), to - from);
+        position += n;
     }
-    return true;
+    return m_copyBytes;
 }
 
 // ---- Streaming inflate -------------------------------------------------------------------------
@@ -538,12 +575,28 @@ bool CPSDImageLoad::Initialize(unsigned int width, unsigned int height, unsigned
 
 std::uint64_t CPSDImageLoad::ChannelRowBytes() const
 {
-    return (std::uint64_t(mWidth) * mDepth + 7) / 8;
+    return ChannelRowBytes(mWidth, mDepth);
 }
 
 std::uint64_t CPSDImageLoad::PlanarRowBytes() const
 {
-    return (ChannelRowBytes() + 3) & ~std::uint64_t(3);
+    return PlanarRowBytes(mWidth, mDepth);
+}
+
+std::uint64_t CPSDImageLoad::ChannelRowBytes(std::uint32_t width, std::uint16_t depth)
+{
+    return (std::uint64_t(width) * depth + 7) / 8;
+}
+
+std::uint64_t CPSDImageLoad::PlanarRowBytes(std::uint32_t width, std::uint16_t depth)
+{
+    return (ChannelRowBytes(width, depth) + 3) & ~std::uint64_t(3);
+}
+
+std::uint64_t CPSDImageLoad::PlanesBytes(
+    std::uint32_t width, std::uint32_t height, std::uint16_t channels, std::uint16_t depth)
+{
+    return std::uint64_t(channels) * height * PlanarRowBytes(width, depth);
 }
 
 void CPSDImageLoad::releaseLoadedImage()
@@ -587,22 +640,22 @@ bool CPSDImageLoad::LoadImageData(
     readExact(file, mCache, size);
     mCachePosition = 0;
 
-    // Refuse a canvas the stored bytes cannot produce before any of it is allocated.
-    const std::uint64_t decoded = std::uint64_t(mChannels) * mHeight * PlanarRowBytes();
-    if (!layerMode) {
-        if (size < 2)
-            throwReadError();
-        std::uint16_t compression = loadBE16(mCache);
-        std::uint64_t packed = std::uint64_t(mChannels) * mHeight * rowBytes;
-        if (compression == 0 && packed > size - 2)
-            throwReadError();
-        if (decoded > kMaxExpansion * size + kUndecodedAllowance)
-            throwReadError();
-    } else if (decoded > kMaxExpansion * size + kUndecodedAllowance) {
+    // Refuse a canvas the stored bytes cannot produce, or one over the document's memory
+    // ceiling, before any of it is allocated.
+    if (size < 2)
         throwReadError();
-    }
+    const std::uint16_t compression = layerMode ? 2 : loadBE16(mCache);
+    if (!layerMode && compression == 0 && std::uint64_t(mChannels) * mHeight * rowBytes > size - 2)
+        throwReadError();
+    const std::uint64_t decoded = PlanesBytes(mWidth, mHeight, mChannels, mDepth);
+    if (decoded > maxDecodedBytes(compression, size) + kUndecodedAllowance)
+        throwReadError();
+    if (decoded > mMemoryCeiling)
+        throwOutOfMemory();
 
-    AllocateChannelBuffers(static_cast<unsigned int>(rowBytes));
+    // Decoding writes every packed row of a known compression whole, or fails; only what follows
+    // the rows needs clearing then.
+    allocateChannelBuffers(static_cast<unsigned int>(rowBytes), layerMode || compression > 3);
     if (layerMode)
         FillLayerImageChannelBuffers(static_cast<unsigned int>(rowBytes));
     else
@@ -616,12 +669,24 @@ bool CPSDImageLoad::LoadImageData(
 
 bool CPSDImageLoad::AllocateChannelBuffers(unsigned int rowBytes)
 {
+    allocateChannelBuffers(rowBytes, true);
+    return true;
+}
+
+void CPSDImageLoad::allocateChannelBuffers(unsigned int rowBytes, bool cleared)
+{
     DeAllocateChannelBuffers();
+    const std::uint64_t packed = std::uint64_t(mHeight) * rowBytes;
     const std::uint64_t bufferBytes = std::uint64_t(mHeight) * ((std::uint64_t(rowBytes) + 3) & ~std::uint64_t(3));
     mChannelBuffers = static_cast<unsigned char**>(allocateZeroed(std::uint64_t(mChannels) * sizeof(unsigned char*)));
-    for (unsigned int c = 0; c < mChannels; ++c)
-        mChannelBuffers[c] = static_cast<unsigned char*>(allocateZeroed(bufferBytes));
-    return true;
+    for (unsigned int c = 0; c < mChannels; ++c) {
+        if (cleared) {
+            mChannelBuffers[c] = static_cast<unsigned char*>(allocateZeroed(bufferBytes));
+        } else {
+            mChannelBuffers[c] = static_cast<unsigned char*>(allocate(bufferBytes));
+            std::memset(mChannelBuffers[c] + packed, 0, static_cast<std::size_t>(bufferBytes - packed));
+        }
+    }
 }
 
 void CPSDImageLoad::DeAllocateChannelBuffers()
@@ -653,9 +718,11 @@ unsigned short CPSDImageLoad::UncompressChannelScanLine(unsigned char* buffer, u
 {
     if (count > cacheLeft())
         throwReadError();
-    std::uint64_t decoded = decodePackBitsRow(mCache + mCachePosition, count, buffer, ChannelRowBytes());
+    PackBitsRow row = unpackBitsRow(mCache + mCachePosition, count, buffer, ChannelRowBytes());
+    if (!row.complete)
+        throwReadError();
     mCachePosition += count;
-    return static_cast<unsigned short>(decoded);
+    return static_cast<unsigned short>(row.written);
 }
 
 unsigned int CPSDImageLoad::UncompressChannelImageData(

@@ -3,6 +3,8 @@
 #include "Framework/ImageUtils/HCPSDBaseComponent.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <zlib.h>
 
 class CPSDLayerRecord;
@@ -55,10 +57,46 @@ public:
     unsigned char mEmpty {};
 
 private:
+    friend class CPSDChannelRows;
+    /// `UnpackRowBits`, answering the bytes written from the window's start.
+    std::uint32_t unpackRow(const unsigned char* src, std::uint32_t srcLength, unsigned char* dest, std::uint32_t count,
+        std::uint32_t skip);
+
     std::uint32_t mDataSize {};
-    bool unpackRowFromStart(const unsigned char* src, unsigned int srcLength, unsigned char* dest, unsigned int count);
-    bool unzipWindow(unsigned char* dest, unsigned int depth, unsigned int destRowBytes, unsigned int srcX,
-        unsigned int srcY, unsigned int copyBytes, unsigned int copyRows, unsigned int destX, unsigned int destY);
+};
+
+/// Decodes a channel's rows one after another, each cut to the same window of bytes: the one
+/// decoding path of the channel's data, for whole images and for rows streamed one at a time.
+/// Made for one pass; the channel must outlive it. Sets the channel's empty flag as decoding
+/// goes (see `UnpackImageInPosition`).
+class CPSDChannelRows {
+public:
+    /// Rows from `srcY` down, each from byte `srcX` of the row, `copyBytes` wide.
+    CPSDChannelRows(
+        CPSDChannelData& channel, unsigned short depth, unsigned int srcX, unsigned int srcY, unsigned int copyBytes);
+    ~CPSDChannelRows();
+    CPSDChannelRows(const CPSDChannelRows&) = delete;
+    CPSDChannelRows& operator=(const CPSDChannelRows&) = delete;
+
+    /// Writes the next row's window to `out` and answers how many bytes of it, from its start,
+    /// the row's data gave (fewer when a raw or run-length row is short; the rest is not
+    /// written). Nullopt past the last row, or once a zip stream has ended early.
+    std::optional<std::uint32_t> next(unsigned char* out);
+    /// False once a zip stream ended before the rows asked for.
+    bool isReadable() const { return m_readable; }
+
+private:
+    struct Inflating;
+    std::optional<std::uint32_t> inflateRow(unsigned char* out);
+
+    CPSDChannelData& m_channel;
+    unsigned short m_depth;
+    std::uint32_t m_srcX;
+    std::uint32_t m_copyBytes;
+    std::uint32_t m_row;
+    std::uint64_t m_offset {};
+    std::unique_ptr<Inflating> m_inflating;
+    bool m_readable { true };
 };
 
 /// The channels of one layer, in the record's channel order. Refers to its record without
@@ -142,6 +180,11 @@ public:
     /// rounded up to a multiple of 4).
     std::uint64_t ChannelRowBytes() const;
     std::uint64_t PlanarRowBytes() const;
+    static std::uint64_t ChannelRowBytes(std::uint32_t width, std::uint16_t depth);
+    static std::uint64_t PlanarRowBytes(std::uint32_t width, std::uint16_t depth);
+    /// The bytes of the planes of a composite of that geometry.
+    static std::uint64_t PlanesBytes(
+        std::uint32_t width, std::uint32_t height, std::uint16_t channels, std::uint16_t depth);
 
     unsigned char* mCache {};
     std::uint64_t mCachePosition {};
@@ -159,12 +202,19 @@ public:
     /// The raster of `CreateBitmap` (3 bytes per pixel, bottom row first) and its row size.
     unsigned char* mBitmap {};
     std::uint64_t mBitmapRowBytes {};
+    /// The most decoded memory the document may take at once: the composite's planes, or a
+    /// layer's channel buffers with the image made from them (what is read from the file comes
+    /// on top). Beyond it decoding is the out-of-memory error.
+    std::uint64_t mMemoryCeiling { kDefaultMemoryCeiling };
+    static constexpr std::uint64_t kDefaultMemoryCeiling = std::uint64_t(2) << 30;
 
 protected:
     std::uint64_t mCacheSize {};
     std::uint64_t mZipConsumed {};
 
 private:
+    /// `AllocateChannelBuffers`, leaving the rows uncleared unless `cleared`.
+    void allocateChannelBuffers(unsigned int rowBytes, bool cleared);
     void releaseLoadedImage();
     void releaseCache();
     std::uint64_t cacheLeft() const { return mCachePosition <= mCacheSize ? mCacheSize - mCachePosition : 0; }

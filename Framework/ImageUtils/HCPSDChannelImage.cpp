@@ -9,14 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <utility>
 
 using psd::allocateZeroed;
 
 namespace {
 
-// No image of the reader is larger than this, in one buffer or in its interleaved form: a layer
-// rectangle from the file can claim any size, and its channels cost nothing to store when zipped.
-constexpr std::uint64_t kMaxImageBytes = std::uint64_t(1) << 31;
+// Sizes taken from the file can be near the top of the range; their sums saturate.
+std::uint64_t plus(std::uint64_t a, std::uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
 std::uint32_t span32(std::int64_t low, std::int64_t high)
 {
@@ -44,6 +47,7 @@ CPSDChannelImage::CPSDChannelImage(unsigned int width, unsigned int height, unsi
     , mHasAlpha(hasAlpha)
     , mICCProfileSize(profile ? profileSize : 0)
     , mICCProfileData(profileSize ? profile : nullptr)
+    , mMemoryCeiling(CPSDImageLoad::kDefaultMemoryCeiling)
 {
 }
 
@@ -55,20 +59,25 @@ CPSDChannelImage::~CPSDChannelImage()
 CPSDChannelStream* CPSDChannelImage::CreateChannelStream()
 {
     DeAllocateChannelBuffers();
-    AllocateChannelBuffers();
-    FillChannelBuffers();
-    return new CPSDMeshedARGBStream(this);
+    return psd::guarded([&] { return new CPSDMeshedARGBStream(this); });
 }
 
 CPSDChannelStream* CPSDChannelImage::CreateAlphaStream(unsigned int channel)
 {
     if (channel >= mChannelCount)
         return nullptr;
-    if (!mChannelBuffers) {
-        AllocateChannelBuffers();
-        FillChannelBuffers();
-    }
-    return new CPSDAlphaChannelStream(this, channel);
+    return psd::guarded([&] {
+        if (!mChannelBuffers) {
+            // The buffer and the mask's copy of it.
+            const std::uint64_t bytes = std::max<std::uint64_t>(channelBufferSize(channel), 4);
+            RequireMemory(plus(bytes, bytes));
+            std::vector<bool> wanted(mChannelCount);
+            wanted[channel] = true;
+            allocateBuffers(wanted);
+            FillChannelBuffers();
+        }
+        return new CPSDAlphaChannelStream(this, channel);
+    });
 }
 
 unsigned int CPSDChannelImage::GetComponentChannels()
@@ -96,24 +105,88 @@ std::uint64_t CPSDChannelImage::channelBufferSize(unsigned int)
     return std::uint64_t(mRowBytes) * mHeight;
 }
 
+CPSDChannelData* CPSDChannelImage::GetChannelData(unsigned int)
+{
+    return nullptr;
+}
+
+PSDChannelWindow CPSDChannelImage::GetChannelWindow(unsigned int channel)
+{
+    const auto stride = static_cast<std::uint32_t>(std::min<std::uint64_t>(GetChannelRowStride(channel), UINT32_MAX));
+    return { 0, 0, stride, GetChannelImageHeight(channel), 0, 0 };
+}
+
+std::array<int, 4> CPSDChannelImage::GetInterleavedChannels()
+{
+    std::array<int, 4> slots { -1, -1, -1, -1 };
+    std::uint64_t stride = 0;
+    for (unsigned int c = 0; c < mChannelCount; ++c) {
+        const int id = GetChannelID(c);
+        if (id < -1 || id > 2 || GetChannelImageWidth(c) != mWidth || GetChannelImageHeight(c) != mHeight)
+            continue;
+        const int slot = id + 1;
+        if ((slot == 0 && !mHasAlpha) || slots[slot] >= 0)
+            continue;
+        if (stride && GetChannelRowStride(c) != stride)
+            continue;
+        stride = GetChannelRowStride(c);
+        slots[slot] = static_cast<int>(c);
+    }
+    return slots;
+}
+
+void CPSDChannelImage::RequireMemory(std::uint64_t bytes)
+{
+    std::uint64_t held = 0;
+    for (unsigned int c = 0; mChannelBuffers && c < mChannelCount; ++c) {
+        if (mChannelBuffers[c])
+            held = plus(held, std::max<std::uint64_t>(channelBufferSize(c), 4));
+    }
+    if (held > mMemoryCeiling || bytes > mMemoryCeiling - held)
+        psd::throwOutOfMemory();
+}
+
 bool CPSDChannelImage::AllocateChannelBuffers()
 {
+    psd::guarded([&] { allocateBuffers(std::vector<bool>(mChannelCount, true)); });
+    return true;
+}
+
+void CPSDChannelImage::allocateBuffers(const std::vector<bool>& wanted)
+{
     DeAllocateChannelBuffers();
+    std::uint64_t total = 0;
     for (unsigned int c = 0; c < mChannelCount; ++c) {
-        if (channelBufferSize(c) > kMaxImageBytes)
-            psd::throwOutOfMemory();
+        if (wanted[c])
+            total = plus(total, std::max<std::uint64_t>(channelBufferSize(c), 4));
     }
+    RequireMemory(total);
     mChannelBuffers
         = static_cast<unsigned char**>(allocateZeroed(std::uint64_t(mChannelCount) * sizeof(unsigned char*)));
     try {
-        for (unsigned int c = 0; c < mChannelCount; ++c)
-            mChannelBuffers[c]
-                = static_cast<unsigned char*>(allocateZeroed(std::max<std::uint64_t>(channelBufferSize(c), 4)));
+        for (unsigned int c = 0; c < mChannelCount; ++c) {
+            if (wanted[c])
+                mChannelBuffers[c]
+                    = static_cast<unsigned char*>(allocateZeroed(std::max<std::uint64_t>(channelBufferSize(c), 4)));
+        }
     } catch (...) {
         DeAllocateChannelBuffers();
         throw;
     }
-    return true;
+}
+
+void CPSDChannelImage::fillFromChannelData()
+{
+    for (unsigned int c = 0; mChannelBuffers && c < mChannelCount; ++c) {
+        CPSDChannelData* data = GetChannelData(c);
+        if (!mChannelBuffers[c] || !data)
+            continue;
+        const PSDChannelWindow w = GetChannelWindow(c);
+        const auto stride = static_cast<unsigned int>(std::min<std::uint64_t>(GetChannelRowStride(c), UINT32_MAX));
+        if (!data->UnpackImageInPosition(mChannelBuffers[c], mBitsPerSample, stride, GetChannelImageHeight(c), w.srcX,
+                w.srcY, w.copyBytes, w.copyRows, w.destX, w.destY))
+            psd::throwReadError();
+    }
 }
 
 bool CPSDChannelImage::DeAllocateChannelBuffers()
@@ -195,18 +268,15 @@ std::uint64_t CPSDLayerImage::channelBufferSize(unsigned int channel)
     return GetChannelRowStride(channel) * GetChannelImageHeight(channel);
 }
 
+CPSDChannelData* CPSDLayerImage::GetChannelData(unsigned int channel)
+{
+    const unsigned int count = std::min<unsigned int>(mChannelCount, mChannelGroup.mChannelCount);
+    return channel < count && mChannelGroup.mChannels ? &mChannelGroup.mChannels[channel] : nullptr;
+}
+
 bool CPSDLayerImage::FillChannelBuffers()
 {
-    if (!mChannelBuffers)
-        return true;
-    const unsigned int count = std::min<unsigned int>(mChannelCount, mChannelGroup.mChannelCount);
-    for (unsigned int c = 0; c < count && mChannelGroup.mChannels; ++c) {
-        auto stride = static_cast<unsigned int>(GetChannelRowStride(c));
-        unsigned int rows = GetChannelImageHeight(c);
-        if (!mChannelGroup.mChannels[c].UnpackImageInPosition(
-                mChannelBuffers[c], mBitsPerSample, stride, rows, 0, 0, stride, rows, 0, 0))
-            psd::throwReadError();
-    }
+    fillFromChannelData();
     return true;
 }
 
@@ -259,17 +329,9 @@ std::uint64_t CPSDLayerSliceImage::channelBufferSize(unsigned int)
     return std::uint64_t(mRowBytes) * mHeight;
 }
 
-bool CPSDLayerSliceImage::FillChannelBuffers()
+PSDChannelWindow CPSDLayerSliceImage::GetChannelWindow(unsigned int)
 {
-    if (!mChannelBuffers)
-        return true;
-    const unsigned int count = std::min<unsigned int>(mChannelCount, mChannelGroup.mChannelCount);
-    for (unsigned int c = 0; c < count && mChannelGroup.mChannels; ++c) {
-        if (!mChannelGroup.mChannels[c].UnpackImageInPosition(mChannelBuffers[c], mBitsPerSample, mRowBytes, mHeight,
-                mSourceX, mSourceY, mCopyRowBytes, mCopyHeight, mDestinationX, mDestinationY))
-            psd::throwReadError();
-    }
-    return true;
+    return { mSourceX, mSourceY, mCopyRowBytes, mCopyHeight, mDestinationX, mDestinationY };
 }
 
 void CPSDLayerSliceImage::Dump(FILE* out)
@@ -333,26 +395,57 @@ CPSDMeshedARGBStream::CPSDMeshedARGBStream(CPSDChannelImage* image)
 {
     const unsigned int samples = mHasAlpha ? 4 : 3;
     mOutputRowBytes = (std::uint64_t(image->mBitsPerSample) * samples * image->mWidth + 7) / 8;
-    if (!image->mChannelBuffers)
-        return;
-    // Planes by channel ID, each only at the image's own size and row layout, so that a mask
-    // channel or a channel of another size is never read as colour.
-    bool strideSet = false;
-    for (unsigned int c = 0; c < image->mChannelCount; ++c) {
-        int id = image->GetChannelID(c);
-        if (id < -1 || id > 2 || image->GetChannelImageWidth(c) != image->mWidth
-            || image->GetChannelImageHeight(c) != image->mHeight)
+    const std::array<int, 4> channels = image->GetInterleavedChannels();
+    for (unsigned int slot = 0; slot < 4; ++slot) {
+        if (channels[slot] < 0)
             continue;
-        int slot = id + 1;
-        if ((slot == 0 && !mHasAlpha) || mPlanes[slot])
-            continue;
-        std::uint64_t stride = image->GetChannelRowStride(c);
-        if (strideSet && stride != mPlaneRowBytes)
-            continue;
-        mPlaneRowBytes = stride;
-        strideSet = true;
-        mPlanes[slot] = image->mChannelBuffers[c];
+        const auto c = static_cast<unsigned int>(channels[slot]);
+        mPlaneRowBytes = image->GetChannelRowStride(c);
+        if (image->mChannelBuffers) {
+            mPlanes[slot] = image->mChannelBuffers[c];
+        } else if (CPSDChannelData* data = image->GetChannelData(c)) {
+            mSources[slot].data = data;
+            mSources[slot].window = image->GetChannelWindow(c);
+        }
     }
+}
+
+CPSDMeshedARGBStream::~CPSDMeshedARGBStream() = default;
+
+const unsigned char* CPSDMeshedARGBStream::planeRow(unsigned int slot)
+{
+    if (mPlanes[slot])
+        return mPlanes[slot] + std::uint64_t(mCurrentRow) * mPlaneRowBytes;
+    if (mSources[slot].data)
+        return decodedRow(mSources[slot], mCurrentRow);
+    return nullptr;
+}
+
+const unsigned char* CPSDMeshedARGBStream::decodedRow(RowSource& source, std::uint32_t imageRow)
+{
+    const PSDChannelWindow& w = source.window;
+    if (imageRow < w.destY || imageRow - w.destY >= w.copyRows || w.destX >= mPlaneRowBytes) {
+        mEmptyRow.resize(mPlaneRowBytes);
+        return mEmptyRow.data();
+    }
+    // Rows are asked for in order; a rewind starts the channel's rows again, a skip decodes the
+    // rows passed over.
+    const std::uint32_t wanted = imageRow - w.destY;
+    if (!source.rows || source.decoded > wanted) {
+        const auto copyBytes
+            = static_cast<unsigned int>(std::min<std::uint64_t>(w.copyBytes, mPlaneRowBytes - w.destX));
+        source.rows
+            = std::make_unique<CPSDChannelRows>(*source.data, mImage->mBitsPerSample, w.srcX, w.srcY, copyBytes);
+        source.decoded = 0;
+        source.row.resize(mPlaneRowBytes);
+    }
+    for (; source.decoded <= wanted; ++source.decoded) {
+        // The bytes a short row does not give stay zero, as in a zero-filled buffer.
+        std::memset(source.row.data(), 0, source.row.size());
+        if (!source.rows->next(source.row.data() + w.destX) && !source.rows->isReadable())
+            psd::throwReadError();
+    }
+    return source.row.data();
 }
 
 plat::Ref<plat::ColorSpace> CPSDMeshedARGBStream::GetColorSpace()
@@ -394,19 +487,42 @@ plat::Ref<plat::ColorSpace> CPSDMeshedARGBStream::GetColorSpace()
     return profile;
 }
 
+namespace {
+
+// One row of `Count` planes' samples of `Bytes` bytes each, interleaved. Sample size and plane
+// count are known to the compiler, so each pixel is a few plain loads and stores.
+template <unsigned int Bytes, std::size_t... Plane>
+void interleaveRow(
+    unsigned char* out, const unsigned char* const* rows, std::uint32_t width, std::index_sequence<Plane...>)
+{
+    const unsigned char* const in[] = { rows[Plane]... };
+    for (std::uint64_t at = 0; at < std::uint64_t(width) * Bytes; at += Bytes) {
+        (std::memcpy(out + Plane * Bytes, in[Plane] + at, Bytes), ...);
+        out += sizeof...(Plane) * Bytes;
+    }
+}
+
+} // namespace
+
 void CPSDMeshedARGBStream::convert(unsigned char* out)
 {
-    const std::uint64_t offset = std::uint64_t(mCurrentRow) * mPlaneRowBytes;
-    const unsigned int s = mImage->mBitsPerSample / 8;
     const unsigned int first = mHasAlpha ? 0 : 1;
-    for (std::uint32_t x = 0; x < mImage->mWidth; ++x) {
-        const std::uint64_t at = offset + std::uint64_t(x) * s;
-        for (unsigned int p = first; p < 4; ++p) {
-            const unsigned char* plane = mPlanes[p];
-            std::memcpy(out, plane + at, s);
-            out += s;
-        }
+    const unsigned char* rows[4] {};
+    for (unsigned int slot = first; slot < 4; ++slot) {
+        rows[slot] = planeRow(slot);
+        if (!rows[slot])
+            return;
     }
+    const std::uint32_t width = mImage->mWidth;
+    const bool wide = mImage->mBitsPerSample == 16;
+    if (mHasAlpha && wide)
+        interleaveRow<2>(out, rows, width, std::make_index_sequence<4>());
+    else if (mHasAlpha)
+        interleaveRow<1>(out, rows, width, std::make_index_sequence<4>());
+    else if (wide)
+        interleaveRow<2>(out, rows + 1, width, std::make_index_sequence<3>());
+    else
+        interleaveRow<1>(out, rows + 1, width, std::make_index_sequence<3>());
 }
 
 unsigned int CPSDMeshedARGBStream::GetBytes(void* buffer, unsigned int count)
@@ -435,17 +551,32 @@ plat::Ref<plat::BitmapImage> CPSDMeshedARGBStream::CreateCGImageRef()
     if (image.mColorMode != 3 || (image.mBitsPerSample != 8 && image.mBitsPerSample != 16) || image.mChannelCount < 3
         || image.mWidth == 0 || image.mHeight == 0)
         return nullptr;
-    if (!mPlanes[1] || !mPlanes[2] || !mPlanes[3] || (mHasAlpha && !mPlanes[0]))
-        return nullptr;
-    if (mOutputRowBytes * image.mHeight > kMaxImageBytes)
-        return nullptr;
+    for (unsigned int slot = mHasAlpha ? 0 : 1; slot < 4; ++slot) {
+        if (!mPlanes[slot] && !mSources[slot].data)
+            return nullptr;
+    }
+    // The image, the row it is made through and the rows decoded for it, beside the buffers the
+    // image holds, before anything is decoded.
+    if (mOutputRowBytes > image.mMemoryCeiling / image.mHeight)
+        psd::throwOutOfMemory();
+    const std::uint64_t bytes = mOutputRowBytes * image.mHeight;
+    image.RequireMemory(plus(bytes, mOutputRowBytes + 5 * mPlaneRowBytes));
     plat::Ref<plat::ColorSpace> space = GetColorSpace();
     if (!space || space->model() != plat::ColorSpaceModel::RGB)
         space = plat::ColorSpace::genericRGB();
 
-    auto pixels = std::make_shared<plat::Data>(mOutputRowBytes * image.mHeight);
-    psdRewind(this);
-    if (psdGetBytes(this, pixels->data(), pixels->size()) != pixels->size())
+    // Rows are made in a small buffer and appended, so the image's bytes are written once
+    // instead of being cleared first.
+    auto pixels = psd::guarded([&] {
+        auto made = std::make_shared<plat::Data>();
+        made->reserve(bytes);
+        std::vector<unsigned char> row(mOutputRowBytes);
+        psdRewind(this);
+        while (psdGetBytes(this, row.data(), row.size()) == row.size())
+            made->insert(made->end(), row.begin(), row.end());
+        return made;
+    });
+    if (pixels->size() != bytes)
         return nullptr;
     plat::BitmapFormat format;
     format.width = image.mWidth;
@@ -480,7 +611,9 @@ plat::Ref<plat::BitmapImage> CPSDAlphaChannelStream::CreateCGImageRef()
     if (width == 0 || height == 0 || mPlaneRowBytes < width)
         return nullptr;
     // The platform image keeps its own bytes; the buffer goes with the stream.
-    auto pixels = std::make_shared<plat::Data>(mChannelBuffer, mChannelBuffer + mPlaneRowBytes * height);
+    const std::uint64_t bytes = mPlaneRowBytes * height;
+    image.RequireMemory(bytes);
+    auto pixels = psd::guarded([&] { return std::make_shared<plat::Data>(mChannelBuffer, mChannelBuffer + bytes); });
     plat::BitmapFormat format;
     format.width = width;
     format.height = height;
@@ -550,7 +683,9 @@ CPSDLayerImage* CPSDLayerAndMaskInfo::CreateImageAtLayer(unsigned int index)
         size = item->GetProfileSize();
         profile = item->GetProfile();
     }
-    return new CPSDLayerImage(*record, *group, mOwner->mHeader.mMode, mOwner->mHeader.mDepth, size, profile);
+    auto* image = new CPSDLayerImage(*record, *group, mOwner->mHeader.mMode, mOwner->mHeader.mDepth, size, profile);
+    image->mMemoryCeiling = mOwner->mMemoryCeiling;
+    return image;
 }
 
 CPSDLayerSliceImage* CPSDLayerAndMaskInfo::CreateImageAtLayerWithSlice(unsigned int index, CPSDSliceResource& slice)
@@ -570,7 +705,10 @@ CPSDLayerSliceImage* CPSDLayerAndMaskInfo::CreateImageAtLayerWithSlice(unsigned 
     }
     PSDRect rect { static_cast<std::int32_t>(slice.mTop), static_cast<std::int32_t>(slice.mLeft),
         static_cast<std::int32_t>(slice.mBottom), static_cast<std::int32_t>(slice.mRight) };
-    return new CPSDLayerSliceImage(*record, *group, rect, mOwner->mHeader.mMode, mOwner->mHeader.mDepth, size, profile);
+    auto* image
+        = new CPSDLayerSliceImage(*record, *group, rect, mOwner->mHeader.mMode, mOwner->mHeader.mDepth, size, profile);
+    image->mMemoryCeiling = mOwner->mMemoryCeiling;
+    return image;
 }
 
 CPSDCompositeImage* CPSDFile::GetCompositeImage()
@@ -586,5 +724,9 @@ CPSDCompositeImage* CPSDFile::GetCompositeImage()
         profile = item->GetProfile();
     }
     // The planes were made for the header's channel count and depth.
-    return new CPSDCompositeImage(mHeader, DetachImageData(), mHasTransparency, size, profile);
+    auto* image
+        = psd::guarded([&] { return new CPSDCompositeImage(mHeader, nullptr, mHasTransparency, size, profile); });
+    image->mChannelBuffers = DetachImageData();
+    image->mMemoryCeiling = mMemoryCeiling;
+    return image;
 }

@@ -9,20 +9,6 @@
 
 using namespace psd;
 
-namespace {
-
-// Every allocation failure inside the reader, containers included, is its out-of-memory error.
-template <typename F> auto guarded(F&& f)
-{
-    try {
-        return f();
-    } catch (const std::bad_alloc&) {
-        throw CStdException(CStdException::kOutOfMemory);
-    }
-}
-
-} // namespace
-
 // ---- Header and colour-mode data ---------------------------------------------------------------
 
 bool CPSDHeader::Load(int file)
@@ -171,6 +157,7 @@ bool CPSDFile::loadThroughResources(int file)
 bool CPSDFile::Load(int file)
 {
     return guarded([&] {
+        BufferedInput input(file);
         if (!loadThroughResources(file))
             return false;
         mMiscellaneousInfo.mOwner = this;
@@ -186,6 +173,7 @@ bool CPSDFile::Load(int file)
 bool CPSDFile::LoadLayers(int file)
 {
     return guarded([&] {
+        BufferedInput input(file);
         if (!loadThroughResources(file))
             return false;
         mMiscellaneousInfo.mOwner = this;
@@ -196,6 +184,7 @@ bool CPSDFile::LoadLayers(int file)
 bool CPSDFile::LoadLayer(int file, unsigned int layerIndex)
 {
     return guarded([&] {
+        BufferedInput input(file);
         if (!loadThroughResources(file))
             return false;
         mMiscellaneousInfo.mOwner = this;
@@ -205,7 +194,10 @@ bool CPSDFile::LoadLayer(int file, unsigned int layerIndex)
 
 bool CPSDFile::LoadResources(int file)
 {
-    return guarded([&] { return loadThroughResources(file); });
+    return guarded([&] {
+        BufferedInput input(file);
+        return loadThroughResources(file);
+    });
 }
 
 bool CPSDFile::ValidateFormat(int file)
@@ -538,6 +530,7 @@ unsigned char** LoadPSDLayer(const char* path, unsigned int, unsigned char showE
     try {
         CPSDFile reader;
         guarded([&] {
+            BufferedInput input(file);
             if (reader.mHeader.Load(file) && reader.mColorModeData.Load(file) && reader.mImageResources.Load(file))
                 reader.mMiscellaneousInfo.Load(file);
             return true;

@@ -157,7 +157,15 @@ bool HCPSDImageRef::isValidPSDResourceAtPathWithImageInfo(const std::string& pat
 
 HCPSDImageRef::HCPSDImageRef(std::string path)
     : m_path(std::move(path))
+    , m_memoryCeiling(CPSDImageLoad::kDefaultMemoryCeiling)
 {
+}
+
+void HCPSDImageRef::setMemoryCeiling(std::uint64_t bytes)
+{
+    m_memoryCeiling = bytes;
+    if (m_reader)
+        m_reader->mMemoryCeiling = bytes;
 }
 
 HCPSDImageRef::~HCPSDImageRef()
@@ -204,6 +212,7 @@ bool HCPSDImageRef::loadPSDFileWithLayers(bool withLayers)
         return false;
     m_reader.reset();
     auto reader = std::make_unique<CPSDFile>();
+    reader->mMemoryCeiling = m_memoryCeiling;
     try {
         if (SetFilePointer(m_file, 0, nullptr, 0) == 0xFFFFFFFFu)
             return false;
@@ -214,6 +223,8 @@ bool HCPSDImageRef::loadPSDFileWithLayers(bool withLayers)
         return false;
     }
     m_reader = std::move(reader);
+    m_groupBottoms.clear();
+    m_groupContentBounds.clear();
     return true;
 }
 
@@ -380,6 +391,75 @@ std::optional<std::string> HCPSDImageRef::metadataString()
 
 // MARK: - The layer tree
 
+namespace {
+
+enum class RecordKind { Layer, GroupTop, GroupBottom, OtherDivider };
+
+// A missing record ends a walk, as the bottom of a group does.
+RecordKind kindOf(const CPSDLayerRecord* record)
+{
+    if (!record)
+        return RecordKind::GroupBottom;
+    if (!record->mIsSectionDivider || record->mSectionDividerType == 0)
+        return RecordKind::Layer;
+    switch (record->mSectionDividerType) {
+    case 1:
+    case 2:
+        return RecordKind::GroupTop;
+    case 3:
+        return RecordKind::GroupBottom;
+    default:
+        return RecordKind::OtherDivider;
+    }
+}
+
+} // namespace
+
+const std::vector<std::uint32_t>& HCPSDImageRef::groupBottoms(CPSDFile& reader)
+{
+    const std::uint32_t count = reader.GetLayerCount();
+    if (m_groupBottoms.size() == count)
+        return m_groupBottoms;
+    // Going down from the top, each bounding record closes the innermost group still open.
+    m_groupBottoms.assign(count, count);
+    std::vector<std::uint32_t> open;
+    for (std::uint32_t r = count; r-- > 0;) {
+        RecordKind kind = kindOf(reader.GetLayerRecord(r));
+        if (kind == RecordKind::GroupTop) {
+            open.push_back(r);
+        } else if (kind == RecordKind::GroupBottom && !open.empty()) {
+            m_groupBottoms[open.back()] = r;
+            open.pop_back();
+        }
+    }
+    return m_groupBottoms;
+}
+
+template <typename Visit> void HCPSDImageRef::forEachChild(CPSDFile& reader, std::uint32_t start, Visit&& visit)
+{
+    // Nested groups are passed over whole, so a list costs its own children only, however deep
+    // the groups nest. A group left open takes every record below it.
+    const std::vector<std::uint32_t>& bottoms = groupBottoms(reader);
+    const std::uint32_t count = reader.GetLayerCount();
+    for (std::uint32_t r = start; r-- > 0;) {
+        switch (kindOf(reader.GetLayerRecord(r))) {
+        case RecordKind::Layer:
+            visit(r, RecordKind::Layer);
+            break;
+        case RecordKind::GroupTop:
+            visit(r, RecordKind::GroupTop);
+            if (bottoms[r] == count)
+                return;
+            r = bottoms[r];
+            break;
+        case RecordKind::GroupBottom:
+            return;
+        case RecordKind::OtherDivider:
+            break;
+        }
+    }
+}
+
 plat::Ref<HCPSDSublayerInfo> HCPSDImageRef::_generateSublayerInfoAtAbsoluteIndex(std::uint32_t index, bool atRoot)
 {
     CPSDFile* reader = psdFile();
@@ -388,10 +468,8 @@ plat::Ref<HCPSDSublayerInfo> HCPSDImageRef::_generateSublayerInfoAtAbsoluteIndex
     const std::uint32_t count = reader->GetLayerCount();
     std::uint32_t start = count;
     if (!atRoot) {
-        unsigned char divider = 0;
-        unsigned int type = 0;
-        if (!reader->GetLayerIsSectionDivider(index, divider) || !divider
-            || !reader->GetLayerSectionDividerType(index, type) || (type != 1 && type != 2))
+        CPSDLayerRecord* record = reader->GetLayerRecord(index);
+        if (!record || kindOf(record) != RecordKind::GroupTop)
             return nullptr;
         start = index;
     }
@@ -402,28 +480,7 @@ plat::Ref<HCPSDSublayerInfo> HCPSDImageRef::_generateSublayerInfoAtAbsoluteIndex
         for (std::uint32_t r = start; r-- > 0;)
             listed.insert(r);
     } else {
-        // One pass downwards with a depth counter, however deep the groups nest.
-        std::uint64_t depth = 1;
-        for (std::uint32_t r = start; r-- > 0;) {
-            CPSDLayerRecord* record = reader->GetLayerRecord(r);
-            if (!record)
-                break;
-            if (record->mIsSectionDivider && record->mSectionDividerType != 0) {
-                std::uint32_t type = record->mSectionDividerType;
-                if (type == 1 || type == 2) {
-                    if (depth == 1)
-                        listed.insert(r);
-                    ++depth;
-                } else if (type == 3) {
-                    if (depth == 1)
-                        break;
-                    --depth;
-                }
-                continue;
-            }
-            if (depth == 1)
-                listed.insert(r);
-        }
+        forEachChild(*reader, start, [&](std::uint32_t r, RecordKind) { listed.insert(r); });
     }
     return HCPSDSublayerInfo::createWithSublayerCount(static_cast<std::uint32_t>(listed.size()), listed);
 }
@@ -431,25 +488,29 @@ plat::Ref<HCPSDSublayerInfo> HCPSDImageRef::_generateSublayerInfoAtAbsoluteIndex
 plat::Rect HCPSDImageRef::_unionOfBoundsInsideGroupAtAbsoluteIndex(std::uint32_t index)
 {
     CPSDFile* reader = psdFile();
-    if (!reader || !_generateSublayerInfoAtAbsoluteIndex(index, false))
+    CPSDLayerRecord* record = reader ? reader->GetLayerRecord(index) : nullptr;
+    if (!record || kindOf(record) != RecordKind::GroupTop)
         return {};
-    plat::Rect bounds {};
-    std::uint64_t depth = 1;
-    for (std::uint32_t r = index; r-- > 0;) {
-        CPSDLayerRecord* record = reader->GetLayerRecord(r);
-        if (!record)
-            break;
-        if (record->mIsSectionDivider && record->mSectionDividerType != 0) {
-            std::uint32_t type = record->mSectionDividerType;
-            if (type == 1 || type == 2)
-                ++depth;
-            else if (type == 3 && --depth == 0)
-                break;
-            continue;
+    const std::uint32_t count = reader->GetLayerCount();
+    if (m_groupContentBounds.size() != count) {
+        // Inner groups lie below their parents, so going up every nested union is ready when
+        // its parent needs it. A group without layers inside contributes nothing.
+        m_groupContentBounds.assign(count, std::nullopt);
+        for (std::uint32_t g = 0; g < count; ++g) {
+            if (kindOf(reader->GetLayerRecord(g)) != RecordKind::GroupTop)
+                continue;
+            std::optional<plat::Rect> bounds;
+            forEachChild(*reader, g, [&](std::uint32_t r, RecordKind kind) {
+                const std::optional<plat::Rect>& inside = kind == RecordKind::Layer
+                    ? std::optional<plat::Rect>(_boundsAtAbsoluteIndex(r))
+                    : m_groupContentBounds[r];
+                if (inside)
+                    bounds = plat::unionRect(bounds.value_or(plat::Rect {}), *inside);
+            });
+            m_groupContentBounds[g] = bounds;
         }
-        bounds = plat::unionRect(bounds, _boundsAtAbsoluteIndex(r));
     }
-    return bounds;
+    return m_groupContentBounds[index].value_or(plat::Rect {});
 }
 
 plat::Ref<HCPSDSublayerInfo> HCPSDImageRef::_layerInfo()
@@ -716,9 +777,24 @@ plat::Ref<plat::Image> HCPSDImageRef::createMaskFromSlice(std::uint32_t slice, s
     return index ? _createMaskFromSlice(slice, *index) : nullptr;
 }
 
+bool HCPSDImageRef::compositeFits(CompositeProduct product)
+{
+    CPSDFile* reader = m_reader ? m_reader.get() : psdFile();
+    if (!reader)
+        return false;
+    const CPSDHeader& h = reader->mHeader;
+    const std::uint64_t planes = CPSDImageLoad::PlanesBytes(h.mWidth, h.mHeight, h.mChannels, h.mDepth);
+    // The interleaved image takes transparency and three colours at most.
+    const unsigned int samples = std::min<unsigned int>(h.mChannels, 4);
+    const std::uint64_t made = product == CompositeProduct::Mask
+        ? CPSDImageLoad::PlanesBytes(h.mWidth, h.mHeight, 1, h.mDepth)
+        : (std::uint64_t(h.mDepth) * samples * h.mWidth + 7) / 8 * h.mHeight;
+    return planes <= m_memoryCeiling && made <= m_memoryCeiling - planes;
+}
+
 plat::Ref<plat::BitmapImage> HCPSDImageRef::createCompositeCGImage()
 {
-    CPSDFile* reader = psdFileForComposite();
+    CPSDFile* reader = compositeFits(CompositeProduct::Image) ? psdFileForComposite() : nullptr;
     if (!reader) {
         closeFile();
         return nullptr;
@@ -742,7 +818,7 @@ plat::Ref<plat::Image> HCPSDImageRef::createMaskFromCompositeAlphaChannel(std::i
     if (!layers)
         return nullptr;
     const std::int64_t count = layers->mHeader.mChannels;
-    if (channel < 1 || channel + 3 > count)
+    if (channel < 1 || channel + 3 > count || !compositeFits(CompositeProduct::Mask))
         return nullptr;
     CPSDFile* reader = psdFileForComposite();
     if (!reader)

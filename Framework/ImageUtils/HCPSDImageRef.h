@@ -113,6 +113,12 @@ public:
     /// An image holding an `HCCGImageRep` of `image`, never cached; null without an image.
     plat::Ref<plat::Image> createImageFromRef(plat::Ref<plat::BitmapImage> image);
 
+    /// The most decoded memory the document takes at once: a layer's or the composite's planes
+    /// with the image made from them (what is read from the file comes on top). Images that would
+    /// pass it are not made (null); 2 GiB unless set.
+    std::uint64_t memoryCeiling() const { return m_memoryCeiling; }
+    void setMemoryCeiling(std::uint64_t bytes);
+
     /// The parse with layers, or with the composite; null when parsing fails.
     CPSDFile* psdFile();
     CPSDFile* psdFileForComposite();
@@ -160,10 +166,24 @@ private:
     plat::Ref<plat::BitmapImage> sliceImage(
         std::uint32_t slice, std::uint32_t index, SliceProduct product, bool* flag, bool& answered);
     void closeFile();
+    enum class CompositeProduct { Image, Mask };
+    /// Whether the composite's planes and the image or mask made from them fit under the memory
+    /// ceiling, judged from the header before anything is decoded.
+    bool compositeFits(CompositeProduct product);
+    /// For each group's top record of the parse with layers, the record that closes it (the
+    /// layer count when none does).
+    const std::vector<std::uint32_t>& groupBottoms(CPSDFile& reader);
+    /// Calls `visit(record, kind)` for each child of the list that starts below `start`, top first.
+    template <typename Visit> void forEachChild(CPSDFile& reader, std::uint32_t start, Visit&& visit);
 
     std::string m_path;
+    std::uint64_t m_memoryCeiling;
     bool m_parsedForLayers {};
     plat::Ref<HCPSDSublayerInfo> m_rootLayers;
     int m_file { -1 };
     std::unique_ptr<CPSDFile> m_reader;
+    // Of the parse with layers, made on first need: see `groupBottoms`, and the union of the
+    // rectangles inside each group (none when no layer is inside).
+    std::vector<std::uint32_t> m_groupBottoms;
+    std::vector<std::optional<plat::Rect>> m_groupContentBounds;
 };

@@ -99,8 +99,10 @@ void CPSDDummyResourceItem::Dump(FILE* out)
 
 bool CPSDQuickMaskResourceItem::Load(int file)
 {
+    // An item too short for its fields is passed over (its block skips its data), not the
+    // whole section's failure.
     if (mSize < 3)
-        return false;
+        return true;
     mChannelID = readU16(file);
     mInitiallyEmpty = readU8(file);
     return mSize <= 3 || skipForward(file, mSize - 3);
@@ -132,8 +134,9 @@ void CPSDICCProfileResourceItem::Dump(FILE* out)
 
 bool CPSDICCUntaggedResourceItem::Load(int file)
 {
+    // Without its byte the flag keeps its value before loading.
     if (mSize < 1)
-        return false;
+        return true;
     mUntagged = readU8(file);
     return skipForward(file, 1);
 }

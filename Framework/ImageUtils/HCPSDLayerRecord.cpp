@@ -501,11 +501,28 @@ bool CPSDLayerAndMaskInfo::LoadLayerInfo(int file)
 {
     releaseLayers();
     mLayerInfoLength = readU32(file);
-    if (mLayerInfoLength == 0)
-        return true;
-    const std::uint64_t end = tell(file) + mLayerInfoLength;
+    const std::uint64_t start = tell(file);
+    const std::uint64_t end = start + mLayerInfoLength;
     if (end > boundedEnd(file, mLimit))
         return false;
+    mRecordsLimit = end;
+    if (mLayerInfoLength && !loadRecords(file, end))
+        return false;
+    if (mRecordCount)
+        return true;
+    // Deep documents keep their layers in a tagged block after the global layer mask information
+    // when the layer information proper is empty.
+    if (!seekTo(file, end))
+        throwReadError();
+    const std::uint64_t block = findDeepLayerBlock(file);
+    if (!block)
+        return true;
+    mRecordsLimit = block;
+    return loadRecords(file, block);
+}
+
+bool CPSDLayerAndMaskInfo::loadRecords(int file, std::uint64_t end)
+{
     std::int16_t stored = readI16(file);
     if (stored < 0 && mOwner)
         mOwner->mHasTransparency = 1;
@@ -526,6 +543,30 @@ bool CPSDLayerAndMaskInfo::LoadLayerInfo(int file)
     return true;
 }
 
+std::uint64_t CPSDLayerAndMaskInfo::findDeepLayerBlock(int file)
+{
+    const std::uint64_t limit = boundedEnd(file, mLimit);
+    if (bytesBefore(file, limit) < 4)
+        return 0;
+    const std::uint32_t globalMaskLength = readU32(file);
+    if (globalMaskLength > bytesBefore(file, limit) || !skipForward(file, globalMaskLength))
+        return 0;
+    // Signature, key and length, then the data, padded to an even length.
+    while (bytesBefore(file, limit) >= 12) {
+        const std::uint32_t signature = readU32(file);
+        const std::uint32_t key = readU32(file);
+        const std::uint32_t length = readU32(file);
+        const std::uint64_t dataStart = tell(file);
+        if ((signature != PSDFourCC("8BIM") && signature != PSDFourCC("8B64")) || length > limit - dataStart)
+            return 0;
+        if ((key == PSDFourCC("Lr16") || key == PSDFourCC("Lr32")) && length >= 2)
+            return dataStart + length;
+        if (!seekTo(file, dataStart + roundUpEven(length)))
+            return 0;
+    }
+    return 0;
+}
+
 bool CPSDLayerAndMaskInfo::Load(int file)
 {
     if (!LoadLayerInfo(file))
@@ -540,7 +581,7 @@ bool CPSDLayerAndMaskInfo::Load(int file)
         mGroupCount = i + 1;
         mLayerCount = static_cast<std::uint16_t>(i + 1);
         group->mOwner = mOwner;
-        group->mLimit = mLimit;
+        group->mLimit = mRecordsLimit;
         if (!group->Load(file))
             return false;
     }

@@ -138,6 +138,9 @@ public:
     void Dump(FILE* out) override;
     /// `LoadLayerInfo` only; the index is not consulted.
     virtual bool LoadLayer(int file, unsigned int layerIndex);
+    /// The layer count and records, no channel data. When the layer information holds no layers,
+    /// those of a deep document's "Lr16" or "Lr32" block after the global layer mask
+    /// information, bounded by the block.
     bool LoadLayerInfo(int file);
     bool SkipPast(int file);
     /// A new image of layer `index` (the caller owns it), or null when the index is not below the
@@ -155,8 +158,16 @@ public:
 
 private:
     void releaseLayers();
+    /// The count and records from the current position, none reaching past `end`.
+    bool loadRecords(int file, std::uint64_t end);
+    /// Passes over the global layer mask information and finds a deep document's layer block;
+    /// answers the block's end, the file just inside it, or 0 without one.
+    std::uint64_t findDeepLayerBlock(int file);
+
     std::uint32_t mRecordCount {};
     std::uint32_t mGroupCount {};
+    /// The end of what holds the records and their channel data.
+    std::uint64_t mRecordsLimit { UINT64_MAX };
 };
 
 /// The global layer mask information; the section reader passes over it.

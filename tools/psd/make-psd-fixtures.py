@@ -244,7 +244,8 @@ class Layer:
         return out + be32(len(extra)) + extra
 
 
-def layer_info(layers, negative=False):
+def layer_records(layers, negative=False):
+    """The layer count, the records and their channel data: the layer information without its length."""
     for l in layers:
         l.encode()
     count = -len(layers) if negative else len(layers)
@@ -252,6 +253,11 @@ def layer_info(layers, negative=False):
     body += b''.join(d for l in layers for d in l.encoded)
     if len(body) % 2:
         body += b'\0'
+    return body
+
+
+def layer_info(layers, negative=False):
+    body = layer_records(layers, negative)
     return be32(len(body)) + body
 
 
@@ -403,6 +409,35 @@ def fixtures():
                            [opacity_stop(100, 2048), opacity_stop(50, 2089), opacity_stop(25, 2130)])]),
     ], composite=0)
 
+    # A deep document whose layers sit in an "Lr16" block after an empty layer information and the
+    # global layer mask information, behind another tagged block.
+    deep = [Layer((0, 0, 2, 3), 'Deep RLE', [-1, 0, 1, 2], 1, depth=16, blocks=[luni('Deep RLE')]),
+            Layer((1, 1, 2, 3), 'Deep zip', [0, 1, 2], 2, depth=16)]
+    f['rgb16-lr16-layers.psd'] = document(3, 2, 4, depth=16, misc=be32(0) + be32(0) + block('Patt', b'')
+                                          + block('Lr16', layer_records(deep, negative=True)), composite=0)
+    # Run-length rows that decode short of the row: a literal run followed by no-op headers, a
+    # lone repeat run, and a row of no-op headers only.
+    short_rows = [bytes([2, 0x41, 0x42, 0x43]) + b'\x80' * 14, bytes([0xFD, 0x11]), bytes([0x80, 0x80])]
+    f['rgb8-rle-short-rows.psd'] = document(20, 3, 3, layers=[
+        Layer((0, 0, 3, 20), 'Short rows', [0, 1, 2], 1,
+              data_override={0: be16(1) + b''.join(be16(len(r)) for r in short_rows) + b''.join(short_rows)})],
+        composite=0)
+    # Resource items too short for what they hold: a quick mask of 2 bytes, an untagged flag of
+    # none; the profile after them must still be read.
+    f['resources-short-items.psd'] = document(2, 2, 3, resources=resource(1022, b'\0\1') + resource(1041, b'')
+                                              + resource(1039, icc), composite=0)
+    # Zeros that inflate a thousandfold: a 2048 x 2048 layer with transparency and a composite.
+    zeros = zlib.compress(b'\0' * (2048 * 2048), 9)
+    f['zip-bomb-layer.psd'] = document(2048, 2048, 4, layers=[
+        Layer((0, 0, 2048, 2048), 'Inflates', [-1, 0, 1, 2], 2,
+              data_override={cid: be16(2) + zeros for cid in (-1, 0, 1, 2)})], negative=True, composite=None,
+        tail=be16(2) + zeros * 4)
+    # A small layer whose user mask claims 2048 x 2048 pixels of zipped zeros.
+    f['layer-mask-huge.psd'] = document(4, 4, 4, layers=[
+        Layer((0, 0, 2, 2), 'Small', [-1, 0, 1, 2, -2], 0,
+              mask=i32(0) + i32(0) + i32(2048) + i32(2048) + bytes([0, 0]) + be16(0),
+              data_override={-2: be16(2) + zeros})], negative=True, composite=0)
+
     # Hostile documents: each probes one bound.
     f['hostile-header-10-bytes.psd'] = f['rgb8-raw.psd'][:10]
     f['hostile-not-psd-10-bytes.psd'] = b'GIF89a\0\0\0\0'
@@ -488,6 +523,17 @@ def fixtures():
     f['hostile-record-extra-overrun.psd'] = document(2, 2, 3, misc=be32(40) + be16(1) + i32(0) * 4 + be16(0)
                                                      + b'8BIMnorm' + b'\xff\0\0\0' + be32(0x7FFFFFFF) + b'\0' * 7,
                                                      composite=0)
+    # A raw channel claiming a rectangle a thousand times the bytes it stores, and run-length
+    # rows claiming eight times what their runs can give (128 bytes from 2).
+    f['hostile-raw-claims-rect.psd'] = document(2, 2, 3, layers=[
+        Layer((0, 0, 1000, 1000), 'Claims', [0], 0, data_override={0: be16(0) + b'\7' * 1000})], composite=0)
+    f['hostile-rle-claims-rect.psd'] = document(2, 2, 3, layers=[
+        Layer((0, 0, 2, 256000), 'Claims', [0], 1,
+              data_override={0: be16(1) + be16(500) * 2 + bytes([0x81, 1]) * 500})], composite=0)
+    # An "Lr16" block whose record reaches past the block.
+    f['hostile-lr16-overrun.psd'] = document(2, 2, 3, depth=16, misc=be32(0) + be32(0) + b'8BIMLr16' + be32(40)
+                                             + be16(1) + i32(0) * 4 + be16(0) + b'8BIMnorm' + b'\xff\0\0\0'
+                                             + be32(1000) + b'\0' * 8 + b'\0' * 64, composite=0)
     f['hostile-slices-resource.psd'] = document(2, 2, 3, resources=resource(1050, be32(6) + b'\0' * 16 + be32(0x7FFFFFFF)
                                                                                + be32(0xFFFFFFFF)), composite=0)
     # The channel length in the record is larger than the whole file.

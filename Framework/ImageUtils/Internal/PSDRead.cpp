@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,17 +25,116 @@ void throwOutOfMemory()
     throw CStdException(CStdException::kOutOfMemory);
 }
 
+namespace {
+
+    // The read-ahead of the loading operation running on this thread, if any. The file's own
+    // position is always the end of the bytes buffered: `start + length`.
+    struct ReadAhead {
+        static constexpr std::size_t kSize = 64u << 10;
+        int file {};
+        std::uint64_t start {};
+        std::size_t length {};
+        std::size_t at {};
+        std::uint64_t fileSize {};
+        bool knowsSize {};
+        unsigned char data[kSize];
+
+        void reset(int readFrom, std::uint64_t position)
+        {
+            file = readFrom;
+            start = position;
+            length = at = 0;
+            knowsSize = false;
+        }
+    };
+
+    thread_local ReadAhead* s_readAhead;
+
+    ReadAhead* readAheadOf(int file)
+    {
+        return s_readAhead && s_readAhead->file == file ? s_readAhead : nullptr;
+    }
+
+    // The exact-count read, straight from the file.
+    void readUnbuffered(int file, unsigned char* out, std::uint64_t count)
+    {
+        std::uint64_t total = 0;
+        while (total < count) {
+            // ReadFile takes a 32-bit count; large reads go in steps of 1 GiB.
+            unsigned int want = static_cast<unsigned int>(std::min<std::uint64_t>(count - total, 1u << 30));
+            unsigned int got = 0;
+            if (!::ReadFile(file, out + total, want, &got, nullptr) || got == 0)
+                throwReadError();
+            total += got;
+        }
+    }
+
+    off_t systemPosition(int file)
+    {
+        off_t here = ::lseek(file, 0, SEEK_CUR);
+        if (here < 0)
+            throwReadError();
+        return here;
+    }
+
+} // namespace
+
+BufferedInput::BufferedInput(int file)
+    : m_nested(s_readAhead != nullptr)
+{
+    // A file without positions is read as it comes.
+    const off_t here = m_nested ? -1 : ::lseek(file, 0, SEEK_CUR);
+    if (here < 0)
+        return;
+    // One buffer per thread, kept: made and freed around every load, it would sit among the
+    // document's large blocks and keep the allocator from returning them.
+    thread_local std::unique_ptr<ReadAhead> kept;
+    if (!kept)
+        kept = std::make_unique<ReadAhead>();
+    kept->reset(file, static_cast<std::uint64_t>(here));
+    s_readAhead = kept.get();
+    m_owner = true;
+}
+
+BufferedInput::~BufferedInput()
+{
+    if (!m_owner)
+        return;
+    ReadAhead* readAhead = s_readAhead;
+    s_readAhead = nullptr;
+    // The file is left where reading got to, as if it had been read field by field.
+    (void)::lseek(readAhead->file, static_cast<off_t>(readAhead->start + readAhead->at), SEEK_SET);
+}
+
 void readExact(int file, void* buffer, std::uint64_t count)
 {
     auto* out = static_cast<unsigned char*>(buffer);
-    std::uint64_t total = 0;
-    while (total < count) {
-        // ReadFile takes a 32-bit count; large reads go in steps of 1 GiB.
-        unsigned int want = static_cast<unsigned int>(std::min<std::uint64_t>(count - total, 1u << 30));
+    ReadAhead* b = readAheadOf(file);
+    if (!b) {
+        readUnbuffered(file, out, count);
+        return;
+    }
+    while (count) {
+        if (b->at < b->length) {
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(count, b->length - b->at));
+            std::memcpy(out, b->data + b->at, take);
+            b->at += take;
+            out += take;
+            count -= take;
+            continue;
+        }
+        b->start += b->length;
+        b->length = b->at = 0;
+        // What would fill the buffer anyway is read in place.
+        if (count >= ReadAhead::kSize) {
+            readUnbuffered(file, out, count);
+            b->start += count;
+            return;
+        }
         unsigned int got = 0;
-        if (!::ReadFile(file, out + total, want, &got, nullptr) || got == 0)
+        if (!::ReadFile(file, b->data, ReadAhead::kSize, &got, nullptr) || got == 0)
             throwReadError();
-        total += got;
+        b->length = got;
     }
 }
 
@@ -83,22 +183,33 @@ void readCode(int file, unsigned char (&code)[4])
 
 std::uint64_t tell(int file)
 {
-    off_t here = ::lseek(file, 0, SEEK_CUR);
-    if (here < 0)
-        throwReadError();
-    return static_cast<std::uint64_t>(here);
+    if (ReadAhead* b = readAheadOf(file))
+        return b->start + b->at;
+    return static_cast<std::uint64_t>(systemPosition(file));
 }
 
 std::uint64_t fileSize(int file)
 {
+    ReadAhead* b = readAheadOf(file);
+    if (b && b->knowsSize)
+        return b->fileSize;
     struct stat info;
     if (::fstat(file, &info) != 0 || info.st_size < 0)
         throwReadError();
+    if (b) {
+        b->fileSize = static_cast<std::uint64_t>(info.st_size);
+        b->knowsSize = true;
+    }
     return static_cast<std::uint64_t>(info.st_size);
 }
 
 bool seekTo(int file, std::uint64_t position)
 {
+    ReadAhead* b = readAheadOf(file);
+    if (b && position >= b->start && position - b->start <= b->length) {
+        b->at = static_cast<std::size_t>(position - b->start);
+        return true;
+    }
     if (position > static_cast<std::uint64_t>(INT64_MAX)) {
         std::fprintf(stderr, "Error while seeking: [%s]\n", std::strerror(EINVAL));
         return false;
@@ -106,6 +217,10 @@ bool seekTo(int file, std::uint64_t position)
     if (::lseek(file, static_cast<off_t>(position), SEEK_SET) < 0) {
         std::fprintf(stderr, "Error while seeking: [%s]\n", std::strerror(errno));
         return false;
+    }
+    if (b) {
+        b->start = position;
+        b->length = b->at = 0;
     }
     return true;
 }

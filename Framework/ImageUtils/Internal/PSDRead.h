@@ -8,12 +8,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace psd {
 
 [[noreturn]] void throwReadError();
 [[noreturn]] void throwOutOfMemory();
+
+/// Runs `f`; an allocation failure inside it, containers' included, becomes the reader's
+/// out-of-memory error.
+template <typename F> auto guarded(F&& f)
+{
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        throwOutOfMemory();
+    }
+}
+
+/// Reads ahead for a loading operation on one file, so that a document's many small fields cost
+/// one call of `ReadFile` per 64 KiB instead of one each. While it lives, the reading, position
+/// and size helpers below serve that file from it; leaving, it moves the file to where reading
+/// got to. Made inside another on the same thread it does nothing, so only the outermost
+/// operation's counts.
+class BufferedInput {
+public:
+    explicit BufferedInput(int file);
+    ~BufferedInput();
+    BufferedInput(const BufferedInput&) = delete;
+    BufferedInput& operator=(const BufferedInput&) = delete;
+
+private:
+    bool m_nested;
+    bool m_owner {};
+};
 
 /// The exact-count read through `ReadFile`; throws the read error when the file ends early.
 void readExact(int file, void* buffer, std::uint64_t count);

@@ -5,6 +5,7 @@
 #include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/ColorSpace.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -274,6 +275,33 @@ TEST(PSDChannelImage, SequentialCallbacks)
     psdRewind(stream);
     EXPECT_EQ(psdGetBytes(stream, buffer.data(), 36), 36u);
     psdRelease(stream);
+}
+
+TEST(PSDChannelImage, LayerRowsComeAlikeAfterSkipsAndRewinds)
+{
+    // A layer's stream decodes its rows as they are asked for; skipped rows are decoded and let
+    // go, a rewind starts the channels again.
+    for (const char* name : { "rgb8-rle-layers.psd", "rgb8-zip.psd", "rgb8-zip-prediction.psd", "rgb16-zip.psd" }) {
+        SCOPED_TRACE(name);
+        Parsed doc(name);
+        ASSERT_TRUE(doc.ok);
+        plat::Ref<plat::BitmapImage> whole = layerImage(doc.reader, 0);
+        ASSERT_TRUE(whole);
+        const std::size_t rowBytes = whole->bytesPerRow();
+        const std::vector<std::uint8_t> expected(whole->data()->begin(), whole->data()->end());
+
+        std::unique_ptr<CPSDChannelStream> made(
+            doc.reader.mMiscellaneousInfo.mLayerAndMaskInfo.CreateImageAtLayer(0)->CreateChannelStream());
+        auto* stream = static_cast<CPSDMeshedARGBStream*>(made.get());
+        std::vector<std::uint8_t> row(rowBytes);
+        ASSERT_EQ(psdSkipBytes(stream, static_cast<long>(rowBytes)), static_cast<long>(rowBytes));
+        ASSERT_EQ(psdGetBytes(stream, row.data(), rowBytes), rowBytes);
+        EXPECT_TRUE(std::equal(row.begin(), row.end(), expected.begin() + rowBytes)) << "the row after a skip";
+        psdRewind(stream);
+        std::vector<std::uint8_t> again(expected.size());
+        ASSERT_EQ(psdGetBytes(stream, again.data(), again.size()), again.size());
+        EXPECT_EQ(again, expected) << "every row after a rewind";
+    }
 }
 
 TEST(PSDChannelImage, ColourSpacesFromProfiles)

@@ -199,6 +199,39 @@ TEST(PSDImageRef, DeeplyNestedGroupsStayFlat)
     auto inner = plat::objectCast<HCPSDLayerGroupRef>(HCPSDLayerGroupRef::createWithImageRef(document, 16384));
     EXPECT_EQ(inner->numberOfLayers(), 1u);
     EXPECT_EQ(inner->layerRefAtIndex(0)->layerIndex(), 16383u);
+
+    // A host listing the tree asks every group for its children and its bounds; each group's
+    // answer costs its own children, not everything nested inside it.
+    unsigned int groups = 0;
+    plat::Ref<HCPSDLayerBaseRef> entry = group;
+    while (auto g = plat::objectCast<HCPSDLayerGroupRef>(entry)) {
+        ++groups;
+        ASSERT_EQ(g->numberOfLayers(), 1u) << "group " << g->layerIndex();
+        EXPECT_EQ(g->bounds(), plat::Rect {});
+        entry = g->layerRefAtIndex(0);
+    }
+    EXPECT_EQ(groups, 16383u);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->layerIndex(), 16383u) << "the one layer inside them all";
+}
+
+TEST(PSDImageRef, DeepDocumentsShowTheLayersOfTheirLr16Block)
+{
+    auto document = open("rgb16-lr16-layers.psd");
+    ASSERT_EQ(document->numberOfLayers(), 2u);
+    EXPECT_EQ(document->layerNames(), (std::vector<std::string> { "Deep RLE", "Deep zip" }));
+    auto image = document->createCGImageAtLayer(0);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bitsPerComponent(), 16u);
+    EXPECT_EQ(image->bitsPerPixel(), 64u) << "transparency and three colours";
+    // The first pixel: transparency, red, green, blue, each the first two bytes of its channel.
+    const plat::Data& bytes = *image->data();
+    std::vector<std::uint8_t> expected;
+    for (int index = 0; index < 4; ++index) {
+        expected.push_back(layerSample(index, index - 1, 0, 0));
+        expected.push_back(layerSample(index, index - 1, 0, 1));
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8), expected);
 }
 
 TEST(PSDImageRef, LayerReferencesAndMasks)

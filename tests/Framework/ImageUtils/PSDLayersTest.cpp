@@ -1,10 +1,14 @@
 #include "PSDTestSupport.h"
 
+#include "Framework/ImageUtils/HCPSDChannelImage.h"
 #include "Framework/ImageUtils/HCPSDDescriptors.h"
+#include "Platform/Graphics/BitmapImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -296,7 +300,59 @@ TEST(PSDLayers, RunLengthLiteralsAreClampedToTheirRow)
         << "a literal run that claims more than its row stops at the row's bytes";
 }
 
+TEST(PSDLayers, DeepDocumentsKeepTheirLayersInAnLr16Block)
+{
+    // The layer information is empty; the records and their channel data follow the global
+    // layer mask information in an "Lr16" block, behind a block of another key.
+    Loaded doc("rgb16-lr16-layers.psd");
+    ASSERT_EQ(doc.reader.GetLayerCount(), 2u);
+    EXPECT_TRUE(doc.reader.mHasTransparency) << "the block's count is negative";
+    _RECT bounds {};
+    ASSERT_TRUE(doc.reader.GetLayerBounds(1, bounds));
+    EXPECT_EQ(bounds.left, 1);
+    EXPECT_EQ(bounds.top, 1);
+    EXPECT_EQ(bounds.right, 3);
+    EXPECT_EQ(bounds.bottom, 2);
+    EXPECT_EQ(utf8(doc.reader.GetLayerRecord(0)->GetUnicodeLayerName(nullptr, 0)), "Deep RLE");
+    EXPECT_STREQ(doc.reader.GetLayerRecord(1)->mLayerName, "Deep zip");
+    for (unsigned int l = 0; l < 2; ++l) {
+        CPSDLayerRecord* record = doc.reader.GetLayerRecord(l);
+        CPSDLayerChannelGroup* group = doc.reader.GetLayerChannelGroup(l);
+        ASSERT_TRUE(group);
+        for (unsigned int c = 0; c < group->mChannelCount; ++c) {
+            SCOPED_TRACE(testing::Message() << "layer " << l << " channel " << c);
+            CPSDChannelData& channel = group->mChannels[c];
+            EXPECT_EQ(decode(channel, 16),
+                expectedChannel(channel.mRows, channel.mColumns * 2, c, record->mChannelLengthInfo[c].mChannelID));
+        }
+    }
+}
+
 // ---- Row decoding ------------------------------------------------------------------------------
+
+TEST(PSDChannelData, RunLengthRowsThatDecodeShortWriteOnlyWhatTheyDecode)
+{
+    // Rows of 20 bytes: a literal of three followed by no-op headers, a repeat run of four, and
+    // no-op headers alone.
+    Loaded doc("rgb8-rle-short-rows.psd");
+    CPSDChannelData& channel = doc.reader.GetLayerChannelGroup(0)->mChannels[0];
+    std::vector<unsigned char> expected(60, 0xEE);
+    expected[0] = 0x41, expected[1] = 0x42, expected[2] = 0x43;
+    std::fill(expected.begin() + 20, expected.begin() + 24, 0x11);
+    EXPECT_EQ(decode(channel), expected);
+
+    // In the layer's image the bytes the rows do not give are zero.
+    std::unique_ptr<CPSDChannelStream> stream(
+        doc.reader.mMiscellaneousInfo.mLayerAndMaskInfo.CreateImageAtLayer(0)->CreateChannelStream());
+    plat::Ref<plat::BitmapImage> image = stream->CreateCGImageRef();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->bitsPerPixel(), 24u);
+    std::vector<unsigned char> red;
+    for (std::size_t i = 0; i < 60; ++i)
+        red.push_back((*image->data())[i * 3]);
+    std::replace(expected.begin(), expected.end(), static_cast<unsigned char>(0xEE), static_cast<unsigned char>(0));
+    EXPECT_EQ(red, expected);
+}
 
 TEST(PSDChannelData, RunLengthRowsWriteOnlyTheirWindow)
 {

@@ -78,6 +78,11 @@ const Row rows[] = {
     { "imagemagick-rgb-rle.psd", T, T, T },
     { "imagemagick-gray-layers.psd", T, T, T },
     { "imagemagick-cmyk.psd", T, T, T },
+    { "rgb16-lr16-layers.psd", T, T, T },
+    { "rgb8-rle-short-rows.psd", T, T, T },
+    { "resources-short-items.psd", T, T, T },
+    { "zip-bomb-layer.psd", T, T, T },
+    { "layer-mask-huge.psd", T, T, T },
     // Header and frame.
     { "hostile-header-10-bytes.psd", E, E, E },
     { "hostile-not-psd-10-bytes.psd", F, F, F },
@@ -109,6 +114,9 @@ const Row rows[] = {
     { "hostile-packbits-composite-overrun.psd", E, T, T },
     { "hostile-packbits-layer-literal.psd", T, T, T },
     { "hostile-zip-truncated.psd", E, T, T },
+    { "hostile-raw-claims-rect.psd", T, F, T },
+    { "hostile-rle-claims-rect.psd", T, F, T },
+    { "hostile-lr16-overrun.psd", T, F, T },
     // Descriptors.
     { "hostile-descriptor-deep.psd", E, E, T },
     { "hostile-descriptor-huge-count.psd", E, E, T },
@@ -486,6 +494,19 @@ TEST(PSDReader, UntaggedProfilesAndOlderMetadataTags)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "CPSDImageResources::LookupResourceWithResID() failed to locate resource with resID=1039\n"
         "CPSDImageResources::LookupResourceWithResID() failed to locate resource with resID=1060\n");
+}
+
+TEST(PSDReader, ResourceItemsTooShortForTheirFieldsArePassedOver)
+{
+    OpenFile file(fixture("resources-short-items.psd"));
+    CPSDFile reader;
+    ASSERT_TRUE(reader.LoadResources(file.fd()));
+    EXPECT_TRUE(reader.GetQuickMask()) << "the block is there";
+    auto* quickMask = dynamic_cast<CPSDQuickMaskResourceItem*>(reader.mImageResources.LookupResourceWithResID(1022));
+    ASSERT_TRUE(quickMask);
+    EXPECT_EQ(quickMask->mChannelID, 0) << "nothing read from 2 bytes";
+    EXPECT_FALSE(reader.IsTaggedWithICCProfile()) << "an untagged resource without its byte keeps the flag at 1";
+    EXPECT_EQ(reader.GetICCProfile()->GetProfileSize(), 64u) << "the resource after them";
 }
 
 TEST(PSDReader, AProfileAloneTagsTheDocument)
