@@ -5,15 +5,19 @@
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/BackingAlignment.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayoutAnchor.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Responder.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plat {
+
+class LayoutEngine;
 
 /// Autoresizing bits: which margins and sides stretch when the superview's size changes.
 namespace AutoresizingMask {
@@ -259,8 +263,53 @@ public:
     void addConstraints(const std::vector<Ref<LayoutConstraint>>& constraints);
     void removeConstraint(const Ref<LayoutConstraint>& constraint);
     void removeConstraints(const std::vector<Ref<LayoutConstraint>>& constraints);
+    /// YES (the default): the view keeps the frame it is given and constraints read it. NO: the
+    /// layout places the view where its constraints say.
     bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizing; }
-    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { m_translatesAutoresizing = translates; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+
+    // Auto layout. A tree's constraints are solved together, incrementally, when
+    // `layoutSubtreeIfNeeded` runs (windows run it before they draw). Vertical positions grow
+    // downwards from the top whether or not a view is flipped; leading is left.
+    static constexpr double NoIntrinsicMetric = -1;
+    /// The size the content wants: `NoIntrinsicMetric` in a dimension without one (both by default).
+    /// A view placed by constraints hugs it at the hugging priority and resists being made smaller
+    /// at the compression-resistance priority.
+    virtual Size intrinsicContentSize() const;
+    /// Tells the layout that `intrinsicContentSize` answers something new.
+    void invalidateIntrinsicContentSize();
+    /// 250 by default.
+    float contentHuggingPriorityForOrientation(LayoutConstraintOrientation orientation) const;
+    void setContentHuggingPriority(float priority, LayoutConstraintOrientation orientation);
+    /// 750 by default.
+    float contentCompressionResistancePriorityForOrientation(LayoutConstraintOrientation orientation) const;
+    void setContentCompressionResistancePriority(float priority, LayoutConstraintOrientation orientation);
+    LayoutXAxisAnchor leadingAnchor() { return { selfAs<View>(), LayoutAttribute::Leading }; }
+    LayoutXAxisAnchor trailingAnchor() { return { selfAs<View>(), LayoutAttribute::Trailing }; }
+    LayoutXAxisAnchor leftAnchor() { return { selfAs<View>(), LayoutAttribute::Left }; }
+    LayoutXAxisAnchor rightAnchor() { return { selfAs<View>(), LayoutAttribute::Right }; }
+    LayoutXAxisAnchor centerXAnchor() { return { selfAs<View>(), LayoutAttribute::CenterX }; }
+    LayoutYAxisAnchor topAnchor() { return { selfAs<View>(), LayoutAttribute::Top }; }
+    LayoutYAxisAnchor bottomAnchor() { return { selfAs<View>(), LayoutAttribute::Bottom }; }
+    LayoutYAxisAnchor centerYAnchor() { return { selfAs<View>(), LayoutAttribute::CenterY }; }
+    LayoutYAxisAnchor firstBaselineAnchor() { return { selfAs<View>(), LayoutAttribute::Baseline }; }
+    LayoutDimension widthAnchor() { return { selfAs<View>(), LayoutAttribute::Width }; }
+    LayoutDimension heightAnchor() { return { selfAs<View>(), LayoutAttribute::Height }; }
+    /// The distance from the bottom edge to the baseline that baseline constraints align; 0 by
+    /// default.
+    virtual double baselineOffsetFromBottom() const { return 0; }
+    bool needsLayout() const { return m_needsLayout; }
+    /// Asks for `layout` at the next layout pass.
+    void setNeedsLayout(bool needsLayout);
+    /// Whether the tree's constraints must be read again (constraints or intrinsic sizes changed).
+    bool needsUpdateConstraints() const;
+    void setNeedsUpdateConstraints(bool needsUpdate);
+    /// Solves the constraints of the view's whole tree when anything changed and places the views
+    /// they decide, then sends `layout` to the views that asked for it, parents first. A required
+    /// constraint that contradicts the others is logged and broken.
+    void layoutSubtreeIfNeeded();
+    /// Runs in a layout pass for a view that asked for it; nothing by default.
+    virtual void layout();
 
     // Key views.
     Ref<View> nextKeyView() const { return m_nextKeyView.lock(); }
@@ -293,6 +342,13 @@ private:
     friend class Window;
     friend class WindowFrameView;
 
+    friend class LayoutConstraint;
+    friend class LayoutEngine;
+    // The tree's root (the view itself when it has no superview) and its layout engine, made on
+    // first need; null when the tree has no constraints yet.
+    Ref<View> layoutRoot();
+    LayoutEngine* layoutEngine(bool create);
+    void constraintConstantChanged(const LayoutConstraint& constraint);
     void invalidateInWindow(const Rect& rect);
     void clearNeedsDisplay();
     void frameChanged(Size oldSize);
@@ -323,6 +379,10 @@ private:
     Ref<Layer> m_layer;
     std::vector<Ref<LayoutConstraint>> m_constraints;
     bool m_translatesAutoresizing { true };
+    bool m_needsLayout {};
+    float m_huggingPriority[2] { 250, 250 };
+    float m_compressionResistancePriority[2] { 750, 750 };
+    std::shared_ptr<LayoutEngine> m_layoutEngine;
     bool m_bestResolutionGL {};
     Weak<View> m_nextKeyView;
     Weak<View> m_previousKeyView;

@@ -1103,6 +1103,8 @@ void Window::display()
 
 void Window::displayIfNeeded()
 {
+    Ref<Window> keepAlive = selfAs<Window>();
+    m_frameView->layoutSubtreeIfNeeded();
     if (isEmpty(m_invalidRect))
         return;
     Ref<Window> keep = selfAs<Window>();

@@ -41,6 +41,17 @@ private:
     double m_start {};
 };
 
+/// A view whose y grows downwards.
+class FlippedView : public plat::View {
+    PLAT_OBJECT(FlippedView, plat::View)
+public:
+    static plat::Ref<FlippedView> create(const plat::Rect& frame) { return plat::makeObject<FlippedView>(frame); }
+    bool isFlipped() const override { return true; }
+
+protected:
+    using View::View;
+};
+
 /// A UI test with one key window and a helper that places a control in it.
 class ControlTest : public UITest {
 protected:
