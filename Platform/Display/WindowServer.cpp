@@ -26,6 +26,23 @@ WindowServer* WindowServer::installed()
     return installedServer().get();
 }
 
+void WindowServer::setWindowAlpha(std::int64_t, double)
+{
+}
+
+void WindowServer::setWindowHasShadow(std::int64_t, bool)
+{
+}
+
+void WindowServer::setWindowWarp(std::int64_t, int, int, const std::vector<WindowWarpPoint>&)
+{
+}
+
+Ref<Bitmap> WindowServer::windowBackdrop(std::int64_t) const
+{
+    return nullptr;
+}
+
 std::shared_ptr<WindowServer> WindowServer::setShared(std::shared_ptr<WindowServer> server)
 {
     std::shared_ptr<WindowServer> previous = std::move(installedServer());

@@ -59,6 +59,13 @@ struct AlertAnswer {
     static AlertAnswer notShown() { return { Kind::NotShown, 0 }; }
 };
 
+/// One point of a window warp mesh: a point of the window (origin at its top left, y down) and
+/// the place it shows on screen (origin at the main screen's top left, y down).
+struct WindowWarpPoint {
+    float localX {}, localY {}, globalX {}, globalY {};
+    bool operator==(const WindowWarpPoint&) const = default;
+};
+
 /// What the UI layer needs of a window server, so a headless server (tests, the default) and an
 /// X11 one share every class above it. The server knows windows only by number; the UI layer
 /// owns the windows, draws their contents and hands the pixels over with `flushWindow`. Events
@@ -99,6 +106,18 @@ public:
     virtual AlertAnswer presentAlert(const AlertRequest& request) = 0;
     /// Blurs what lies behind the window by `radius` (0: none).
     virtual void setWindowBackgroundBlur(std::int64_t number, int radius) = 0;
+
+    // Effects a server may lack: the defaults do nothing, and the window shows as it is.
+    /// The window's opacity as a whole, 0…1.
+    virtual void setWindowAlpha(std::int64_t number, double alpha);
+    /// Whether the window casts a shadow on what is behind it.
+    virtual void setWindowHasShadow(std::int64_t number, bool hasShadow);
+    /// Shows the window's image warped onto a `width` × `height` mesh of points (row by row, top
+    /// row first); an empty mesh shows it at its frame again. The window's frame does not change.
+    virtual void setWindowWarp(std::int64_t number, int width, int height, const std::vector<WindowWarpPoint>& mesh);
+    /// What the screen shows behind the window (the desktop and the windows below it), over the
+    /// window's frame, in the device pixels of its screen; null when the server cannot tell.
+    virtual Ref<Bitmap> windowBackdrop(std::int64_t number) const;
 
     /// Where the server's input enters the run loop.
     virtual std::shared_ptr<InputSource> inputSource() = 0;

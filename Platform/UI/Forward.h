@@ -26,6 +26,17 @@ class NibLoading;
 class WindowServer;
 class TextView;
 class Pasteboard;
+class Animation;
+class ViewAnimator;
+class WindowAnimator;
+class Toolbar;
+class ToolbarItem;
+class ToolbarView;
+class ViewController;
+class TitlebarAccessoryViewController;
+class WindowController;
+class TouchBar;
+class TouchBarItem;
 
 /// Where a view or window goes relative to another one, numbered as archives expect.
 enum class WindowOrderingMode : int { Below = -1, Out = 0, Above = 1 };

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Appearance.h"
+#include "Platform/UI/AnimationContext.h"
 #include "Platform/UI/Internal/LayoutEngine.h"
 #include "Platform/UI/Transaction.h"
 #include "Platform/UI/Window.h"
@@ -705,6 +706,11 @@ void View::setWantsLayer(bool wants)
     m_wantsLayer = wants;
     if (wants && !m_layer)
         setLayer(Layer::create());
+}
+
+Ref<ViewAnimator> View::animator()
+{
+    return ViewAnimator::create(selfAs<View>());
 }
 
 void View::setLayer(Ref<Layer> layer)

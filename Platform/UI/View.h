@@ -164,6 +164,12 @@ public:
     virtual void drawRect(const Rect& dirtyRect);
     /// The part of the bounds inside every ancestor's bounds; the zero rectangle when none is.
     Rect visibleRect() const;
+    /// A transparent bitmap for `rect` of the bounds at the backing scale, to cache the view's
+    /// display in; null for an empty rectangle.
+    Ref<Bitmap> bitmapImageRepForCachingDisplayInRect(const Rect& rect) const;
+    /// Draws `rect` of the bounds, the subviews and layers included, into the bitmap (its bottom
+    /// left at the rectangle's corner, scaled to fill it) as the window would; marks nothing clean.
+    void cacheDisplayInRect(const Rect& rect, const Ref<Bitmap>& bitmap);
 
     // Hit testing.
     /// The deepest visible view under `point` (in the superview's coordinates); null outside.
@@ -248,6 +254,8 @@ public:
     void setAppearance(Ref<Appearance> appearance);
     /// The own appearance, else the nearest ancestor's, the window's, then the current one.
     Ref<Appearance> effectiveAppearance() const;
+    /// Changes made through it animate (`AnimationContext`).
+    Ref<ViewAnimator> animator();
     bool wantsLayer() const { return m_wantsLayer; }
     /// YES gives the view a layer (when it has none) that its drawing and sublayers go into.
     void setWantsLayer(bool wants);
@@ -320,6 +328,25 @@ public:
     /// (a loop without one included).
     Ref<View> nextValidKeyView() const;
     Ref<View> previousValidKeyView() const;
+
+    // Accessibility. A view is seen through (ignored) unless it has a role; the defaults give the
+    // platform's controls, the title bar's parts and the toolbar theirs.
+    virtual std::string accessibilityRole() const;
+    virtual std::string accessibilitySubrole() const;
+    virtual std::string accessibilityTitle() const;
+    /// A control's value; null by default.
+    virtual Value accessibilityValue() const;
+    virtual bool accessibilityIsEnabled() const;
+    std::vector<std::string> accessibilityAttributeNames() override;
+    /// Parent: the nearest unignored ancestor (the window at the top); Children: the unignored
+    /// subviews; Position and Size: the frame on screen (points, y up); Help: the tool tip.
+    Value accessibilityAttributeValue(std::string_view attribute) override;
+    std::vector<std::string> accessibilityActionNames() override;
+    /// Press clicks a button.
+    void accessibilityPerformAction(std::string_view action) override;
+    bool accessibilityIsIgnored() override;
+    /// The deepest unignored view under the screen point.
+    Ref<Object> accessibilityHitTest(Point point) override;
 
     /// The tree under the view, one line per view, for failure messages.
     std::string treeDescription() const;
