@@ -11,4 +11,8 @@ void print(const std::string& line);
 // Selects coach-tip sets from the host's states file as the workspace changes.
 void coachTips();
 
+// Builds a window as a two-level module tree, routes a menu action to a target module and writes
+// a picture of the window with its minimum-size wrapper.
+void modules();
+
 } // namespace demo

@@ -151,6 +151,9 @@ int main(int argc, char** argv)
         print("could not write the snapshot: " + error.localizedDescription());
     window->orderOut(nullptr);
 
+    print("\n== Modules (a window as a tree of modules; a menu action routed to a target module)");
+    demo::modules();
+
     print("\n== Coach tips (the set that fits the workspace; the framework draws no tips)");
     demo::coachTips();
     return 0;

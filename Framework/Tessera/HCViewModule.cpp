@@ -173,8 +173,8 @@ void HCViewModule::_viewDidLoad()
         setView(wrapper);
     }
     viewDidLoad();
-    // The geometry and content a layout gave the module before its view existed join here, with
-    // the reading of layout dictionaries.
+    // FIXME: apply the geometry and content a layout gave the module before its view existed, once
+    // modules read layout dictionaries.
 }
 
 // The tree ---------------------------------------------------------------------------------------

@@ -42,9 +42,6 @@ public:
     /// given that identifier and registered (the registry keeps it) on the first request. Null when
     /// `cls` is no module class that can be made without arguments.
     static plat::Ref<HCViewModule> sharedInstance(const plat::Class& cls = staticClass());
-    /// Declares the module actions and key-value properties on the class; called by the
-    /// registration of the module classes.
-    static void _declareClassInterface();
     template <class T> static plat::Ref<T> sharedInstanceOf()
     {
         return std::dynamic_pointer_cast<T>(sharedInstance(T::staticClass()));
@@ -54,6 +51,9 @@ public:
     static std::string _mappedClassName(std::string_view name, const plat::Class& cls = staticClass());
     /// The module class the mapped name registers; null for a name of no registered module class.
     static const plat::Class* _mappedModuleClass(std::string_view name, const plat::Class& cls = staticClass());
+    /// Declares the module actions and key-value properties on the class; called by the
+    /// registration of the module classes.
+    static void _declareClassInterface();
 
     // View loading.
 
