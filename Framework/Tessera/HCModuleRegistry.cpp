@@ -28,20 +28,21 @@ std::string HCModuleRegistryContext::description() const
 
 Ref<HCModuleRegistry> HCModuleRegistry::sharedInstance(const plat::Class& cls)
 {
-    static Ref<HCModuleRegistry> s_shared;
-    static const bool s_resets = [] {
+    // Never destroyed: modules it still holds at exit must not be torn down after the queues and
+    // tables their tear-down uses.
+    static Ref<HCModuleRegistry>* s_shared = [] {
+        auto* shared = new Ref<HCModuleRegistry>;
         // Tests start each case from a fresh registry; the framework itself never lets it go.
-        hccore::addStateReset([] { s_shared = nullptr; });
-        return true;
+        hccore::addStateReset([shared] { *shared = nullptr; });
+        return shared;
     }();
-    (void)s_resets;
-    if (!s_shared) {
+    if (!*s_shared) {
         if (cls.isSubclassOf(staticClass()) && cls.canCreate())
-            s_shared = plat::objectCast<HCModuleRegistry>(cls.createInstance());
-        if (!s_shared)
-            s_shared = plat::makeObject<HCModuleRegistry>();
+            *s_shared = plat::objectCast<HCModuleRegistry>(cls.createInstance());
+        if (!*s_shared)
+            *s_shared = plat::makeObject<HCModuleRegistry>();
     }
-    return s_shared;
+    return *s_shared;
 }
 
 const HCModuleRegistry::Entry* HCModuleRegistry::find(const Context& context) const

@@ -354,6 +354,9 @@ private:
     void reportUpdateStatus();
     void _moduleViewWasInstalled(const plat::Ref<HCViewModule>& module);
     void _moduleViewWillBeRemoved(const plat::Ref<HCViewModule>& module);
+    /// `moduleForAction` once the thread has been checked (asking whether the thread is the main
+    /// one is a system call, and menus ask for every item).
+    plat::Ref<HCViewModule> routedModule(plat::Selector action) const;
     std::size_t depth() const;
     std::size_t height() const;
     /// The first target (not this module) listing `name` among its local actions whose answer

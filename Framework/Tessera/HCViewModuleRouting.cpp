@@ -83,6 +83,11 @@ Ref<HCViewModule> HCViewModule::moduleForAction(plat::Selector action) const
 {
     PLAT_ASSERT_METHOD(plat::isMainThread(), "moduleForAction:", this, HCViewModuleSourcePath,
         plat::invalidParameterText("[NSThread isMainThread]"));
+    return routedModule(action);
+}
+
+Ref<HCViewModule> HCViewModule::routedModule(plat::Selector action) const
+{
     if (!action)
         return nullptr;
     actionCache();
@@ -110,7 +115,7 @@ Ref<HCViewModule> HCViewModule::moduleForAction(plat::Selector action) const
         for (const Ref<HCViewModule>& target : targetModules()) {
             if (!target || target.get() == this)
                 continue;
-            Ref<HCViewModule> candidate = target->moduleForAction(action);
+            Ref<HCViewModule> candidate = target->routedModule(action);
             if (candidate && contains(candidate->localModuleActions(), action.name())) {
                 answer = candidate;
                 break;
@@ -129,14 +134,14 @@ bool HCViewModule::respondsToSelector(plat::Selector selector) const
         return false;
     if (Responder::respondsToSelector(selector))
         return true;
-    return plat::isMainThread() && moduleForAction(selector) != nullptr;
+    return plat::isMainThread() && routedModule(selector) != nullptr;
 }
 
 Ref<plat::Object> HCViewModule::forwardingTarget(plat::Selector selector) const
 {
     if (!plat::isMainThread())
         return nullptr;
-    Ref<HCViewModule> module = moduleForAction(selector);
+    Ref<HCViewModule> module = routedModule(selector);
     return module.get() == this ? nullptr : module;
 }
 

@@ -257,3 +257,26 @@ TEST_F(ModuleRegistryTest, ADocumentsModules)
 }
 
 } // namespace
+
+namespace {
+
+class HostRegistry : public HCModuleRegistry {
+    PLAT_OBJECT(HostRegistry, HCModuleRegistry)
+public:
+    static Ref<HostRegistry> create() { return plat::makeObject<HostRegistry>(); }
+
+protected:
+    HostRegistry() = default;
+};
+PLAT_DEFINE_CLASS(HostRegistry)
+
+class SharedRegistryTest : public ModuleTest { };
+
+TEST_F(SharedRegistryTest, AHostSubclassAskedFirstBecomesTheRegistry)
+{
+    auto shared = HCModuleRegistry::sharedInstance(HostRegistry::staticClass());
+    EXPECT_TRUE(shared->isMemberOf(HostRegistry::staticClass()));
+    EXPECT_EQ(HCModuleRegistry::sharedInstance(), shared);
+}
+
+} // namespace

@@ -120,15 +120,13 @@ TEST_F(ModuleRoutingTest, AnActionIsRoutedOnlyOnTheMainThread)
     }).join();
     EXPECT_FALSE(respondsElsewhere) << "answers as if no target existed";
     EXPECT_TRUE(ownActionElsewhere) << "the class's own actions are still answered";
-    // Each module asked reports it: the viewer, then its target.
-    ASSERT_EQ(recorder.failures().size(), 2u);
-    EXPECT_EQ(recorder.failures()[0].className, "RecordingModule");
-    EXPECT_EQ(recorder.failures()[1].className, "ActionModule");
-    for (const auto& failure : recorder.failures()) {
-        EXPECT_EQ(failure.description, "Invalid parameter not satisfying: [NSThread isMainThread]");
-        EXPECT_EQ(failure.file, "Framework/Tessera/HCViewModule");
-        EXPECT_EQ(failure.name, "moduleForAction:");
-    }
+    ASSERT_EQ(recorder.failures().size(), 1u) << "one report per routing";
+    const auto& failure = recorder.failures().front();
+    EXPECT_EQ(failure.description, "Invalid parameter not satisfying: [NSThread isMainThread]");
+    EXPECT_EQ(failure.file, "Framework/Tessera/HCViewModule");
+    EXPECT_EQ(failure.name, "moduleForAction:");
+    EXPECT_EQ(failure.className, "RecordingModule");
+    EXPECT_EQ(routedElsewhere, editor) << "with a handler that returns, the routing goes on";
 }
 
 TEST_F(ModuleRoutingTest, ValidationFollowsTheModuleThatTakesTheAction)
