@@ -28,4 +28,8 @@ void registerMainMenuNib();
 // Writes controls.png into the folder: buttons, boxes and level indicators in their states.
 void controlsSheet(const std::string& folder);
 
+// Builds a window as a two-level module tree, routes a menu action to a target module and writes
+// a picture of the window with its minimum-size wrapper.
+void modules();
+
 } // namespace demo

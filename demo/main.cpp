@@ -24,6 +24,8 @@ namespace {
 // The sections that report without failing.
 bool runSections(const std::filesystem::path& folder)
 {
+    demo::print("\n== Modules (a window as a tree of modules; a menu action routed to a target module)");
+    demo::modules();
     demo::print("\n== Coach tips (the set that fits the workspace; the framework draws no tips)");
     demo::coachTips();
     demo::print("\n== Workspace layout files");
