@@ -584,6 +584,14 @@ void Window::close()
 
 // First responder ----------------------------------------------------------------------------------
 
+Ref<Responder> Window::firstResponder() const
+{
+    if (Ref<Responder> responder = m_firstResponder.lock())
+        return responder;
+    // Null only while the window itself is being destroyed.
+    return std::static_pointer_cast<Responder>(std::const_pointer_cast<Object>(weak_from_this().lock()));
+}
+
 bool Window::makeFirstResponder(const Ref<Responder>& responder)
 {
     Ref<Window> keep = selfAs<Window>();
@@ -591,6 +599,12 @@ bool Window::makeFirstResponder(const Ref<Responder>& responder)
     const Ref<Responder> target = responder ? responder : selfAs<Responder>();
     if (current == target)
         return true;
+    // The window holds its first responder weakly: anything else would be released under it.
+    if (target.get() != this && target != m_fieldEditor) {
+        auto view = objectCast<View>(target);
+        if (!view || view->window().get() != this)
+            return false;
+    }
     if (current && current.get() != this && !current->resignFirstResponder())
         return false;
     if (target.get() != this && (!target->acceptsFirstResponder() || !target->becomeFirstResponder())) {

@@ -220,6 +220,33 @@ TEST_F(WindowTest, FirstResponderChangesAskBothSides)
     EXPECT_EQ(window->firstResponder(), window);
 }
 
+TEST_F(WindowTest, OnlyItsOwnViewsBecomeFirstResponderAndKeysFallBackToTheWindow)
+{
+    Ref<Window> window = makeWindow();
+    Ref<Window> other = makeWindow();
+    Ref<FocusView> inside = FocusView::create();
+    Ref<FocusView> elsewhere = FocusView::create();
+    window->contentView()->addSubview(inside);
+    other->contentView()->addSubview(elsewhere);
+    ASSERT_TRUE(window->makeFirstResponder(inside));
+
+    Ref<FocusView> loose = FocusView::create();
+    for (const Ref<FocusView>& outsider : { elsewhere, loose }) {
+        EXPECT_FALSE(window->makeFirstResponder(outsider));
+        EXPECT_EQ(outsider->becomeCount, 0);
+        EXPECT_EQ(window->firstResponder(), inside);
+    }
+
+    // The last one asked is released, then a key comes.
+    loose = nullptr;
+    window->makeKeyAndOrderFront(nullptr);
+    inject().pressKey(*window, "j");
+    handleEvents();
+    EXPECT_EQ(window->firstResponder(), inside);
+    EXPECT_EQ(inside->resignCount, 0);
+    window->orderOut(nullptr);
+}
+
 TEST_F(WindowTest, FrameAutosaveWritesAndRestoresTheDefaults)
 {
     {
