@@ -1,6 +1,7 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/Display/WindowServer.h"
+#include "Platform/Foundation/NumberText.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/Graphics/BitmapImage.h"
@@ -935,17 +936,6 @@ bool Window::setFrameUsingName(std::string_view name)
     return saved && setFrameFromString(*saved);
 }
 
-namespace {
-
-    std::string formatNumber(double value)
-    {
-        char buffer[32];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return ec == std::errc {} ? std::string(buffer, end) : std::string("0");
-    }
-
-} // namespace
-
 std::string Window::stringWithSavedFrame() const
 {
     Ref<Screen> s = screen();
@@ -956,7 +946,7 @@ std::string Window::stringWithSavedFrame() const
     for (double n : numbers) {
         if (!text.empty())
             text += ' ';
-        text += formatNumber(n);
+        text += formatReal(n);
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Object.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -104,6 +105,18 @@ ScopedEnv::~ScopedEnv()
         setenv(m_name.c_str(), m_old.c_str(), 1);
     else
         unsetenv(m_name.c_str());
+}
+
+ScopedCommaLocale::ScopedCommaLocale()
+{
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    m_previous = previous ? previous : "C";
+    m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+ScopedCommaLocale::~ScopedCommaLocale()
+{
+    std::setlocale(LC_ALL, m_previous.c_str());
 }
 
 std::string fixturePath(const std::string& relative)

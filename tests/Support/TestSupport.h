@@ -96,6 +96,22 @@ private:
     bool m_hadOld {};
 };
 
+/// Switches the whole process to a locale that writes a decimal comma (de_DE.UTF-8, which
+/// scripts/bootstrap generates) for the life of the object. `active()` is NO when it is not
+/// installed; tests then skip.
+class ScopedCommaLocale {
+public:
+    ScopedCommaLocale();
+    ~ScopedCommaLocale();
+    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
+    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    std::string m_previous;
+    bool m_active {};
+};
+
 /// Path of a checked-in fixture under tests/fixtures.
 std::string fixturePath(const std::string& relative);
 std::string readFile(const std::string& path);

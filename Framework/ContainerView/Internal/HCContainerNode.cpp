@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -443,9 +444,7 @@ const HCContainerNode::ShowHideSettings& HCContainerNode::showHideSettings()
     };
     if (auto speed = positive("HCContainerShowHidePixelsPerSecond")) {
         settings.pixelsPerSecond = *speed;
-        char line[96];
-        std::snprintf(line, sizeof line, "Preferred show/hide animation pixels per second: %f", *speed);
-        plat::log(line);
+        plat::log("Preferred show/hide animation pixels per second: " + plat::formatFixed(*speed));
     }
     if (auto minimum = positive("HCContainerShowHideMinimumDuration"))
         settings.minimumDuration = *minimum;

@@ -308,6 +308,22 @@ TEST(ContainerNode, ShowHideAnimationDuration)
     HCContainerNode::resetShowHideSettings();
 }
 
+TEST(ContainerNode, TheShowHideSpeedIsLoggedWithAPointWhateverTheLocale)
+{
+    test::ScopedCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/bootstrap generates it)";
+    test::LogCapture log;
+    log.expect("Preferred show/hide animation pixels per second: 100.500000");
+    HCContainerNode::setShowHideDefaultsReader([](std::string_view key) -> std::optional<double> {
+        return key == "HCContainerShowHidePixelsPerSecond" ? std::optional<double>(100.5) : std::nullopt;
+    });
+    HCContainerNode::resetShowHideSettings();
+    EXPECT_EQ(HCContainerNode::showHideSettings().pixelsPerSecond, 100.5);
+    HCContainerNode::setShowHideDefaultsReader(nullptr);
+    HCContainerNode::resetShowHideSettings();
+}
+
 TEST(ContainerNode, ModuleAnswersAndFallbacks)
 {
     Fixture f;
