@@ -18,10 +18,10 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/HalcyonConfig.cmake.in [=[
 include(CMakeFindDependencyMacro)
 find_dependency(Threads)
 find_dependency(PkgConfig)
-pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(GRAPHICS_LIBS REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig lcms2)
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 find_dependency(ZLIB)
+find_dependency(EXPAT)
 include("${CMAKE_CURRENT_LIST_DIR}/HalcyonTargets.cmake")
 ]=])
 configure_package_config_file(${CMAKE_CURRENT_BINARY_DIR}/HalcyonConfig.cmake.in
@@ -47,7 +47,7 @@ includedir=${prefix}/@CMAKE_INSTALL_INCLUDEDIR@/halcyon
 Name: Halcyon
 Description: User-interface framework for media-editing applications
 Version: @PROJECT_VERSION@
-Requires.private: libplist-2.0 zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon
+Requires.private: expat zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon
 Libs: -L${libdir} @HALCYON_PC_LIBS@ -lpthread
 Cflags: -I${includedir} -std=c++20
 ]=])

@@ -1,6 +1,6 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/FileIO.h"
-#include "Platform/Foundation/Internal/PropertyListCheck.h"
+#include "Platform/Foundation/Internal/PropertyListForms.h"
 #include "Platform/Foundation/Object.h"
 #include "Support/TestSupport.h"
 
@@ -424,15 +424,15 @@ TEST(PropertyListXml, DepthAndCountLimits)
 
 TEST(PropertyListXml, ValueCountLimit)
 {
-    // The checker with a small limit stands for the real one, which needs a 30 MB input.
+    // The reader with a small limit stands for the real one, which needs a 30 MB input.
     plat::detail::PropertyListLimits limits { PropertyList::MaximumDepth, 4 };
-    auto check = [&](std::string_view xml) { return plat::detail::checkXmlPropertyList(xml, limits); };
+    plat::detail::PropertyListFault fault;
+    auto read = [&](std::string_view xml) { return plat::detail::readXmlPropertyList(xml, limits, fault); };
     // Keys are not values.
-    EXPECT_FALSE(check("<plist><array><true/><dict><key>k</key><true/></dict></array></plist>"));
-    auto fault = check("<plist><array><true/><true/><true/><true/></array></plist>");
-    ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->kind, plat::detail::PropertyListFault::Kind::LimitExceeded);
-    EXPECT_EQ(fault->text, "line 1: more than 4 values");
+    EXPECT_TRUE(read("<plist><array><true/><dict><key>k</key><true/></dict></array></plist>"));
+    EXPECT_FALSE(read("<plist><array><true/><true/><true/><true/></array></plist>"));
+    EXPECT_EQ(fault.kind, plat::detail::PropertyListFault::Kind::LimitExceeded);
+    EXPECT_EQ(fault.text, "line 1: more than 4 values");
 }
 
 // ---- Writing ------------------------------------------------------------------------------
