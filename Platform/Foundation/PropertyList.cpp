@@ -156,10 +156,16 @@ namespace {
                 return fail(std::string(what) + " is not valid UTF-8");
             if (m_format != PropertyList::Format::XML)
                 return true;
-            // XML 1.0 has no way to write the other C0 controls.
+            // XML 1.0 has no way to write the other C0 controls, nor the two noncharacters U+FFFE
+            // and U+FFFF; readers refuse a file holding them.
             for (char c : text) {
                 if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
                     return fail(std::string(what) + " holds a control character, which the XML form cannot hold");
+            }
+            for (std::string_view nonCharacter : { "\xEF\xBF\xBE", "\xEF\xBF\xBF" }) {
+                if (text.find(nonCharacter) != std::string::npos)
+                    return fail(std::string(what) + " holds U+" + (nonCharacter[2] == '\xBE' ? "FFFE" : "FFFF")
+                        + ", which the XML form cannot hold");
             }
             return true;
         }
