@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,47 +95,74 @@ namespace {
 
 } // namespace
 
+std::optional<std::string> followLinks(const std::string& path, Error* error)
+{
+    std::string file = path;
+    // As many links as the kernel follows in one path before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info { };
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return file;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        ssize_t length = ::readlink(file.c_str(), target.data(), target.size());
+        if (length < 0) {
+            setError(error, posixError(errno, path, "Cannot follow the link"));
+            return std::nullopt;
+        }
+        // The link was replaced by a longer one since it was looked at: look again.
+        if (static_cast<std::size_t>(length) >= target.size())
+            continue;
+        target.resize(static_cast<std::size_t>(length));
+        if (!target.starts_with('/')) {
+            std::size_t slash = file.rfind('/');
+            target = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + target;
+        }
+        file = std::move(target);
+    }
+    setError(error, posixError(ELOOP, path, "Cannot follow the link"));
+    return std::nullopt;
+}
+
 bool writeFileAtomically(const std::string& path, std::string_view bytes, Error* error)
 {
-    std::string temporary;
-    int fd = openTemporary(path, temporary);
-    if (fd < 0) {
-        setError(error, posixError(errno, path, "Cannot write"));
-        return false;
-    }
+    // Errors name the path asked for, whatever it links to.
     auto fail = [&](int code) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
         setError(error, posixError(code, path, "Cannot write"));
         return false;
     };
+    std::optional<std::string> target = followLinks(path, error);
+    if (!target)
+        return false;
+    const std::string& file = *target;
+    std::string temporary;
+    int fd = openTemporary(file, temporary);
+    if (fd < 0)
+        return fail(errno);
+    auto discard = [&](int failure, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(failure);
+    };
     // An existing file keeps its permissions; a new one has what the kernel gave the temporary.
     struct stat existing { };
-    if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
-        return fail(errno);
+    if (::stat(file.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        return discard(errno, true);
     std::size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return fail(errno);
+            return discard(errno, true);
         written += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        setError(error, posixError(code, path, "Cannot write"));
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        setError(error, posixError(code, path, "Cannot write"));
-        return false;
-    }
+        return discard(errno, true);
+    if (::close(fd) != 0)
+        return discard(errno, false);
+    if (::rename(temporary.c_str(), file.c_str()) != 0)
+        return discard(errno, false);
     return true;
 }
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 // A path that names no regular file is refused without waiting on it: opening a named pipe for
 // reading would otherwise block until some writer appears.
@@ -57,4 +60,67 @@ TEST(FileIO, AtomicWritesKeepOrSetPermissions)
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+}
+
+namespace {
+
+std::size_t entriesIn(const std::filesystem::path& folder)
+{
+    std::size_t entries = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder))
+        ++entries;
+    return entries;
+}
+
+} // namespace
+
+// A user's settings file may be a link into a folder of their own (a dotfiles checkout): the file
+// linked to is replaced, beside itself, and the link goes on pointing at it.
+TEST(FileIO, AtomicWritesThroughALinkReplaceTheFileLinkedTo)
+{
+    namespace fs = std::filesystem;
+    struct Row {
+        const char* name;
+        const char* link; // the link written through, in "home/"
+        std::vector<std::pair<const char*, const char*>> links; // link, target
+        const char* file; // the file written, relative to the folder
+        bool existed;
+    };
+    const std::vector<Row> rows = {
+        { "relative link", "home/settings", { { "home/settings", "../store/settings" } }, "store/settings", true },
+        { "absolute link", "home/settings", { { "home/settings", "@/store/settings" } }, "store/settings", true },
+        { "link to a link", "home/settings", { { "home/settings", "../store/middle" }, { "store/middle", "settings" } },
+            "store/settings", true },
+        { "link to nothing yet", "home/settings", { { "home/settings", "../store/new" } }, "store/new", false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TempDir dir;
+        fs::create_directories(dir / "home");
+        fs::create_directories(dir / "store");
+        if (row.existed)
+            dir.write(row.file, "old");
+        for (auto [link, target] : row.links) {
+            std::string to = target[0] == '@' ? dir.str() + (target + 1) : target;
+            fs::create_symlink(to, dir / link);
+        }
+        plat::Error error;
+        ASSERT_TRUE(plat::writeFileAtomically((dir / row.link).string(), std::string_view("new"), &error))
+            << error.localizedDescription();
+        EXPECT_TRUE(fs::is_symlink(dir / row.link));
+        EXPECT_EQ(test::readFile((dir / row.file).string()), "new");
+        EXPECT_EQ(entriesIn(dir / "home"), 1u);
+        auto linksInStore = std::count_if(row.links.begin(), row.links.end(),
+            [](auto& link) { return std::string_view(link.first).starts_with("store/"); });
+        EXPECT_EQ(entriesIn(dir / "store"), 1u + static_cast<std::size_t>(linksInStore)) << "no temporary file is left";
+    }
+
+    test::TempDir dir;
+    fs::create_symlink("b", dir / "a");
+    fs::create_symlink("a", dir / "b");
+    plat::Error error;
+    EXPECT_FALSE(plat::writeFileAtomically((dir / "a").string(), std::string_view("new"), &error));
+    EXPECT_EQ(error.code(), ELOOP);
+    EXPECT_NE(error.localizedDescription().find((dir / "a").string()), std::string::npos);
+    EXPECT_EQ(entriesIn(dir.path()), 2u);
 }
