@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +76,47 @@ std::optional<Data> readFileContents(const std::string& path, std::uint64_t maxB
 
 namespace {
 
+    // Temporary files are named "<file>.tmp-<pid>-<16 hex digits>" after the process writing
+    // them, so one whose writer is gone (a save killed part-way) is known for what it is.
+    constexpr std::string_view temporaryMark = ".tmp-";
+    constexpr std::size_t nonceDigits = 16;
+
+    // The writer of the temporary file `name` of the file named `base`; 0 when it is not one.
+    pid_t temporaryWriter(std::string_view name, std::string_view base)
+    {
+        if (!name.starts_with(base) || !name.substr(base.size()).starts_with(temporaryMark))
+            return 0;
+        std::string_view rest = name.substr(base.size() + temporaryMark.size());
+        std::size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || rest.size() - dash - 1 != nonceDigits
+            || rest.find_first_not_of("0123456789abcdef", dash + 1) != std::string_view::npos)
+            return 0;
+        pid_t pid = 0;
+        auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        return ec == std::errc() && end == rest.data() + dash && pid > 0 ? pid : 0;
+    }
+
+    // Removes the temporary files of `file` whose writers no longer run. A process that exists but
+    // is not ours to signal is alive too.
+    void removeStaleTemporaries(const std::string& file)
+    {
+        std::size_t slash = file.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+        std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return;
+        while (const dirent* entry = ::readdir(dir)) {
+            pid_t writer = temporaryWriter(entry->d_name, base);
+            if (writer == 0 || ::kill(writer, 0) == 0 || errno != ESRCH)
+                continue;
+            struct stat info { };
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+        ::closedir(dir);
+    }
+
     // A new file beside `path`, made with 0666 so that the kernel applies the umask: finding the
     // umask out means setting it, which would change it for every thread for that moment.
     int openTemporary(const std::string& path, std::string& temporary)
@@ -82,8 +126,9 @@ namespace {
             std::uint64_t nonce = 0;
             if (::getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof nonce))
                 nonce = (static_cast<std::uint64_t>(::getpid()) << 32) ^ s_counter.fetch_add(1);
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(nonce));
+            char suffix[64];
+            std::snprintf(suffix, sizeof suffix, "%.*s%d-%016llx", static_cast<int>(temporaryMark.size()),
+                temporaryMark.data(), static_cast<int>(::getpid()), static_cast<unsigned long long>(nonce));
             temporary = path + suffix;
             int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0 || errno != EEXIST)
@@ -134,6 +179,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Error*
     if (!target)
         return false;
     const std::string& file = *target;
+    removeStaleTemporaries(file);
     std::string temporary;
     int fd = openTemporary(file, temporary);
     if (fd < 0)

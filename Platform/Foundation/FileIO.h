@@ -15,7 +15,9 @@ std::optional<Data> readFileContents(const std::string& path, std::uint64_t maxB
 /// Writes a file so that readers see either the old contents or all of the new: the bytes go to
 /// a temporary file in the same folder, are flushed, and the temporary file is renamed over the
 /// target. The folder must exist. On failure the old file is untouched. A path that is a symbolic
-/// link writes the file it points to (beside it), and the link stays.
+/// link writes the file it points to (beside it), and the link stays. The temporary file is named
+/// "<file>.tmp-<pid>-<16 hex digits>"; each write first removes those of the same file whose
+/// process is gone, left by a write killed part-way.
 [[nodiscard]] bool writeFileAtomically(const std::string& path, const Data& bytes, Error* error = nullptr);
 [[nodiscard]] bool writeFileAtomically(const std::string& path, std::string_view bytes, Error* error = nullptr);
 

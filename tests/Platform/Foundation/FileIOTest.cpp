@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -123,4 +124,39 @@ TEST(FileIO, AtomicWritesThroughALinkReplaceTheFileLinkedTo)
     EXPECT_EQ(error.code(), ELOOP);
     EXPECT_NE(error.localizedDescription().find((dir / "a").string()), std::string::npos);
     EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+// A save killed part-way leaves its temporary file; the next save of that file removes it, and
+// only those of its own naming whose writer is gone.
+TEST(FileIO, AWriteRemovesTheTemporariesLeftByWritersThatAreGone)
+{
+    // Process ids are below the kernel's maximum, so that one names no process.
+    std::string gone = test::readFile("/proc/sys/kernel/pid_max");
+    gone.erase(gone.find_last_not_of(" \n") + 1);
+    ASSERT_FALSE(gone.empty());
+    std::string self = std::to_string(::getpid());
+    const std::string nonce = "-0123456789abcdef";
+    struct Row {
+        std::string name;
+        bool removed;
+    };
+    const Row rows[] = {
+        { "settings.tmp-" + gone + nonce, true },
+        { "settings.tmp-" + self + nonce, false }, // this process may be writing it
+        { "settings.tmp-1" + nonce, false }, // a process that runs, though not ours
+        { "other.tmp-" + gone + nonce, false },
+        { "settings.tmp-0123456789abcdef", false }, // no writer named
+        { "settings.tmp-" + gone + "-notanonce", false },
+        { "settings.tmp-" + gone + nonce + ".bak", false },
+    };
+    test::TempDir dir;
+    for (const Row& row : rows)
+        dir.write(row.name, "partial");
+    std::filesystem::create_directory(dir / ("settings.tmp-" + gone + "-fedcba9876543210"));
+    ASSERT_TRUE(plat::writeFileAtomically((dir / "settings").string(), std::string_view("whole")));
+    for (const Row& row : rows)
+        EXPECT_EQ(std::filesystem::exists(dir / row.name), !row.removed) << row.name;
+    EXPECT_TRUE(std::filesystem::exists(dir / ("settings.tmp-" + gone + "-fedcba9876543210"))) << "only files go";
+    EXPECT_EQ(test::readFile((dir / "settings").string()), "whole");
+    EXPECT_EQ(entriesIn(dir.path()), std::size(rows) + 1);
 }
