@@ -1,6 +1,7 @@
 #include "Support/TestSupport.h"
 
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/UserDefaults.h"
 
 #include <algorithm>
 #include <clocale>
@@ -117,6 +118,16 @@ ScopedCommaLocale::ScopedCommaLocale()
 ScopedCommaLocale::~ScopedCommaLocale()
 {
     std::setlocale(LC_ALL, m_previous.c_str());
+}
+
+ScopedStandardUserDefaults::ScopedStandardUserDefaults()
+{
+    plat::UserDefaults::resetStandardUserDefaults();
+}
+
+ScopedStandardUserDefaults::~ScopedStandardUserDefaults()
+{
+    plat::UserDefaults::resetStandardUserDefaults();
 }
 
 std::string fixturePath(const std::string& relative)

@@ -112,6 +112,18 @@ private:
     bool m_active {};
 };
 
+/// The standard user defaults kept in a temporary folder for the life of the object, fresh at the
+/// start and forgotten at the end.
+class ScopedStandardUserDefaults {
+public:
+    ScopedStandardUserDefaults();
+    ~ScopedStandardUserDefaults();
+
+private:
+    TempDir m_folder;
+    ScopedEnv m_configHome { "XDG_CONFIG_HOME", m_folder.str().c_str() };
+};
+
 /// Path of a checked-in fixture under tests/fixtures.
 std::string fixturePath(const std::string& relative);
 std::string readFile(const std::string& path);
