@@ -815,12 +815,10 @@ plat::Ref<HCPSDGradient> HCPSDGradient::createWithEvaluator(
 
 plat::Ref<HCPSDGradientEvaluator> HCPSDGradient::evaluator() const
 {
-    std::lock_guard<std::mutex> lock(m_evaluatorLock);
     return m_evaluator;
 }
 
 void HCPSDGradient::setEvaluator(plat::Ref<HCPSDGradientEvaluator> evaluator)
 {
-    std::lock_guard<std::mutex> lock(m_evaluatorLock);
     m_evaluator = std::move(evaluator);
 }

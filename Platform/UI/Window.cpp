@@ -2,6 +2,7 @@
 
 #include "Platform/Display/WindowServer.h"
 #include "Platform/Foundation/NumberText.h"
+#include "Platform/Foundation/Threading.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/Graphics/BitmapImage.h"
@@ -183,6 +184,7 @@ Window::Window(const Rect& contentRect, std::uint64_t styleMask, BackingStoreTyp
 
 void Window::init(Defer defer)
 {
+    PLAT_ASSERT_MAIN_THREAD();
     allWindowList().push_back(selfAs<Window>());
     m_firstResponder = selfAs<Responder>();
     m_frameView = WindowFrameView::create(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
@@ -412,7 +414,8 @@ void Window::orderWindow(WindowOrderingMode mode, std::int64_t relativeTo)
         for (const Ref<Window>& child : std::vector<Ref<Window>>(m_childWindows))
             child->orderOut(nullptr);
         std::erase(windowsOnScreen(), keep);
-        Application::shared()->windowOrderedOut(*this);
+        if (Ref<Application> app = Application::sharedIfExists())
+            app->windowOrderedOut(*this);
         return;
     }
     ensureWindowNumber();
@@ -457,16 +460,17 @@ void Window::makeKeyAndOrderFront(const Ref<Object>& sender)
 
 void Window::makeKeyWindow()
 {
-    if (!canBecomeKeyWindow())
-        return;
-    Application::shared()->setKeyWindow(selfAs<Window>());
+    // Key and main windows are the application's to keep: with none, no window becomes either.
+    Ref<Application> app = Application::sharedIfExists();
+    if (app && canBecomeKeyWindow())
+        app->setKeyWindow(selfAs<Window>());
 }
 
 void Window::makeMainWindow()
 {
-    if (!canBecomeMainWindow())
-        return;
-    Application::shared()->setMainWindow(selfAs<Window>());
+    Ref<Application> app = Application::sharedIfExists();
+    if (app && canBecomeMainWindow())
+        app->setMainWindow(selfAs<Window>());
 }
 
 bool Window::isKeyWindow() const
@@ -708,6 +712,7 @@ void Window::setFieldEditorFactory(std::function<Ref<View>()> factory)
 
 void Window::sendEvent(const Ref<Event>& event)
 {
+    PLAT_ASSERT_MAIN_THREAD();
     if (!event)
         return;
     Ref<Window> keep = selfAs<Window>();

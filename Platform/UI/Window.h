@@ -172,6 +172,7 @@ public:
     void orderOut(const Ref<Object>& sender);
     virtual void makeKeyAndOrderFront(const Ref<Object>& sender);
     /// Makes the window key (when it can become key), the previous key window resigning first.
+    /// Key and main windows are the shared application's: without one, neither call does anything.
     virtual void makeKeyWindow();
     virtual void makeMainWindow();
     bool isKeyWindow() const;
