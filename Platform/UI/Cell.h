@@ -11,8 +11,8 @@
 namespace plat {
 
 /// The value part of a cell: an object value, the formatter that shows and reads it, and
-/// whether the value is valid (text its formatter refused is kept as text, not valid). Controls
-/// own their cells; drawing, editing and the other cell settings join as their issues land.
+/// whether the value is valid (text its formatter refused is kept as text, not valid), and the
+/// font and control size it is shown at. Controls own their cells.
 class Cell : public Object {
     PLAT_OBJECT(Cell, Object)
 public:

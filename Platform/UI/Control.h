@@ -6,7 +6,7 @@
 namespace plat {
 
 /// A view that shows and edits its value through a cell it owns. The themed controls of the
-/// framework derive from it; what they add (target and action, drawing, tracking) joins with them.
+/// framework derive from it.
 class Control : public View {
     PLAT_OBJECT(Control, View)
 public:
