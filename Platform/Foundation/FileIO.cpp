@@ -96,12 +96,30 @@ namespace {
         return ec == std::errc() && end == rest.data() + dash && pid > 0 ? pid : 0;
     }
 
+    std::string folderOf(const std::string& path)
+    {
+        std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    }
+
+    // As the kernel's protected links do for opening: in a sticky folder anyone may write to (such
+    // as /tmp), a link is followed only when it is the process's own or the folder owner's, so no
+    // one else can point a write at a file of ours elsewhere.
+    bool mayFollow(const std::string& link, const struct stat& linkInfo)
+    {
+        struct stat folder { };
+        if (::stat(folderOf(link).c_str(), &folder) != 0)
+            return false;
+        bool sharedSticky = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+        return !sharedSticky || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+    }
+
     // Removes the temporary files of `file` whose writers no longer run. A process that exists but
     // is not ours to signal is alive too.
     void removeStaleTemporaries(const std::string& file)
     {
+        std::string folder = folderOf(file);
         std::size_t slash = file.rfind('/');
-        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
         std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
         DIR* dir = ::opendir(folder.c_str());
         if (!dir)
@@ -148,6 +166,10 @@ std::optional<std::string> followLinks(const std::string& path, Error* error)
         struct stat info { };
         if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return file;
+        if (!mayFollow(file, info)) {
+            setError(error, posixError(EACCES, path, "Cannot follow the link"));
+            return std::nullopt;
+        }
         std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
         ssize_t length = ::readlink(file.c_str(), target.data(), target.size());
         if (length < 0) {

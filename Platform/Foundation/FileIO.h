@@ -24,7 +24,8 @@ std::optional<Data> readFileContents(const std::string& path, std::uint64_t maxB
 /// The file `path` stands for once symbolic links in its last component are followed (a link to a
 /// link too; a relative target is relative to the folder of its link): `path` itself when it is
 /// no link, and the file a link would name when it points at nothing. Nullopt with an error when
-/// the links run in a loop or cannot be read.
+/// the links run in a loop or cannot be read, or when a link in a sticky folder anyone may write
+/// to (such as /tmp) belongs neither to this process's user nor to the folder's owner.
 std::optional<std::string> followLinks(const std::string& path, Error* error = nullptr);
 
 /// An error in the POSIX domain for `errnoValue`, naming the path.

@@ -160,3 +160,27 @@ TEST(FileIO, AWriteRemovesTheTemporariesLeftByWritersThatAreGone)
     EXPECT_EQ(test::readFile((dir / "settings").string()), "whole");
     EXPECT_EQ(entriesIn(dir.path()), std::size(rows) + 1);
 }
+
+// In a folder like /tmp, someone else's link could point a write at one of our own files.
+TEST(FileIO, LinksOfOthersInASharedStickyFolderAreNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a link that belongs to another user takes root";
+    test::TempDir dir;
+    std::string shared = (dir / "shared").string();
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    std::string mine = dir.write("mine", "precious");
+    std::string link = shared + "/settings";
+    std::filesystem::create_symlink(mine, link);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    plat::Error error;
+    EXPECT_FALSE(plat::writeFileAtomically(link, std::string_view("overwritten"), &error));
+    EXPECT_EQ(error.code(), EACCES);
+    EXPECT_EQ(test::readFile(mine), "precious");
+
+    // The process's own link there is followed.
+    ASSERT_EQ(::lchown(link.c_str(), ::geteuid(), ::getegid()), 0);
+    EXPECT_TRUE(plat::writeFileAtomically(link, std::string_view("written"), &error)) << error.localizedDescription();
+    EXPECT_EQ(test::readFile(mine), "written");
+}
