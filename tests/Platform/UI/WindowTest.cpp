@@ -237,13 +237,22 @@ TEST_F(WindowTest, OnlyItsOwnViewsBecomeFirstResponderAndKeysFallBackToTheWindow
         EXPECT_EQ(window->firstResponder(), inside);
     }
 
+    // The field editor belongs to the window before it is placed in a view.
+    Window::setFieldEditorFactory([] { return FocusView::create(); });
+    Ref<View> editor = window->fieldEditor(true, nullptr);
+    Window::setFieldEditorFactory(nullptr);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(window->makeFirstResponder(editor));
+    ASSERT_TRUE(window->makeFirstResponder(inside));
+
     // The last one asked is released, then a key comes.
+    int resigned = inside->resignCount;
     loose = nullptr;
     window->makeKeyAndOrderFront(nullptr);
     inject().pressKey(*window, "j");
     handleEvents();
     EXPECT_EQ(window->firstResponder(), inside);
-    EXPECT_EQ(inside->resignCount, 0);
+    EXPECT_EQ(inside->resignCount, resigned);
     window->orderOut(nullptr);
 }
 
