@@ -65,6 +65,10 @@ function(halcyon_add_library name)
       $<BUILD_INTERFACE:${HALCYON_SOURCE_ROOT}>
       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/halcyon>)
     halcyon_set_sanitizers(${target})
+    # Instrumented objects need the sanitizers' runtime in whatever links them.
+    if(HALCYON_SANITIZE)
+      target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+    endif()
   endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_link_libraries(${name}_shared PUBLIC ${shared_libs} PRIVATE ${ARG_PRIVATE_LIBS})
