@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/Threading.h"
 #include "Platform/UI/Menu.h"
 
 #include <algorithm>

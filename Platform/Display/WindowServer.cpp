@@ -1,6 +1,7 @@
 #include "Platform/Display/WindowServer.h"
 
 #include "Platform/Display/Headless/HeadlessDisplay.h"
+#include "Platform/Foundation/Threading.h"
 
 namespace plat {
 
@@ -28,6 +29,7 @@ WindowServer* WindowServer::installed()
 
 std::shared_ptr<WindowServer> WindowServer::setShared(std::shared_ptr<WindowServer> server)
 {
+    PLAT_ASSERT_MAIN_THREAD();
     std::shared_ptr<WindowServer> previous = std::move(installedServer());
     installedServer() = std::move(server);
     RunLoop::main().setInputSource(installedServer() ? installedServer()->inputSource() : nullptr);

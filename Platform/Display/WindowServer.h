@@ -67,7 +67,8 @@ class WindowServer {
 public:
     virtual ~WindowServer() = default;
 
-    /// The installed server; a headless one is made and installed on first use.
+    /// The installed server. The headless display is the default: when the host installed none,
+    /// one is made and installed on first use.
     static WindowServer& shared();
     /// The installed server without making one; null when none is installed.
     static WindowServer* installed();

@@ -182,8 +182,8 @@ public:
     void setUserInterfaceLayoutDirection(LayoutDirection direction) { m_layoutDirection = direction; }
     /// The window server's alert sound.
     void beep();
-    /// The standard About action. Without a panel of its own to show, the platform only counts
-    /// the requests; the framework's application shows its about panel instead.
+    /// The standard About action. The platform has no panel of its own to show and only counts
+    /// the requests; an application subclass that has one overrides it.
     virtual void orderFrontStandardAboutPanel(const Ref<Object>& sender);
     std::size_t standardAboutPanelRequests() const { return m_aboutRequests; }
     const Ref<Image>& applicationIconImage() const { return m_iconImage; }

@@ -155,6 +155,8 @@ def hostile():
 
 
 def write(folder, name, data):
+    # Our files carry no document-type line; readers need none.
+    data = b''.join(line for line in data.splitlines(keepends=True) if not line.startswith(b'<!DOCTYPE'))
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), 'wb') as f:
         f.write(data)

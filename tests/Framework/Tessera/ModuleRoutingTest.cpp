@@ -1,6 +1,7 @@
 #include "ModuleTestSupport.h"
 
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Threading.h"
 #include "Platform/UI/Menu.h"
 
 #include <gtest/gtest.h>
