@@ -156,5 +156,6 @@ int main(int argc, char** argv)
     print("\n== Workspace layout files");
     demo::layoutFiles(folder.string());
     demo::textSection(folder.string());
+    demo::commandsSection(folder.string());
     return 0;
 }

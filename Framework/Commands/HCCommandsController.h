@@ -307,4 +307,4 @@ extern std::uint64_t NUM_STATIC_COMMAND_ITEMS;
 /// The window key-up of the command system: the registry's dispatch when commands can be used,
 /// else (or when it declines) the window's own key-up handling through its responder chain. A
 /// framework window's `keyUp` calls it.
-void HCWindowCommandProcessingKeyUp(plat::Window& window, const plat::Ref<plat::Event>& event);
+void keyUp(plat::Window& window, const plat::Ref<plat::Event>& event);

@@ -155,7 +155,7 @@ void HCCommandsController::_dummyNoOp(const plat::Ref<plat::Object>&)
 {
 }
 
-void HCWindowCommandProcessingKeyUp(plat::Window& window, const plat::Ref<plat::Event>& event)
+void keyUp(plat::Window& window, const plat::Ref<plat::Event>& event)
 {
     if (!event)
         return;

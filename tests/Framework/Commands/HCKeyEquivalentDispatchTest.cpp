@@ -167,8 +167,8 @@ TEST_F(HCKeyEquivalentDispatchTest, TheApplicationSeamAndWindowKeyUpsReachTheReg
     Ref<ActionTarget> chainEnd = ActionTarget::create();
     window->setNextResponder(chainEnd);
     EXPECT_TRUE(press(keyDown(KeyCode::RightArrow)));
-    HCWindowCommandProcessingKeyUp(*window, keyUp(KeyCode::RightArrow));
+    ::keyUp(*window, keyUp(KeyCode::RightArrow));
     EXPECT_EQ(target->calls.back().action, "endNudge:");
-    HCWindowCommandProcessingKeyUp(*window, keyUp(KeyCode::K));
+    ::keyUp(*window, keyUp(KeyCode::K));
     EXPECT_EQ(target->calls.back().action, "endNudge:") << "a key without a command goes to the chain";
 }
