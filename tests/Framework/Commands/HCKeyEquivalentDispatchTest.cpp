@@ -62,7 +62,7 @@ TEST_F(HCKeyEquivalentDispatchTest, KeysWithoutACommandOrWithoutOneCharacterAreL
         { "not a key event",
             plat::Event::mouseEvent(plat::EventType::LeftMouseDown, {}, Flag::Command, 0, 0, 0, 1, 1) },
     };
-    m_log.allowAny();
+    m_log.expect("Key code 56 gives no text on the keyboard layout \"us\"; the key is not handled");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(press(row.event));
