@@ -16,6 +16,9 @@ void coachTips();
 // Workspace layout files: writing, reading, the screen check, migration with a backup, and a
 // picture of the windows on the screens, in `folder`.
 void layoutFiles(const std::string& folder);
+// The host's commands, groups and command sets; its menus with the active set's shortcuts,
+// written as a PNG into `folder`, and keys that run commands.
+void commandsSection(const std::string& folder);
 // A text view with a selection and a field editor with its caret, written as PNGs into `folder`.
 void textSection(const std::string& folder);
 // Each section writes its files (PNGs a person can look at) into `folder`; false stops the demo

@@ -32,6 +32,7 @@ bool runSections(const std::filesystem::path& folder)
     demo::layoutFiles(folder.string());
     demo::textSection(folder.string());
     demo::controlsSheet(folder.string());
+    demo::commandsSection(folder.string());
     return true;
 }
 
