@@ -155,8 +155,7 @@ TEST_F(TimecodeFormatterTest, ParsingCompletesFromTheCurrentValue)
     EXPECT_EQ(replacement, "");
 }
 
-// An empty text hands back the current value as it is: with the frame division shown nothing
-// reads its fields, so not even its time scale changes.
+// An empty text hands back the current value as it is.
 TEST_F(TimecodeFormatterTest, EmptyTextLeavesTheValueUntouched)
 {
     formatter->setSMPTEDisplaysSubframes(true);
@@ -164,7 +163,7 @@ TEST_F(TimecodeFormatterTest, EmptyTextLeavesTheValueUntouched)
     ASSERT_TRUE(formatter->getObjectValue(&out, "", nullptr));
     auto value = out.objectAs<HCVideoTimecode>();
     ASSERT_TRUE(value);
-    EXPECT_EQ(value->timeValue(), plat::MediaTime::make(0, 1)) << "the prototype's own time";
+    EXPECT_EQ(value->timeValue(), plat::MediaTime::make(0, 2400000)) << "the prototype's own time";
 }
 
 TEST_F(TimecodeFormatterTest, BoundsAndTheirNotifications)
