@@ -435,17 +435,24 @@ plat::Value HCExtendedTimecode::privateTimeForBars(std::int64_t bars, double bea
     const auto grid = measureGrid();
     if (!grid)
         return useSeconds() ? plat::Value(0.0) : plat::Value(std::uint64_t(0));
+    using hcdetail::UInt128;
     // The beats in steps past the bar's start, whole steps and the fraction of one.
     const double inSteps = std::max(beats, 0.0) * static_cast<double>(grid->beat);
     const double whole = std::floor(inSteps);
+    const UInt128 bar = static_cast<UInt128>(std::max<std::int64_t>(bars, 0)) * grid->bar;
     const auto index = static_cast<hcdetail::Int128>(
-        std::min<hcdetail::UInt128>(static_cast<hcdetail::UInt128>(std::max<std::int64_t>(bars, 0)) * grid->bar
-                + checkedInteger<std::uint64_t>(whole),
-            hcdetail::UInt128(1) << 100));
-    if (useSeconds())
-        return hcdetail::placeSeconds(0, index, inSteps - whole, grid->steps.step, grid->steps.scale);
-    return static_cast<std::uint64_t>(
+        std::min<UInt128>(bar + checkedInteger<std::uint64_t>(whole), UInt128(1) << 100));
+    // Beats within the bar keep it: their time stops short of the next bar's, which rounding the
+    // fraction of a step could otherwise reach.
+    const bool withinBar = inSteps < static_cast<double>(grid->bar);
+    const hcdetail::Held nextBar = hcdetail::placeInstant(grid->steps, bar + grid->bar, useSeconds());
+    if (useSeconds()) {
+        const double time = hcdetail::placeSeconds(0, index, inSteps - whole, grid->steps.step, grid->steps.scale);
+        return withinBar && time >= nextBar.seconds ? std::nextafter(nextBar.seconds, 0.0) : time;
+    }
+    const auto time = static_cast<std::uint64_t>(
         std::max<std::int64_t>(hcdetail::placeTicks(index, inSteps - whole, grid->steps.step, grid->steps.scale), 0));
+    return withinBar && time >= nextBar.ticks && nextBar.ticks > 0 ? nextBar.ticks - 1 : time;
 }
 
 void HCExtendedTimecode::getBars(

@@ -512,8 +512,9 @@ HCVideoTimecode::FieldTime HCVideoTimecode::storedTime() const
 {
     if (m_useSeconds)
         return { { true, 0, std::fabs(m_seconds) }, 1 };
+    // (A time that is not numeric may have no scale: it has no frames to count either.)
     return { { false, hcdetail::magnitude(m_time.value), 0.0 },
-        static_cast<std::uint64_t>(std::max<std::int32_t>(m_time.timescale, 1)) };
+        static_cast<std::uint64_t>(std::max<std::int32_t>(m_time.timescale, 0)) };
 }
 
 HCVideoTimecode::FieldTime HCVideoTimecode::fieldTime() const
@@ -657,7 +658,7 @@ std::optional<hcdetail::ExactRate> HCVideoTimecode::exactFrameRate() const
 std::optional<hcdetail::Grid> HCVideoTimecode::frameGrid(
     const std::optional<hcdetail::ExactRate>& rate, const FieldTime& time)
 {
-    if (!rate)
+    if (!rate || (!time.held.inSeconds && time.scale == 0))
         return std::nullopt;
     // A frame lasts per/frames seconds, or scale × per/frames ticks.
     const hcdetail::UInt128 per = rate->per;
@@ -735,7 +736,9 @@ std::int64_t HCVideoTimecode::signedVideoFrames() const
     const FieldTime time = fieldTime();
     const auto grid = frameGrid(exactFrameRate(), time);
     const std::uint64_t frames = isDuration() ? nearestFrames(grid, time.held) : framesOf(grid, time).whole;
-    if (!isNegative())
+    // The sign of the held value itself (beyond 2^63 ticks, in epoch 1, it may differ from the
+    // sign of the time).
+    if (!(heldValue() < 0.0))
         return asField(frames);
     return frames > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::min()
                                                                             : -static_cast<std::int64_t>(frames);
@@ -950,9 +953,16 @@ void HCVideoTimecode::writeFields(const SMPTEFields& f, bool negative, const Fie
 {
     const auto& grid = geometry.frames;
     using hcdetail::Int128;
-    if (geometry.duration) {
-        // Clock time (modes of the table, which have a rate). Frames of a second or more simply
-        // add their time.
+    if (!grid) {
+        // No frames to count by: a rate that is no positive number, or a time without a scale.
+        const std::int64_t count
+            = hcdetail::frameCountOfFields(f.hours, f.minutes, f.seconds, f.frames, geometry.labels);
+        if (m_useSeconds)
+            m_seconds = (static_cast<double>(count) + f.fraction) / videoFrameRate();
+        else
+            m_time.value = 0;
+    } else if (geometry.duration) {
+        // Clock time. Frames of a second or more simply add their time.
         const Int128 whole = Int128(3600) * f.hours + Int128(60) * f.minutes + f.seconds;
         if (m_useSeconds)
             m_seconds = hcdetail::placeSeconds(
@@ -964,10 +974,9 @@ void HCVideoTimecode::writeFields(const SMPTEFields& f, bool negative, const Fie
         const std::int64_t count
             = hcdetail::frameCountOfFields(f.hours, f.minutes, f.seconds, f.frames, geometry.labels);
         if (m_useSeconds)
-            m_seconds = grid ? hcdetail::placeSeconds(0, count, f.fraction, grid->step, grid->scale)
-                             : (static_cast<double>(count) + f.fraction) / videoFrameRate();
+            m_seconds = hcdetail::placeSeconds(0, count, f.fraction, grid->step, grid->scale);
         else
-            m_time.value = grid ? hcdetail::placeTicks(count, f.fraction, grid->step, grid->scale) : 0;
+            m_time.value = hcdetail::placeTicks(count, f.fraction, grid->step, grid->scale);
     }
     if (negative) {
         if (m_useSeconds)
