@@ -208,6 +208,20 @@ TEST_F(TimecodeFormatterTest, TheNinetyNineHourCap)
     EXPECT_EQ(parse("120:00:00:00"), "120:00:00:00");
 }
 
+// A value held in whole seconds beyond the cap is pulled onto it where the cap is held exactly:
+// in whole seconds it would round to 100:00:00, past the cap.
+TEST_F(TimecodeFormatterTest, AValuePulledOntoTheCapStaysWithinIt)
+{
+    formatter->setSMPTEHas24HourRollover(false);
+    auto wholeSeconds = HCVideoTimecode::createWithTime(plat::MediaTime::make(400000, 1), HCSMPTETimecodeMode_25);
+    Value out;
+    formatter->getObjectValueIncrementingSegmentWithTag(&out, 1, 0, Value(wholeSeconds));
+    EXPECT_EQ(fields(out), "99:59:59:24");
+    auto atTheirScale = HCVideoTimecode::createWithTime(plat::MediaTime::make(800000, 2), HCSMPTETimecodeMode_2997);
+    formatter->getObjectValueIncrementingSegmentWithTag(&out, 1, 0, Value(atTheirScale));
+    EXPECT_EQ(fields(out), "99:59:59:29");
+}
+
 TEST_F(TimecodeFormatterTest, SteppingAndSegments)
 {
     Value out;
