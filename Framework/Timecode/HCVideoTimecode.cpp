@@ -644,6 +644,31 @@ plat::Value HCVideoTimecode::privateTimeForSeconds(double value) const
 // Frames are counted on the exact frame rate of the mode (30000/1001 at 29.97, the custom rate's
 // own value), at the time scale fields are read at; see Internal/HCTimecodeExact.h.
 
+namespace {
+
+// A frame lasts per/frames seconds, or scale × per/frames ticks. (Here and in the two below:
+// small and asked for every read, so the compiler may fold them into their callers.)
+inline std::optional<hcdetail::Grid> gridOfRate(
+    const std::optional<hcdetail::ExactRate>& rate, const hcdetail::HeldTime& time)
+{
+    if (!rate || (!time.held.inSeconds && time.scale == 0))
+        return std::nullopt;
+    const hcdetail::UInt128 per = rate->per;
+    return hcdetail::Grid::make(0, time.held.inSeconds ? per : per * time.scale, rate->frames);
+}
+
+inline hcdetail::FrameCount countFrames(const std::optional<hcdetail::Grid>& grid, const Held& time)
+{
+    if (!grid)
+        return {};
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t starts = hcdetail::instantsAtOrBefore(*grid, time);
+    const std::uint64_t whole = starts == 0 ? 0 : (starts == most ? most : starts - 1);
+    return { whole, hcdetail::stepsPast(*grid, whole, time) };
+}
+
+} // namespace
+
 std::optional<hcdetail::ExactRate> HCVideoTimecode::exactFrameRate() const
 {
     if (const auto* info = hcdetail::modeInfo(m_mode))
@@ -658,21 +683,12 @@ std::optional<hcdetail::ExactRate> HCVideoTimecode::exactFrameRate() const
 std::optional<hcdetail::Grid> HCVideoTimecode::frameGrid(
     const std::optional<hcdetail::ExactRate>& rate, const FieldTime& time)
 {
-    if (!rate || (!time.held.inSeconds && time.scale == 0))
-        return std::nullopt;
-    // A frame lasts per/frames seconds, or scale × per/frames ticks.
-    const hcdetail::UInt128 per = rate->per;
-    return hcdetail::Grid::make(0, time.held.inSeconds ? per : per * time.scale, rate->frames);
+    return gridOfRate(rate, time);
 }
 
 HCVideoTimecode::Frames HCVideoTimecode::framesOf(const std::optional<hcdetail::Grid>& grid, const FieldTime& time)
 {
-    if (!grid)
-        return {};
-    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t starts = hcdetail::instantsAtOrBefore(*grid, time.held);
-    const std::uint64_t whole = starts == 0 ? 0 : (starts == most ? most : starts - 1);
-    return { whole, hcdetail::stepsPast(*grid, whole, time.held) };
+    return countFrames(grid, time.held);
 }
 
 namespace {
@@ -793,17 +809,18 @@ plat::Value HCVideoTimecode::privateTimeForVideoFrames(std::uint64_t frames) con
 HCVideoTimecode::FieldGeometry HCVideoTimecode::fieldGeometry(const FieldTime& time) const
 {
     FieldGeometry geometry;
-    geometry.rate = exactFrameRate();
-    geometry.frames = frameGrid(geometry.rate, time);
     if (const auto* info = hcdetail::modeInfo(m_mode)) {
         geometry.duration = info->fields == hcdetail::FieldKind::ClockTime;
         geometry.labels = info->labels;
+        geometry.rate = info->rate;
     } else {
         // A second holds the labels up to the last, n - 0.5 truncated (24 at a custom 23.5 fps).
         const std::int64_t lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
         geometry.labels
             = hcdetail::LabelGeometry::of(static_cast<std::uint64_t>(std::max<std::int64_t>(lastLabel, 0)) + 1, false);
+        geometry.rate = exactFrameRate();
     }
+    geometry.frames = gridOfRate(geometry.rate, time);
     return geometry;
 }
 
@@ -840,10 +857,10 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsAt(const FieldTime& at, cons
             return {};
         }
         time = { { true, 0, std::fabs(secondsOfValue()) }, 1 };
-        frames = frameGrid(geometry.rate, time);
+        frames = gridOfRate(geometry.rate, time);
     }
     if (!geometry.duration) {
-        const Frames counted = framesOf(frames, time);
+        const Frames counted = countFrames(frames, time.held);
         const hcdetail::LabelFields labels = hcdetail::fieldsOfFrameCount(counted.whole, geometry.labels);
         return { labels.hours, labels.minutes, labels.seconds, labels.frames, counted.fraction };
     }
@@ -854,13 +871,14 @@ HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsAt(const FieldTime& at, cons
     if (time.held.inSeconds) {
         whole = checkedInteger<std::int64_t>(time.held.seconds);
         const hcdetail::ExactRate rate = *geometry.rate;
-        counted = framesOf(
-            hcdetail::Grid::make(static_cast<hcdetail::UInt128>(whole) * rate.frames, rate.per, rate.frames), time);
+        counted = countFrames(
+            hcdetail::Grid::make(static_cast<hcdetail::UInt128>(whole) * rate.frames, rate.per, rate.frames),
+            time.held);
     } else {
         whole = static_cast<std::int64_t>(time.held.ticks / time.scale);
         FieldTime since = time;
         since.held.ticks -= static_cast<std::uint64_t>(whole) * time.scale;
-        counted = framesOf(frames, since);
+        counted = countFrames(frames, since.held);
     }
     return { whole / 3600, (whole % 3600) / 60, whole % 60, asField(counted.whole), counted.fraction };
 }

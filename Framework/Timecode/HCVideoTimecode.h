@@ -275,10 +275,7 @@ protected:
 
     /// The held time as frames and fields read it: its magnitude at the best time scale (brought
     /// there in a copy; a time that cannot be is read as it is, with the warning the writes log).
-    struct FieldTime {
-        hcdetail::Held held;
-        std::uint64_t scale = 1; // ticks per second of a media time
-    };
+    using FieldTime = hcdetail::HeldTime;
     FieldTime fieldTime() const;
     /// The held time as it is, for the units counted without normalising (bars and beats).
     FieldTime storedTime() const;
@@ -288,10 +285,7 @@ protected:
     /// Video frame starts in the unit of `time`.
     static std::optional<hcdetail::Grid> frameGrid(
         const std::optional<hcdetail::ExactRate>& rate, const FieldTime& time);
-    struct Frames {
-        std::uint64_t whole = 0;
-        double fraction = 0.0;
-    };
+    using Frames = hcdetail::FrameCount;
     /// The whole frames of a time and how far it lies past the last.
     static Frames framesOf(const std::optional<hcdetail::Grid>& grid, const FieldTime& time);
     /// The ticks or seconds of `frames` whole frames at the time's own scale.

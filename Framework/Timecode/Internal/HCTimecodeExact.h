@@ -23,6 +23,18 @@ struct Held {
     double seconds = 0.0; // held in seconds: at least 0, or NaN, or +infinity
 };
 
+/// A held magnitude with the ticks per second of its media time (1 in seconds).
+struct HeldTime {
+    Held held;
+    std::uint64_t scale = 1;
+};
+
+/// Whole frames and how far a time lies past the last, in frames.
+struct FrameCount {
+    std::uint64_t whole = 0;
+    double fraction = 0.0;
+};
+
 /// The instants (first + k × step) / scale of the held unit, for k = 0, 1, 2, ...
 struct Grid {
     UInt128 first = 0;
