@@ -808,20 +808,15 @@ plat::Value HCVideoTimecode::privateTimeForVideoFrames(std::uint64_t frames) con
 
 HCVideoTimecode::FieldGeometry HCVideoTimecode::fieldGeometry(const FieldTime& time) const
 {
-    FieldGeometry geometry;
-    if (const auto* info = hcdetail::modeInfo(m_mode)) {
-        geometry.duration = info->fields == hcdetail::FieldKind::ClockTime;
-        geometry.labels = info->labels;
-        geometry.rate = info->rate;
-    } else {
-        // A second holds the labels up to the last, n - 0.5 truncated (24 at a custom 23.5 fps).
-        const std::int64_t lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
-        geometry.labels
-            = hcdetail::LabelGeometry::of(static_cast<std::uint64_t>(std::max<std::int64_t>(lastLabel, 0)) + 1, false);
-        geometry.rate = exactFrameRate();
-    }
-    geometry.frames = gridOfRate(geometry.rate, time);
-    return geometry;
+    if (const auto* info = hcdetail::modeInfo(m_mode))
+        return { info->fields == hcdetail::FieldKind::ClockTime, info->labels, info->rate,
+            gridOfRate(info->rate, time) };
+    // A second holds the labels up to the last, n - 0.5 truncated (24 at a custom 23.5 fps).
+    const std::int64_t lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
+    const auto rate = exactFrameRate();
+    return { false,
+        hcdetail::LabelGeometry::of(static_cast<std::uint64_t>(std::max<std::int64_t>(lastLabel, 0)) + 1, false), rate,
+        gridOfRate(rate, time) };
 }
 
 HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
