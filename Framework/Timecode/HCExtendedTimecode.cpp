@@ -1,6 +1,7 @@
 #include "Framework/Timecode/HCExtendedTimecode.h"
 
 #include "Framework/Timecode/HCTimecodeUtilities.h"
+#include "Framework/Timecode/Internal/HCTimecodeExact.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Format.h"
@@ -9,6 +10,19 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+// The steps positions are counted on, and a position on them (see Positions below).
+struct HCExtendedTimecode::MeasureGrid {
+    hcdetail::Grid steps; // the instants n steps from zero
+    hcdetail::UInt128 bar = 1, beat = 1, division = 1, tick = 1; // lengths in steps
+};
+
+struct HCExtendedTimecode::Position {
+    std::int64_t bars = 0, beats = 0, divisions = 0, ticks = 0;
+    plat::Value remaining;
+    hcdetail::UInt128 divisionIndex = 0;
+    double fractionalBeats = 0.0;
+};
 
 using hcdetail::checkedInteger;
 using plat::MediaTime;
@@ -387,11 +401,12 @@ void HCExtendedTimecode::privateGetZeroBaseBars(std::int64_t* bars, std::int64_t
         *remainingTime = position.remaining;
 }
 
-plat::Value HCExtendedTimecode::timeOfPosition(const MeasureGrid& grid, hcdetail::UInt128 divisionIndex,
-    std::int64_t ticks, const plat::Value* remainingTime) const
+plat::Value HCExtendedTimecode::timeOfPosition(
+    const MeasureGrid& grid, const Position& position, const plat::Value* remainingTime) const
 {
     using hcdetail::UInt128;
-    const auto k = static_cast<UInt128>(std::max<std::int64_t>(ticks, 0));
+    const UInt128 divisionIndex = position.divisionIndex;
+    const auto k = static_cast<UInt128>(std::max<std::int64_t>(position.ticks, 0));
     if (useSeconds()) {
         const double placed = hcdetail::placeInstant(grid.steps, divisionIndex + k * grid.tick, true).seconds;
         if (!remainingTime)
@@ -426,8 +441,10 @@ plat::Value HCExtendedTimecode::privateTimeForBars(std::int64_t bars, std::int64
     const auto steps = [](std::int64_t count, UInt128 length) {
         return static_cast<UInt128>(std::max<std::int64_t>(count, 0)) * length;
     };
-    return timeOfPosition(*grid, steps(bars, grid->bar) + steps(beats, grid->beat) + steps(divisions, grid->division),
-        ticks, remainingTime);
+    Position position;
+    position.ticks = ticks;
+    position.divisionIndex = steps(bars, grid->bar) + steps(beats, grid->beat) + steps(divisions, grid->division);
+    return timeOfPosition(*grid, position, remainingTime);
 }
 
 plat::Value HCExtendedTimecode::privateTimeForBars(std::int64_t bars, double beats) const

@@ -150,27 +150,18 @@ protected:
 
 private:
     /// Positions in steps of a grid of the held unit (see measureGrid).
-    struct MeasureGrid {
-        hcdetail::Grid steps; // the instants n steps from zero
-        hcdetail::UInt128 bar = 1, beat = 1, division = 1, tick = 1; // lengths in steps
-    };
+    struct MeasureGrid;
     /// The grid positions are counted on; none without a positive finite tempo and positive
     /// time-signature factors (or with factors too large to count by).
     std::optional<MeasureGrid> measureGrid() const;
     /// A zero-based position of the magnitude, with the step its division starts at and the
     /// beats with their fraction.
-    struct Position {
-        std::int64_t bars = 0, beats = 0, divisions = 0, ticks = 0;
-        plat::Value remaining;
-        hcdetail::UInt128 divisionIndex = 0;
-        double fractionalBeats = 0.0;
-    };
+    struct Position;
     Position zeroBasedPosition(const MeasureGrid& grid) const;
-    /// The magnitude of `ticks` ticks past the division starting at step `divisionIndex`, as a
-    /// number in the held unit; a remaining time is added short of the next boundary the ticks
-    /// are read by.
-    plat::Value timeOfPosition(const MeasureGrid& grid, hcdetail::UInt128 divisionIndex, std::int64_t ticks,
-        const plat::Value* remainingTime) const;
+    /// The magnitude of a position's ticks past the step its division starts at, as a number in
+    /// the held unit; a remaining time is added short of the next boundary the ticks are read by.
+    plat::Value timeOfPosition(
+        const MeasureGrid& grid, const Position& position, const plat::Value* remainingTime) const;
     /// Numeric, with a tempo and time signature positions can be counted by.
     bool hasMeasuredValue() const;
     bool checkMeasured(const char* notNumericLine) const;

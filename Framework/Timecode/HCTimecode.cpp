@@ -2,6 +2,8 @@
 
 #include "Framework/Timecode/HCSMPTE272M.h"
 #include "Framework/Timecode/HCTimecodeUtilities.h"
+#include "Framework/Timecode/Internal/HCTimecodeExact.h"
+#include "Framework/Timecode/Internal/HCTimecodeModeTable.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Format.h"

@@ -1,6 +1,7 @@
 #include "Framework/Timecode/HCVideoTimecode.h"
 
 #include "Framework/Timecode/HCTimecodeUtilities.h"
+#include "Framework/Timecode/Internal/HCTimecodeExact.h"
 #include "Framework/Timecode/Internal/HCTimecodeModeTable.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
@@ -805,6 +806,23 @@ plat::Value HCVideoTimecode::privateTimeForVideoFrames(std::uint64_t frames) con
 //
 // Counting modes label frames through the mode's label table (Internal/HCTimecodeModeTable.h);
 // the duration modes show clock time, with the frames of the last second at the frame rate.
+
+struct HCVideoTimecode::SMPTEFields {
+    std::int64_t hours = 0, minutes = 0, seconds = 0, frames = 0;
+    double fraction = 0.0;
+};
+
+struct HCVideoTimecode::FieldGeometry {
+    bool duration = false; // the fields show clock time
+    hcdetail::LabelGeometry labels;
+    std::optional<hcdetail::ExactRate> rate;
+    std::optional<hcdetail::Grid> frames; // frame starts in the unit of the time
+};
+
+struct HCVideoTimecode::FieldEdit {
+    FieldGeometry geometry;
+    SMPTEFields fields;
+};
 
 HCVideoTimecode::FieldGeometry HCVideoTimecode::fieldGeometry(const FieldTime& time) const
 {

@@ -3,8 +3,6 @@
 #include "Framework/Timecode/HCCustomVideoModeInfo.h"
 #include "Framework/Timecode/HCSMPTETimecodeMode.h"
 #include "Framework/Timecode/HCTimecodeProtocols.h"
-#include "Framework/Timecode/Internal/HCTimecodeExact.h"
-#include "Framework/Timecode/Internal/HCTimecodeModeTable.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/Media/MediaTime.h"
@@ -18,6 +16,15 @@
 namespace plat {
 class Coder;
 }
+
+// The exact counting the reads and writes share (Internal/HCTimecodeExact.h).
+namespace hcdetail {
+struct ExactRate;
+struct FrameCount;
+struct Grid;
+struct Held;
+struct HeldTime;
+} // namespace hcdetail
 
 /// Fields of an SMPTE position or amount between the steps of the field arithmetic; fields may be
 /// out of range (90 frames, 200 subframes) until normalised.
@@ -297,26 +304,16 @@ private:
     _HCCustomVideoModeInfo& ownCustomVideoModeInfo();
     /// The record an archive holds: the value's own, or a new empty one for each archive.
     plat::Ref<_HCCustomVideoModeInfo> archivedCustomVideoModeInfo() const;
-    struct SMPTEFields {
-        std::int64_t hours = 0, minutes = 0, seconds = 0, frames = 0;
-        double fraction = 0.0;
-    };
+    /// Hours, minutes, seconds, frames and the fraction of a frame, as read and written.
+    struct SMPTEFields;
     /// What the frames and fields of the mode are counted by, at the time scale of a time.
-    struct FieldGeometry {
-        bool duration = false; // the fields show clock time
-        hcdetail::LabelGeometry labels;
-        std::optional<hcdetail::ExactRate> rate;
-        std::optional<hcdetail::Grid> frames; // frame starts in the unit of the time
-    };
+    struct FieldGeometry;
     FieldGeometry fieldGeometry(const FieldTime& time) const;
     /// privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames: as one record.
     SMPTEFields readFields() const;
     SMPTEFields fieldsAt(const FieldTime& time, const FieldGeometry& geometry) const;
     /// A field setter's fields and geometry, the time brought to its best scale first.
-    struct FieldEdit {
-        FieldGeometry geometry;
-        SMPTEFields fields;
-    };
+    struct FieldEdit;
     FieldEdit editFields();
     /// Writes fields (of the magnitude, with the sign given) into a time at its best scale.
     void writeFields(const SMPTEFields& fields, bool negative, const FieldGeometry& geometry);
