@@ -3,6 +3,7 @@
 #include "Framework/Core/HCClass.h"
 #include "Framework/Core/Internal/HCKept.h"
 #include "Framework/Tessera/HCMinSizeContainerView.h"
+#include "Framework/Tessera/HCModuleLayout.h"
 #include "Framework/Tessera/HCModuleRegistry.h"
 #include "Framework/Tessera/HCTesseraExtensions.h"
 #include "Platform/Foundation/Bundle.h"
@@ -173,8 +174,7 @@ void HCViewModule::_viewDidLoad()
         setView(wrapper);
     }
     viewDidLoad();
-    // FIXME: apply the geometry and content a layout gave the module before its view existed, once
-    // modules read layout dictionaries.
+    applyPendingLayout();
 }
 
 // The tree ---------------------------------------------------------------------------------------
