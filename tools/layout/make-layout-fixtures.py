@@ -182,11 +182,17 @@ def hostile():
         ], 'Module Tree', 'C0FFEE00-0000-4000-8000-000000000007'),
     }
     raw = {
-        'Root Array.moduleLayout': plistlib.dumps(['Layouts', []]),
+        'Root Array.moduleLayout': dumps(['Layouts', []]),
         'Not a Property List.moduleLayout': b'Layouts = ( { Class = HCWindowModule; } );\n',
-        'Truncated.moduleLayout': plistlib.dumps(files['Geometry Array.moduleLayout'])[:300],
+        'Truncated.moduleLayout': dumps(files['Geometry Array.moduleLayout'])[:300],
     }
     return files, raw
+
+
+def dumps(value):
+    """The XML property list of `value`, without a document-type line (the reader needs none)."""
+    return b''.join(line for line in plistlib.dumps(value).splitlines(keepends=True)
+                    if not line.startswith(b'<!DOCTYPE'))
 
 
 def write(folder, name, data):
@@ -202,7 +208,7 @@ def main():
     out = sys.argv[2] if len(sys.argv) > 2 else 'tests/fixtures/layouts'
     with tempfile.TemporaryDirectory() as scratch:
         for name, d in good().items():
-            write(scratch, name, plistlib.dumps(d))
+            write(scratch, name, dumps(d))
         canonical = os.path.join(scratch, 'canonical')
         subprocess.run([tool, 'roundtrip', '--output', canonical]
                        + [os.path.join(scratch, n) for n in good()], stdout=subprocess.DEVNULL)
@@ -210,11 +216,11 @@ def main():
             os.makedirs(os.path.join(out, 'good'), exist_ok=True)
             shutil.copyfile(os.path.join(canonical, name), os.path.join(out, 'good', name))
     for name, d in migrated().items():
-        write(os.path.join(out, 'migrated'), name, plistlib.dumps(d))
+        write(os.path.join(out, 'migrated'), name, dumps(d))
     files, raw = hostile()
     for name, d in files.items():
         # Without indentation, so the deep file stays small.
-        data = b'\n'.join(line.lstrip(b'\t') for line in plistlib.dumps(d).split(b'\n'))
+        data = b'\n'.join(line.lstrip(b'\t') for line in dumps(d).split(b'\n'))
         write(os.path.join(out, 'hostile'), name, data)
     for name, data in raw.items():
         write(os.path.join(out, 'hostile'), name, data)

@@ -101,7 +101,7 @@ TEST(LayoutTool, Roundtrip)
     log.allowAny();
     ToolRun differs = run({ "roundtrip", hostile });
     EXPECT_EQ(differs.status, 1);
-    EXPECT_EQ(differs.out, hostile + ": differs from line 2\n");
+    EXPECT_EQ(differs.out, hostile + ": differs from line 4\n");
 
     ToolRun intoItself = run({ "roundtrip", "--output", std::filesystem::path(edit).parent_path().string(), edit });
     EXPECT_EQ(intoItself.status, 1);
