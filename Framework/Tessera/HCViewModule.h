@@ -291,8 +291,10 @@ public:
     virtual void configureSubmodules(const plat::Array* dictionaries);
     /// The module a child dictionary names: the class's shared instance for its shared
     /// identifier, a module found by the reuse policy, or a new one of the registered module class
-    /// "Class" names. None (logged) when the class is missing or no registered module class, when
-    /// a reuse policy lacks its identifier or document.
+    /// "Class" names. None (logged) when "Class" is missing or names no registered module class,
+    /// and under `HCReuseExistingModuleInDocument` while no layout document is current. A policy
+    /// without its identifier, or an unknown one, is logged and the module made as under
+    /// `HCCreateModule`.
     virtual plat::Ref<HCViewModule> createSubmoduleFromDictionary(const plat::Dictionary& dictionary);
     /// The sublayout file named `name` (its path below a "Sublayouts" resource folder, less the
     /// extension): looked for in the main bundle, then in the bundles of this module's class and
