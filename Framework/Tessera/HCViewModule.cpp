@@ -635,8 +635,9 @@ void HCViewModule::_declareClassInterface()
     for (auto [name, method] : std::initializer_list<std::pair<const char*, void (M::*)()>> { { "update", &M::update },
              { "updateIfNeeded", &M::updateIfNeeded }, { "noteNeedsUpdate", &M::noteNeedsUpdate },
              { "clearActionCache", &M::clearActionCache } }) {
-        cls.addAction(plat::Selector(name), [method](plat::Object& receiver, const Ref<plat::Object>&) {
-            (static_cast<M&>(receiver).*method)();
+        // Copied by name: not every compiler lets a lambda capture a structured binding.
+        cls.addAction(plat::Selector(name), [perform = method](plat::Object& receiver, const Ref<plat::Object>&) {
+            (static_cast<M&>(receiver).*perform)();
             return Ref<plat::Object>();
         });
     }
