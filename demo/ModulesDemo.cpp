@@ -263,6 +263,17 @@ void demo::modules()
     print(plat::format("window content 400 x 240: the viewer's wrapper is %@, its content %@",
         plat::stringFromRect(viewer->view()->frame()), plat::stringFromRect(content->frame())));
 
+    // The workspace as a layout file keeps it, and a new tree read from that dictionary: the
+    // modules are made by class name, and each view takes its saved frame once it loads.
+    for (const plat::Class* cls : { &DemoModule::staticClass(), &TimelineModule::staticClass() })
+        plat::ClassRegistry::registerClass(*cls);
+    const plat::Dictionary saved = workspace->layoutDictionary();
+    print("the workspace as a module dictionary: " + plat::Value(saved).description());
+    auto restored = DemoModule::create();
+    restored->applyLayoutDictionary(saved);
+    print("read back into a new module tree:");
+    printTree(restored, "  ");
+
     auto folder = std::filesystem::temp_directory_path() / "halcyon-demo";
     std::filesystem::create_directories(folder);
     auto path = (folder / "modules.png").string();

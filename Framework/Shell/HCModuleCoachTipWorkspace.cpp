@@ -1,5 +1,7 @@
 #include "Framework/Shell/HCModuleCoachTipWorkspace.h"
 
+#include "Framework/Tessera/HCModuleLayout.h"
+#include "Framework/Tessera/HCModuleLayoutManaging.h"
 #include "Framework/Tessera/HCModuleRegistry.h"
 #include "Framework/Tessera/HCTesseraExtensions.h"
 #include "Framework/Tessera/HCViewModule.h"
@@ -26,4 +28,19 @@ plat::Ref<plat::Object> HCModuleCoachTipWorkspace::supermoduleOfModule(const pla
 {
     const auto* viewModule = dynamic_cast<const HCViewModule*>(&module);
     return viewModule ? viewModule->supermodule() : nullptr;
+}
+
+std::string HCModuleCoachTipWorkspace::displayNameOfLayout(const plat::Object& layout)
+{
+    const auto* moduleLayout = dynamic_cast<const HCModuleLayout*>(&layout);
+    return moduleLayout ? moduleLayout->displayName()->stringValue() : std::string();
+}
+
+plat::Ref<plat::Object> HCModuleCoachTipWorkspace::sourceLayoutOfLayout(const plat::Object& layout)
+{
+    const auto* moduleLayout = dynamic_cast<const HCModuleLayout*>(&layout);
+    if (!moduleLayout || !moduleLayout->sourceName())
+        return nullptr;
+    plat::Ref<HCModuleLayoutManaging> manager = HCModuleLayoutManaging::current();
+    return manager ? manager->moduleLayoutWithIdentifier(*moduleLayout->sourceName()) : nullptr;
 }

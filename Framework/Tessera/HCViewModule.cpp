@@ -3,6 +3,7 @@
 #include "Framework/Core/HCClass.h"
 #include "Framework/Core/Internal/HCKept.h"
 #include "Framework/Tessera/HCMinSizeContainerView.h"
+#include "Framework/Tessera/HCModuleLayout.h"
 #include "Framework/Tessera/HCModuleRegistry.h"
 #include "Framework/Tessera/HCTesseraExtensions.h"
 #include "Platform/Foundation/Bundle.h"
@@ -173,8 +174,7 @@ void HCViewModule::_viewDidLoad()
         setView(wrapper);
     }
     viewDidLoad();
-    // FIXME: apply the geometry and content a layout gave the module before its view existed, once
-    // modules read layout dictionaries.
+    applyPendingLayout();
 }
 
 // The tree ---------------------------------------------------------------------------------------
@@ -635,8 +635,9 @@ void HCViewModule::_declareClassInterface()
     for (auto [name, method] : std::initializer_list<std::pair<const char*, void (M::*)()>> { { "update", &M::update },
              { "updateIfNeeded", &M::updateIfNeeded }, { "noteNeedsUpdate", &M::noteNeedsUpdate },
              { "clearActionCache", &M::clearActionCache } }) {
-        cls.addAction(plat::Selector(name), [method](plat::Object& receiver, const Ref<plat::Object>&) {
-            (static_cast<M&>(receiver).*method)();
+        // Copied by name: not every compiler lets a lambda capture a structured binding.
+        cls.addAction(plat::Selector(name), [perform = method](plat::Object& receiver, const Ref<plat::Object>&) {
+            (static_cast<M&>(receiver).*perform)();
             return Ref<plat::Object>();
         });
     }

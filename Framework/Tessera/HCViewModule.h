@@ -2,6 +2,7 @@
 
 #include "Framework/Tessera/HCDockedModule.h"
 #include "Framework/Tessera/HCModuleInterfaces.h"
+#include "Framework/Tessera/HCModuleLayoutKeys.h"
 #include "Platform/UI/Responder.h"
 
 #include <cstddef>
@@ -12,8 +13,17 @@
 #include <unordered_map>
 #include <vector>
 
+class HCModuleLayout;
+
 /// Source path text of the module base's checks.
 inline constexpr std::string_view HCViewModuleSourcePath = "Framework/Tessera/HCViewModule";
+
+/// Posted on the default centre around a module's reading of a sublayout's module dictionaries;
+/// the object is the module, the user info {"Layout": the sublayout}.
+inline constexpr std::string_view HCModuleSubLayoutWillChangeNotification = "HCModuleSubLayoutWillChangeNotification";
+inline constexpr std::string_view HCModuleSubLayoutDidChangeNotification = "HCModuleSubLayoutDidChangeNotification";
+/// The user-info key of the sublayout notifications.
+inline constexpr std::string_view HCModuleSubLayoutKey = "Layout";
 
 /// The base of every module, the framework's kinds and the host's: a responder that owns an
 /// optional view (loaded from a nib on the first request, or made in code) and an ordered list of
@@ -243,6 +253,66 @@ public:
     virtual void submoduleDidChangeMinSize(const plat::Ref<HCViewModule>&, plat::Size) { }
     virtual void submoduleDidChangeMaxSize(const plat::Ref<HCViewModule>&, plat::Size) { }
 
+    // The module layout dictionary: the module and its subtree as property-list data. Layout
+    // files are outside input, so every value read is type-checked; a wrong one is logged and
+    // counts as absent, and a child that cannot be made is logged and left out. Nothing read from
+    // a dictionary reaches the assertion handler.
+
+    /// "Class"; "Tag" when not 0; "Identifier" when set; "Reuse Policy" when not 0; "Geometry"
+    /// and "Content" when not empty; then "Sublayout" (the current sublayout's name) or
+    /// "Submodules". Keys of the dictionary last read that neither the base nor a framework kind
+    /// writes are written back as they were.
+    virtual plat::Dictionary layoutDictionary() const;
+    /// With the view loaded, "Frame" when `saveViewFrameInGeometryDictionary`; before, the
+    /// geometry the module was given, or none.
+    virtual std::optional<plat::Dictionary> geometryLayoutDictionary() const;
+    /// With the view loaded an empty dictionary (kinds add their keys); before, the content the
+    /// module was given, or none.
+    virtual std::optional<plat::Dictionary> contentLayoutDictionary() const;
+    /// The children's non-empty dictionaries in order.
+    plat::Array submoduleLayoutArray() const;
+    /// Reads a dictionary: tag, identifier, geometry, then the children from the sublayout it
+    /// names (or from "Submodules" when it names none that is found), then the content (kept
+    /// until the view loads), between `preLayout` and `postLayout`.
+    void applyLayoutDictionary(const plat::Dictionary& dictionary);
+    /// The dictionary to read: the argument (the default), one the module keeps for the reading,
+    /// or null to refuse it.
+    virtual const plat::Dictionary* validateLayoutDictionary(const plat::Dictionary& dictionary) { return &dictionary; }
+    virtual void preLayout(const plat::Dictionary&) { }
+    virtual void postLayout(const plat::Dictionary&) { }
+    /// Before the view loads, keeps the geometry for then; after, takes "Frame" as the view's
+    /// frame, or without one fills the superview's size. Null is none.
+    virtual void takeGeometryLayoutFromDictionary(const plat::Dictionary* geometry);
+    /// Nothing in the base; kinds read their "Content" keys. Null is none.
+    virtual void takeContentLayoutFromDictionary(const plat::Dictionary*) { }
+    /// Makes or reuses one child per dictionary, in order, has each read its dictionary, and
+    /// removes the children no longer named. Null changes nothing; so does an array read more
+    /// than `HCModuleLayout::MaximumModuleDepth` dictionaries deep (logged).
+    virtual void configureSubmodules(const plat::Array* dictionaries);
+    /// The module a child dictionary names: the class's shared instance for its shared
+    /// identifier, a module found by the reuse policy, or a new one of the registered module class
+    /// "Class" names. None (logged) when "Class" is missing or names no registered module class,
+    /// and under `HCReuseExistingModuleInDocument` while no layout document is current. A policy
+    /// without its identifier, or an unknown one, is logged and the module made as under
+    /// `HCCreateModule`.
+    virtual plat::Ref<HCViewModule> createSubmoduleFromDictionary(const plat::Dictionary& dictionary);
+    /// The sublayout file named `name` (its path below a "Sublayouts" resource folder, less the
+    /// extension): looked for in the main bundle, then in the bundles of this module's class and
+    /// its superclasses up to the base. None when not found or unreadable.
+    virtual plat::Ref<HCModuleLayout> subLayoutWithName(std::string_view name) const;
+    /// Configures the children from the sublayout's module dictionaries, at the size the sublayout
+    /// was saved with, between the sublayout notifications; nothing for none or an empty one.
+    virtual void applySubLayout(const plat::Ref<HCModuleLayout>& layout);
+    const plat::Ref<HCModuleLayout>& currentSubLayout() const { return m_subLayout; }
+    void setCurrentSubLayout(plat::Ref<HCModuleLayout> layout) { m_subLayout = std::move(layout); }
+    /// The view resized while a sublayout is read; the module's view by default.
+    virtual plat::Ref<plat::View> _sublayoutContainerView() { return view(); }
+    virtual bool saveViewFrameInGeometryDictionary() const { return true; }
+    /// Sent to every top-level module once a whole layout was applied; nothing by default.
+    virtual void displayPostAutoLayout() { }
+    /// The policy the module was made under; written back as its "Reuse Policy".
+    HCModuleReusePolicy reusePolicy() const { return static_cast<HCModuleReusePolicy>(m_flags.reusePolicy); }
+
     // Visibility.
 
     /// YES without a supermodule; otherwise the supermodule's answer for this module.
@@ -338,6 +408,7 @@ private:
         bool needsUpdate : 1 {};
         bool viewIsInstalled : 1 {};
         bool hideOnAnimationStop : 1 {};
+        unsigned reusePolicy : 2 {};
     };
 
     HCModuleWindowController* windowControllerInterface(const plat::Ref<plat::Object>& controller) const;
@@ -364,6 +435,8 @@ private:
     template <class R, class Ask> R routedAnswer(std::string_view name, Ask ask) const;
     template <class Ask> void routedSend(std::string_view name, Ask send);
     bool paneDefersHide() const;
+    /// Hands the geometry and content kept before the view loaded to the module.
+    void applyPendingLayout();
 
     plat::Weak<HCViewModule> m_supermodule;
     std::vector<plat::Ref<HCViewModule>> m_submodules;
@@ -382,4 +455,10 @@ private:
     std::optional<std::string> m_representedFilename;
     /// Set while this module routes an action, so targets that name each other end the search.
     mutable bool m_routing {};
+    /// The geometry and content read before the view loaded, applied once it has.
+    std::optional<plat::Dictionary> m_pendingGeometry;
+    std::optional<plat::Dictionary> m_pendingContent;
+    /// Keys of the last dictionary read that no framework writer knows, written back unchanged.
+    plat::Dictionary m_keptLayoutKeys;
+    plat::Ref<HCModuleLayout> m_subLayout;
 };

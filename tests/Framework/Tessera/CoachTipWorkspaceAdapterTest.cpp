@@ -1,8 +1,13 @@
+#include "LayoutTestSupport.h"
 #include "ModuleTestSupport.h"
 
 #include "Framework/Shell/HCCoachTipStates.h"
 #include "Framework/Shell/HCModuleCoachTipWorkspace.h"
 #include "Framework/Tessera/HCModuleRegistry.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileIO.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +42,6 @@ TEST_F(CoachTipWorkspaceAdapterTest, CoachTipsSeeTheModuleTree)
     EXPECT_EQ(workspace.identifierOfModule(*manager), "") << "not a module";
     EXPECT_EQ(workspace.supermoduleOfModule(*viewer), root);
     EXPECT_EQ(workspace.supermoduleOfModule(*root), nullptr);
-    EXPECT_EQ(workspace.displayNameOfLayout(*manager), "");
-    EXPECT_EQ(workspace.sourceLayoutOfLayout(*manager), nullptr);
 
     // The states' conditions read the module's declared keys.
     viewer->setLabel("Viewer");
@@ -57,6 +60,43 @@ TEST_F(CoachTipWorkspaceAdapterTest, CoachTipsSeeTheModuleTree)
     EXPECT_EQ(HCInferredCoachTipSet(&states, true), "Editing");
     HCCoachTipWorkspace::setCurrent(nullptr);
     window->orderOut(nullptr);
+}
+
+// A user's copy of a factory layout, and the save-state layout made from it, name the factory
+// layout as their source; the states file goes by the display name, and the source's name finds
+// the factory's states for the copies.
+TEST_F(CoachTipWorkspaceAdapterTest, LayoutsAnswerTheirNameAndTheirSource)
+{
+    test::ScopedLayoutManager manager;
+    auto named = [](const char* name) { return HCModuleLayout::create(*HCModuleLayoutDisplayName::create(name)); };
+    auto factory = named("Edit");
+    auto copy = named("My Edit");
+    copy->setSourceName(factory->identifier());
+    auto orphan = named("Orphan");
+    orphan->setSourceName(plat::UUID::random());
+    manager->layouts = { factory, copy, orphan };
+
+    HCModuleCoachTipWorkspace workspace;
+    EXPECT_EQ(workspace.displayNameOfLayout(*copy), "My Edit");
+    EXPECT_EQ(workspace.displayNameOfLayout(*plat::Responder::create()), "") << "not a layout";
+    EXPECT_EQ(workspace.sourceLayoutOfLayout(*copy), factory);
+    EXPECT_EQ(workspace.sourceLayoutOfLayout(*factory), nullptr) << "no source name";
+    EXPECT_EQ(workspace.sourceLayoutOfLayout(*orphan), nullptr) << "a source the manager does not have";
+    EXPECT_EQ(workspace.sourceLayoutOfLayout(*plat::Responder::create()), nullptr);
+
+    test::TempDir bundle;
+    std::filesystem::create_directories(bundle.path() / "Resources");
+    for (const char* name : { "Edit-CoachTipStates.plist", "Orphan-CoachTipStates.plist" })
+        ASSERT_TRUE(plat::writeFileAtomically((bundle.path() / "Resources" / name).string(), std::string("()")));
+    plat::Bundle::setMainBundle(plat::Bundle::bundleWithPath(bundle.str()));
+    HCCoachTipWorkspace::setCurrent(std::make_shared<HCModuleCoachTipWorkspace>());
+    const std::string resources = plat::Bundle::mainBundle()->resourcePath() + "/";
+    EXPECT_EQ(HCCoachTipStatesPathForLayout(copy), resources + "Edit-CoachTipStates.plist");
+    EXPECT_EQ(HCCoachTipStatesPathForLayout(orphan), resources + "Orphan-CoachTipStates.plist");
+    manager->layouts.clear();
+    EXPECT_EQ(HCCoachTipStatesPathForLayout(copy), std::nullopt) << "the factory layout is gone";
+    HCCoachTipWorkspace::setCurrent(nullptr);
+    plat::Bundle::setMainBundle(nullptr);
 }
 
 } // namespace
