@@ -22,6 +22,8 @@ pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(FOUNDATION_LIBS REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(GRAPHICS_LIBS REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig lcms2)
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
+pkg_check_modules(X11_LIBS REQUIRED IMPORTED_TARGET xcb xcb-xkb xcb-xinput xcb-xfixes xcb-randr xcb-icccm xcb-ewmh
+  xcb-render xcb-renderutil xcb-shm cairo-xcb xkbcommon-x11)
 find_dependency(ZLIB)
 include("${CMAKE_CURRENT_LIST_DIR}/HalcyonTargets.cmake")
 ]=])
@@ -48,7 +50,7 @@ includedir=${prefix}/@CMAKE_INSTALL_INCLUDEDIR@/halcyon
 Name: Halcyon
 Description: User-interface framework for media-editing applications
 Version: @PROJECT_VERSION@
-Requires.private: libplist-2.0 glib-2.0 zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon
+Requires.private: libplist-2.0 glib-2.0 zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon xcb xcb-xkb xcb-xinput xcb-xfixes xcb-randr xcb-icccm xcb-ewmh xcb-render xcb-renderutil xcb-shm cairo-xcb xkbcommon-x11
 Libs: -L${libdir} @HALCYON_PC_LIBS@ -lpthread
 Cflags: -I${includedir} -std=c++20
 ]=])
