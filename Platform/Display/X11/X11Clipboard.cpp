@@ -219,17 +219,27 @@ std::optional<std::string> X11Display::State::convertSelection(xcb_atom_t target
             static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
     }
     // Pieces follow, each written once the last was read (and so deleted); an empty one ends them.
+    // Each read deletes the property, which is told before the next piece is; what was told
+    // before a deletion (the INCR property itself) is no piece.
     std::string text;
+    bool deleted = false;
     for (;;) {
-        EventPointer piece = waitForEvent(
+        EventPointer change = waitForEvent(
             [&](const xcb_generic_event_t& event) {
                 const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
                 return (event.response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify.window == window
-                    && notify.atom == property && notify.state == XCB_PROPERTY_NEW_VALUE;
+                    && notify.atom == property;
             },
             2.0);
-        if (!piece)
+        if (!change)
             return std::nullopt;
+        if (reinterpret_cast<const xcb_property_notify_event_t&>(*change).state == XCB_PROPERTY_DELETE) {
+            deleted = true;
+            continue;
+        }
+        if (!deleted)
+            continue;
+        deleted = false;
         Reply<xcb_get_property_reply_t> part = read();
         if (!part || (part->format != 8 && xcb_get_property_value_length(part.get()) > 0))
             return std::nullopt;
