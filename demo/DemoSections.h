@@ -13,6 +13,9 @@ void coachTips();
 // Workspace layout files: writing, reading, the screen check, migration with a backup, and a
 // picture of the windows on the screens, in `folder`.
 void layoutFiles(const std::string& folder);
+// The demo host's windows for a person to use, when the window server is the X11 one; with a
+// `screenshot` path, the screen with them is written there instead. Without X11, how to see it.
+void onScreen(const std::string& screenshot);
 // A text view with a selection and a field editor with its caret, written as PNGs into `folder`.
 void textSection(const std::string& folder);
 

@@ -16,6 +16,7 @@
 #include "swatches/Swatches.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 void demo::print(const std::string& line)
@@ -156,5 +157,7 @@ int main(int argc, char** argv)
     print("\n== Workspace layout files");
     demo::layoutFiles(folder.string());
     demo::textSection(folder.string());
+    const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
+    demo::onScreen(screenshot ? screenshot : "");
     return 0;
 }
