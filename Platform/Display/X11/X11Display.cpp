@@ -429,14 +429,14 @@ namespace {
 
     // The hints a window manager reads for size and placement: where we put the window, and how
     // far it may be resized (not at all for windows that are not resizable).
-    xcb_size_hints_t sizeHints(const WindowEntry& e, const WindowDescription& description, double scale)
+    xcb_size_hints_t sizeHints(const XRect& geometry, const WindowDescription& description, double scale)
     {
         xcb_size_hints_t hints {};
-        xcb_icccm_size_hints_set_position(&hints, 0, e.geometry.x, e.geometry.y);
-        xcb_icccm_size_hints_set_size(&hints, 0, e.geometry.width, e.geometry.height);
+        xcb_icccm_size_hints_set_position(&hints, 0, geometry.x, geometry.y);
+        xcb_icccm_size_hints_set_size(&hints, 0, geometry.width, geometry.height);
         if (!(description.styleMask & WindowStyleMask::Resizable)) {
-            xcb_icccm_size_hints_set_min_size(&hints, e.geometry.width, e.geometry.height);
-            xcb_icccm_size_hints_set_max_size(&hints, e.geometry.width, e.geometry.height);
+            xcb_icccm_size_hints_set_min_size(&hints, geometry.width, geometry.height);
+            xcb_icccm_size_hints_set_max_size(&hints, geometry.width, geometry.height);
         } else {
             xcb_icccm_size_hints_set_min_size(
                 &hints, pixels(description.minSize.width, scale), pixels(description.minSize.height, scale));
@@ -467,7 +467,7 @@ void X11Display::State::describe(std::int64_t number, WindowEntry& e, bool force
         xcb_icccm_set_wm_name(
             connection, w, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()), latin1.data());
     }
-    xcb_size_hints_t hints = sizeHints(e, description, layout.coordinates.scale());
+    xcb_size_hints_t hints = sizeHints(e.geometry, description, layout.coordinates.scale());
     xcb_icccm_set_wm_normal_hints(connection, w, &hints);
     xcb_icccm_wm_hints_t wmHints {};
     xcb_icccm_wm_hints_set_input(&wmHints, role.acceptsFocus);
@@ -552,9 +552,7 @@ void X11Display::State::requestGeometry(WindowEntry& e)
     if (e.requested.size() > 32)
         e.requested.pop_front();
     if (e.described && !(e.described->styleMask & WindowStyleMask::Resizable)) {
-        WindowEntry sized = e;
-        sized.geometry = wanted;
-        xcb_size_hints_t hints = sizeHints(sized, *e.described, layout.coordinates.scale());
+        xcb_size_hints_t hints = sizeHints(wanted, *e.described, layout.coordinates.scale());
         xcb_icccm_set_wm_normal_hints(connection, e.window, &hints);
     }
 }
@@ -589,6 +587,46 @@ void X11Display::State::restack(std::int64_t number, WindowEntry& e)
     }
     const std::uint32_t raise = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(connection, e.window, XCB_CONFIG_WINDOW_STACK_MODE, &raise);
+}
+
+void X11Display::State::followWindowManagerStacking()
+{
+    xcb_ewmh_get_windows_reply_t list {};
+    if (!windowManager
+        || !xcb_ewmh_get_client_list_stacking_reply(
+            &ewmh, xcb_ewmh_get_client_list_stacking(&ewmh, screenNumber), &list, nullptr))
+        return;
+    // The list runs bottom to top; ours, front first.
+    std::vector<std::int64_t> stacked;
+    for (std::uint32_t i = list.windows_len; i-- > 0;) {
+        if (const std::int64_t number = numberOf(list.windows[i]))
+            stacked.push_back(number);
+    }
+    xcb_ewmh_get_windows_reply_wipe(&list);
+    auto rank = [&](std::int64_t number) {
+        return static_cast<std::size_t>(std::find(stacked.begin(), stacked.end(), number) - stacked.begin());
+    };
+    // Within a level the windows the window manager stacks (a click raised one) take its order;
+    // levels, and the windows it does not manage, keep their places.
+    for (std::size_t start = 0; start < order.size();) {
+        const std::int64_t level = windows.at(order[start]).level;
+        std::size_t end = start;
+        while (end < order.size() && windows.at(order[end]).level == level)
+            ++end;
+        std::vector<std::size_t> slots;
+        for (std::size_t i = start; i < end; ++i) {
+            if (rank(order[i]) < stacked.size())
+                slots.push_back(i);
+        }
+        std::vector<std::int64_t> managed;
+        for (std::size_t slot : slots)
+            managed.push_back(order[slot]);
+        std::stable_sort(
+            managed.begin(), managed.end(), [&](std::int64_t a, std::int64_t b) { return rank(a) < rank(b); });
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            order[slots[i]] = managed[i];
+        start = end;
+    }
 }
 
 void X11Display::State::updatePopUpGrab()

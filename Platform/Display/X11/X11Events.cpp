@@ -386,8 +386,11 @@ void X11Display::State::handleProperty(const xcb_property_notify_event_t& event)
         screensChanged();
     else if (event.atom == atoms.XKB_RULES_NAMES)
         readKeyboardLayout();
-    else if (ewmhReady && event.atom == ewmh._NET_SUPPORTING_WM_CHECK)
+    else if (ewmhReady && event.atom == ewmh._NET_SUPPORTING_WM_CHECK) {
         readWindowManager();
+        screensChanged();
+    } else if (ewmhReady && event.atom == ewmh._NET_CLIENT_LIST_STACKING)
+        followWindowManagerStacking();
 }
 
 bool X11Display::State::followUILayer()

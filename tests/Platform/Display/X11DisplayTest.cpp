@@ -253,6 +253,37 @@ TEST_F(X11DisplayTest, TheXStackingFollowsTheWindowOrder)
     EXPECT_EQ(xOrder(), x11()->orderedWindowNumbers());
 }
 
+TEST_F(X11DisplayTest, AWindowManagersStackingAndWorkAreaAreFollowed)
+{
+    Ref<Window> a = show(makeRect(100, 100, 100, 100));
+    Ref<Window> b = show(makeRect(150, 150, 100, 100));
+    // The other program says it manages windows (its check window names itself), as EWMH has it.
+    const xcb_window_t check = other.makeWindow({ -10, -10, 1, 1 });
+    const xcb_atom_t supporting = other.atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t stacking = other.atom("_NET_CLIENT_LIST_STACKING");
+    const xcb_atom_t workArea = other.atom("_NET_WORKAREA");
+    xcb_change_property(other.connection(), XCB_PROP_MODE_REPLACE, check, supporting, XCB_ATOM_WINDOW, 32, 1, &check);
+    const std::uint32_t area[] = { 0, 30, 1440, 870 };
+    xcb_change_property(
+        other.connection(), XCB_PROP_MODE_REPLACE, other.root(), workArea, XCB_ATOM_CARDINAL, 32, 4, area);
+    xcb_change_property(
+        other.connection(), XCB_PROP_MODE_REPLACE, other.root(), supporting, XCB_ATOM_WINDOW, 32, 1, &check);
+    other.sync();
+    ASSERT_TRUE(waitFor([&] { return Screen::screens().front()->visibleFrame() == makeRect(0, 0, 1440, 870); }))
+        << "a panel along the top";
+    // A click raised the first window: the window manager lists it on top.
+    const std::uint32_t bottomToTop[] = { xWindow(*b), xWindow(*a) };
+    xcb_change_property(
+        other.connection(), XCB_PROP_MODE_REPLACE, other.root(), stacking, XCB_ATOM_WINDOW, 32, 2, bottomToTop);
+    other.sync();
+    const bool followed = waitFor([&] { return app->orderedWindows().front() == a; });
+    for (xcb_atom_t property : { supporting, stacking, workArea })
+        xcb_delete_property(other.connection(), other.root(), property);
+    other.destroyWindow(check);
+    EXPECT_TRUE(followed);
+    ASSERT_TRUE(waitFor([&] { return Screen::screens().front()->visibleFrame() == makeRect(0, 0, 1440, 900); }));
+}
+
 namespace {
 
 // Builds the same window under any server: a coloured view with a round shape in it.

@@ -171,6 +171,8 @@ struct X11Display::State {
     void uploadThroughCairo(x11::WindowEntry& entry, const Bitmap& pixels, XRect area);
     void releaseShared(x11::SharedPixels& shared);
     void updatePopUpGrab();
+    /// Takes the window manager's stacking of our windows (_NET_CLIENT_LIST_STACKING).
+    void followWindowManagerStacking();
     xcb_gcontext_t graphicsContext(bool argb);
     void applyCursor(xcb_window_t window) const;
 
