@@ -82,9 +82,11 @@ namespace {
         void drawRect(const plat::Rect&) override
         {
             auto context = plat::GraphicsContext::current();
-            context->setFillColor(*(m_pressed ? plat::Color::sRGB(0.16, 0.36, 0.72) : plat::Color::sRGB(0.22, 0.47, 0.9)));
+            context->setFillColor(
+                *(m_pressed ? plat::Color::sRGB(0.16, 0.36, 0.72) : plat::Color::sRGB(0.22, 0.47, 0.9)));
             plat::BezierPath::createWithRoundedRect(plat::insetRect(bounds(), 1, 1), 6, 6)->fill();
-            const plat::AttributedString title(m_title, { plat::Font::boldSystemFontOfSize(13), plat::Color::sRGB(1, 1, 1) });
+            const plat::AttributedString title(
+                m_title, { plat::Font::boldSystemFontOfSize(13), plat::Color::sRGB(1, 1, 1) });
             const plat::Size size = title.size();
             title.drawAtPoint({ std::round((bounds().size.width - size.width) / 2),
                 std::round((bounds().size.height - size.height) / 2) });
@@ -133,7 +135,8 @@ namespace {
         void press(const plat::Ref<plat::Object>&)
         {
             ++presses;
-            status->setText("The button was pressed " + std::to_string(presses) + (presses == 1 ? " time." : " times."));
+            status->setText(
+                "The button was pressed " + std::to_string(presses) + (presses == 1 ? " time." : " times."));
         }
         void sayHello(const plat::Ref<plat::Object>&)
         {
@@ -210,8 +213,8 @@ namespace {
         scene.window->makeKeyAndOrderFront(nullptr);
         scene.window->makeFirstResponder(scene.controller->notes);
 
-        scene.inspector = plat::Panel::create(plat::makeRect(720, 420, 220, 60),
-            plat::WindowStyleMask::Titled | plat::WindowStyleMask::UtilityWindow);
+        scene.inspector = plat::Panel::create(
+            plat::makeRect(720, 420, 220, 60), plat::WindowStyleMask::Titled | plat::WindowStyleMask::UtilityWindow);
         scene.inspector->setTitle("Pointer");
         scene.inspector->setFloatingPanel(true);
         scene.pointer = Label::create(plat::makeRect(12, 18, 200, 22), "Move the pointer.");
