@@ -530,6 +530,19 @@ void X11Display::State::describe(std::int64_t number, WindowEntry& e, bool force
         xcb_delete_property(connection, w, atoms.NET_WM_WINDOW_OPACITY);
     }
 
+    if (xfixes && (force || !old || old->ignoresMouseEvents != description.ignoresMouseEvents)) {
+        // A window that lets the mouse through takes no input at all: clicks reach what lies below,
+        // another program's window included. Without a region the window's own shape is back.
+        xcb_xfixes_region_t nothing = XCB_NONE;
+        if (description.ignoresMouseEvents) {
+            nothing = xcb_generate_id(connection);
+            xcb_xfixes_create_region(connection, nothing, 0, nullptr);
+        }
+        xcb_xfixes_set_window_shape_region(connection, w, XCB_SHAPE_SK_INPUT, 0, 0, nothing);
+        if (nothing != XCB_NONE)
+            xcb_xfixes_destroy_region(connection, nothing);
+    }
+
     if (role.overrideRedirect != oldRole.overrideRedirect || force) {
         const std::uint32_t overrideRedirect = role.overrideRedirect ? 1 : 0;
         xcb_change_window_attributes(connection, w, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);

@@ -388,6 +388,21 @@ TEST_F(X11DisplayTest, AClickOnAButtonSendsItsAction)
     EXPECT_EQ(Event::currentMouseLocation(), at);
 }
 
+TEST_F(X11DisplayTest, AWindowThatLetsTheMouseThroughPassesClicksBelow)
+{
+    Ref<Window> below = show(makeRect(200, 200, 240, 160));
+    Ref<ClickView> button = ClickView::create(makeRect(0, 0, 240, 160));
+    below->contentView()->addSubview(button);
+    Ref<Window> overlay = makeWindow(makeRect(220, 220, 100, 100), WindowStyleMask::Borderless);
+    overlay->setIgnoresMouseEvents(true);
+    windows.push_back(overlay);
+    overlay->orderFront(nullptr);
+    ASSERT_TRUE(waitFor([&] { return x11()->isWindowMapped(overlay->windowNumber()); }));
+    ASSERT_EQ(app->orderedWindows().front(), overlay);
+    clickAt(*below, { 50, 50 });
+    ASSERT_TRUE(waitFor([&] { return button->log.size() == 2; })) << "the overlay took no part";
+}
+
 TEST_F(X11DisplayTest, TypingIntoATextViewShowsTheText)
 {
     Ref<Window> window = show(makeRect(200, 200, 300, 100));
