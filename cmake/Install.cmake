@@ -18,7 +18,8 @@ install(TARGETS halcyon_shared halcyon_platform_shared halcyon halcyon_platform 
 install(EXPORT HalcyonTargets NAMESPACE Halcyon:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Halcyon)
 
 # What the static libraries need linked besides them (the shared ones name it themselves).
-set(HALCYON_PC_DEPENDENCIES "expat glib-2.0 zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon")
+set(HALCYON_PC_DEPENDENCIES "expat glib-2.0 zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon xcb xcb-xkb
+  xcb-xinput xcb-xfixes xcb-randr xcb-icccm xcb-ewmh xcb-render xcb-renderutil xcb-shm cairo-xcb xkbcommon-x11")
 
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/HalcyonConfig.cmake.in [=[
 @PACKAGE_INIT@
@@ -28,6 +29,8 @@ find_dependency(PkgConfig)
 pkg_check_modules(FOUNDATION_LIBS REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(GRAPHICS_LIBS REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig lcms2)
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
+pkg_check_modules(X11_LIBS REQUIRED IMPORTED_TARGET xcb xcb-xkb xcb-xinput xcb-xfixes xcb-randr xcb-icccm xcb-ewmh
+  xcb-render xcb-renderutil xcb-shm cairo-xcb xkbcommon-x11)
 find_dependency(ZLIB)
 find_dependency(EXPAT)
 include("${CMAKE_CURRENT_LIST_DIR}/HalcyonTargets.cmake")

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 void demo::print(const std::string& line)
 {
@@ -33,6 +34,8 @@ bool runSections(const std::filesystem::path& folder)
     demo::textSection(folder.string());
     demo::controlsSheet(folder.string());
     demo::commandsSection(folder.string());
+    const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
+    demo::onScreen(screenshot ? screenshot : "");
     return true;
 }
 

@@ -364,6 +364,7 @@ TEST_F(WindowTest, SheetsAttachAndEndWithTheirCode)
 
 TEST_F(WindowTest, ScreensAreConfigurable)
 {
+    SKIP_UNLESS_HEADLESS();
     headless()->setScreens({ { makeRect(0, 0, 1000, 800), makeRect(0, 0, 1000, 780), 1, "left" },
         { makeRect(1000, 0, 800, 600), makeRect(1000, 0, 800, 600), 2, "right" } });
     const auto screens = Screen::screens();
