@@ -1,9 +1,9 @@
 #include "Platform/Display/WindowServer.h"
 
 #include "Platform/Display/Headless/HeadlessDisplay.h"
-#include "Platform/Foundation/Threading.h"
 #include "Platform/Display/X11/X11Display.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Threading.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Panel.h"
 #include "Platform/UI/Window.h"
