@@ -1,6 +1,8 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/Display/WindowServer.h"
+#include "Platform/Foundation/NumberText.h"
+#include "Platform/Foundation/Threading.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/Graphics/BitmapImage.h"
@@ -98,6 +100,7 @@ Window::Window(const Rect& contentRect, std::uint64_t styleMask, BackingStoreTyp
 
 void Window::init(Defer defer)
 {
+    PLAT_ASSERT_MAIN_THREAD();
     allWindowList().push_back(selfAs<Window>());
     m_firstResponder = selfAs<Responder>();
     m_frameView = WindowFrameView::create(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
@@ -193,11 +196,8 @@ void Window::ensureWindowNumber()
 {
     if (m_windowNumber > 0)
         return;
-    WindowServer& server = WindowServer::shared();
-    m_windowNumber = server.createWindow(m_frame, m_level);
+    m_windowNumber = WindowServer::shared().createWindow(m_frame, m_level);
     numberedWindows()[m_windowNumber] = selfAs<Window>();
-    server.setWindowAlpha(m_windowNumber, m_alpha);
-    server.setWindowHasShadow(m_windowNumber, m_hasShadow);
 }
 
 std::string Window::description() const
@@ -498,7 +498,8 @@ void Window::orderWindow(WindowOrderingMode mode, std::int64_t relativeTo)
         for (const Ref<Window>& child : std::vector<Ref<Window>>(m_childWindows))
             child->orderOut(nullptr);
         std::erase(windowsOnScreen(), keep);
-        Application::shared()->windowOrderedOut(*this);
+        if (Ref<Application> app = Application::sharedIfExists())
+            app->windowOrderedOut(*this);
         tellAccessories(false, true);
         return;
     }
@@ -549,16 +550,17 @@ void Window::makeKeyAndOrderFront(const Ref<Object>& sender)
 
 void Window::makeKeyWindow()
 {
-    if (!canBecomeKeyWindow())
-        return;
-    Application::shared()->setKeyWindow(selfAs<Window>());
+    // Key and main windows are the application's to keep: with none, no window becomes either.
+    Ref<Application> app = Application::sharedIfExists();
+    if (app && canBecomeKeyWindow())
+        app->setKeyWindow(selfAs<Window>());
 }
 
 void Window::makeMainWindow()
 {
-    if (!canBecomeMainWindow())
-        return;
-    Application::shared()->setMainWindow(selfAs<Window>());
+    Ref<Application> app = Application::sharedIfExists();
+    if (app && canBecomeMainWindow())
+        app->setMainWindow(selfAs<Window>());
 }
 
 bool Window::isKeyWindow() const
@@ -679,6 +681,14 @@ void Window::close()
 
 // First responder ----------------------------------------------------------------------------------
 
+Ref<Responder> Window::firstResponder() const
+{
+    if (Ref<Responder> responder = m_firstResponder.lock())
+        return responder;
+    // Null only while the window itself is being destroyed.
+    return std::static_pointer_cast<Responder>(std::const_pointer_cast<Object>(weak_from_this().lock()));
+}
+
 bool Window::makeFirstResponder(const Ref<Responder>& responder)
 {
     Ref<Window> keep = selfAs<Window>();
@@ -686,6 +696,12 @@ bool Window::makeFirstResponder(const Ref<Responder>& responder)
     const Ref<Responder> target = responder ? responder : selfAs<Responder>();
     if (current == target)
         return true;
+    // The window holds its first responder weakly: anything else would be released under it.
+    if (target.get() != this && target != m_fieldEditor) {
+        auto view = objectCast<View>(target);
+        if (!view || view->window().get() != this)
+            return false;
+    }
     if (current && current.get() != this && !current->resignFirstResponder())
         return false;
     if (target.get() != this && (!target->acceptsFirstResponder() || !target->becomeFirstResponder())) {
@@ -797,6 +813,7 @@ Ref<TextView> Window::fieldEditor(bool create, const Ref<Object>&)
 
 void Window::sendEvent(const Ref<Event>& event)
 {
+    PLAT_ASSERT_MAIN_THREAD();
     if (!event)
         return;
     Ref<Window> keep = selfAs<Window>();
@@ -961,15 +978,14 @@ void Window::setTitleVisibility(TitleVisibility visibility)
 void Window::setAlphaValue(double alpha)
 {
     m_alpha = std::clamp(std::isnan(alpha) ? 1.0 : alpha, 0.0, 1.0);
-    if (m_windowNumber > 0)
-        WindowServer::shared().setWindowAlpha(m_windowNumber, m_alpha);
+    // Servers read the alpha from the window's description when its pixels come.
+    flush();
 }
 
 void Window::setHasShadow(bool shadow)
 {
     m_hasShadow = shadow;
-    if (m_windowNumber > 0)
-        WindowServer::shared().setWindowHasShadow(m_windowNumber, shadow);
+    flush();
 }
 
 bool Window::_hasActiveControls() const
@@ -1053,17 +1069,6 @@ bool Window::setFrameUsingName(std::string_view name)
     return saved && setFrameFromString(*saved);
 }
 
-namespace {
-
-    std::string formatNumber(double value)
-    {
-        char buffer[32];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return ec == std::errc {} ? std::string(buffer, end) : std::string("0");
-    }
-
-} // namespace
-
 std::string Window::stringWithSavedFrame() const
 {
     Ref<Screen> s = screen();
@@ -1074,7 +1079,7 @@ std::string Window::stringWithSavedFrame() const
     for (double n : numbers) {
         if (!text.empty())
             text += ' ';
-        text += formatNumber(n);
+        text += formatReal(n);
     }
     return text;
 }

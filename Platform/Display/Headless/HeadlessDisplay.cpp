@@ -1,10 +1,11 @@
 #include "Platform/Display/Headless/HeadlessDisplay.h"
 
+#include "Platform/Display/Internal/ServerSupport.h"
+
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/EventQueue.h"
 #include "Platform/Graphics/BitmapImage.h"
-#include "Platform/UI/Window.h"
 
 #include <cairo.h>
 
@@ -14,51 +15,36 @@
 
 namespace plat {
 
-namespace {
-
-    // Numbers stay unique for the process, across displays, so a stale number never names a new window.
-    std::int64_t s_nextWindowNumber = 1;
-
-} // namespace
-
 class HeadlessDisplay::Input final : public InputSource {
 public:
-    explicit Input(const HeadlessDisplay& display)
+    explicit Input(HeadlessDisplay& display)
         : m_display(&display)
     {
     }
 
     bool processPendingInput() override
     {
-        if (pending.empty())
+        Ref<Event> event = m_display ? m_display->arrive() : nullptr;
+        if (!event)
             return false;
-        Pending next = std::move(pending.front());
-        pending.pop_front();
-        if (m_display)
-            next.event = m_display->arrive(std::move(next.event), next.atScreenPoint);
-        EventQueue::shared().postEvent(std::move(next.event));
+        EventQueue::shared().postEvent(std::move(event));
         return true;
     }
 
     bool waitForInput(double) override
     {
         // Only what a test injects arrives; with nothing pending nothing ever will.
-        return !pending.empty();
+        return m_display && !m_display->m_injected->empty();
     }
 
-    struct Pending {
-        Ref<Event> event;
-        bool atScreenPoint {};
-    };
-    std::deque<Pending> pending;
-
     // Cleared when the display goes while the run loop still holds its input.
-    const HeadlessDisplay* m_display {};
+    HeadlessDisplay* m_display {};
 };
 
 HeadlessDisplay::HeadlessDisplay()
     : m_screens { defaultScreen() }
     , m_input(std::make_shared<Input>(*this))
+    , m_injected(std::make_unique<display::InjectedEvents>())
 {
 }
 
@@ -77,15 +63,13 @@ void HeadlessDisplay::setScreens(std::vector<ScreenConfiguration> screens)
     if (screens.empty())
         return;
     m_screens = std::move(screens);
-    if (this != WindowServer::installed())
-        return;
-    for (const Ref<Window>& window : Window::allWindows())
-        window->screenConfigurationChanged();
+    if (this == WindowServer::installed())
+        WindowServer::client().screensChanged();
 }
 
 std::int64_t HeadlessDisplay::createWindow(const Rect& frame, std::int64_t level)
 {
-    const std::int64_t number = s_nextWindowNumber++;
+    const std::int64_t number = makeWindowNumber();
     m_windows[number] = WindowRecord { frame, level, false, 0, 0, nullptr };
     return number;
 }
@@ -119,23 +103,9 @@ void HeadlessDisplay::orderWindow(std::int64_t number, WindowOrderingMode mode, 
         return;
     std::erase(m_order, number);
     it->second.onScreen = mode != WindowOrderingMode::Out;
-    if (mode == WindowOrderingMode::Out)
-        return;
-    const std::int64_t level = it->second.level;
-    auto levelOf = [this](std::int64_t n) { return m_windows.at(n).level; };
-    std::size_t index = 0;
-    auto relative = std::find(m_order.begin(), m_order.end(), relativeTo);
-    if (relativeTo != 0 && relative != m_order.end() && levelOf(relativeTo) == level) {
-        index = static_cast<std::size_t>(relative - m_order.begin()) + (mode == WindowOrderingMode::Below ? 1 : 0);
-    } else if (mode == WindowOrderingMode::Above) {
-        // The front of its level: before the first window of the same or a lower level.
-        while (index < m_order.size() && levelOf(m_order[index]) > level)
-            ++index;
-    } else {
-        while (index < m_order.size() && levelOf(m_order[index]) >= level)
-            ++index;
-    }
-    m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(index), number);
+    if (mode != WindowOrderingMode::Out)
+        display::insertOrdered(
+            m_order, number, mode, relativeTo, [this](std::int64_t n) { return m_windows.at(n).level; });
 }
 
 std::vector<std::int64_t> HeadlessDisplay::orderedWindowNumbers() const
@@ -190,7 +160,7 @@ void HeadlessDisplay::injectEvent(Ref<Event> event)
 {
     if (!event)
         return;
-    m_input->pending.push_back({ std::move(event), false });
+    m_injected->push(std::move(event), false);
     RunLoop::main().wakeUp();
 }
 
@@ -198,76 +168,37 @@ void HeadlessDisplay::injectEventAtScreenPoint(Ref<Event> event)
 {
     if (!event)
         return;
-    m_input->pending.push_back({ std::move(event), true });
+    m_injected->push(std::move(event), true);
     RunLoop::main().wakeUp();
+}
+
+void HeadlessDisplay::warpPointer(Point displayPoint)
+{
+    m_warps.push_back(displayPoint);
+    const double height = m_screens.front().frame.size.height;
+    Event::setCurrentMouseLocation({ displayPoint.x, height - displayPoint.y });
+}
+
+void HeadlessDisplay::unhideCursor()
+{
+    // Unbalanced shows are ignored rather than letting the count go below zero.
+    if (m_cursorHides > 0)
+        --m_cursorHides;
 }
 
 std::int64_t HeadlessDisplay::windowNumberAtScreenPoint(Point point) const
 {
-    for (std::int64_t number : m_order) {
-        const WindowRecord& record = m_windows.at(number);
-        if (!containsPoint(record.frame, point))
-            continue;
-        if (Ref<Window> window = Window::windowWithNumber(number); window && window->ignoresMouseEvents())
-            continue;
-        return number;
-    }
-    return 0;
+    return display::windowAtScreenPoint(m_order, point, [this](std::int64_t n) { return m_windows.at(n).frame; });
 }
 
-namespace {
-
-    std::uint64_t buttonsAfter(EventType type, std::uint64_t buttons)
-    {
-        switch (type) {
-        case EventType::LeftMouseDown:
-            return buttons | MouseButton::Left;
-        case EventType::LeftMouseUp:
-            return buttons & ~MouseButton::Left;
-        case EventType::RightMouseDown:
-            return buttons | MouseButton::Right;
-        case EventType::RightMouseUp:
-            return buttons & ~MouseButton::Right;
-        default:
-            return buttons;
-        }
-    }
-
-} // namespace
-
-Ref<Event> HeadlessDisplay::arrive(Ref<Event> event, bool atScreenPoint) const
+Ref<Event> HeadlessDisplay::arrive()
 {
-    if (atScreenPoint) {
-        Event::Fields fields = event->fields();
-        const Point screenPoint = fields.locationInWindow;
-        fields.windowNumber = windowNumberAtScreenPoint(screenPoint);
-        if (fields.windowNumber != 0) {
-            const Point origin = m_windows.at(fields.windowNumber).frame.origin;
-            fields.locationInWindow = { screenPoint.x - origin.x, screenPoint.y - origin.y };
-        }
-        event = Event::create(std::move(fields));
-    }
-    Event::setCurrentModifierFlags(event->modifierFlags());
-    if (isMouseEventType(event->type()) || event->type() == EventType::ScrollWheel) {
-        Point location = event->locationInWindow();
-        if (auto it = m_windows.find(event->windowNumber()); it != m_windows.end())
-            location = { location.x + it->second.frame.origin.x, location.y + it->second.frame.origin.y };
-        Event::setCurrentMouseLocation(location);
-        Event::setCurrentPressedMouseButtons(buttonsAfter(event->type(), Event::currentPressedMouseButtons()));
-    }
-    return event;
-}
-
-void HeadlessDisplay::setWindowAlpha(std::int64_t number, double alpha)
-{
-    if (auto it = m_windows.find(number); it != m_windows.end())
-        it->second.alpha = std::clamp(std::isnan(alpha) ? 1.0 : alpha, 0.0, 1.0);
-}
-
-void HeadlessDisplay::setWindowHasShadow(std::int64_t number, bool hasShadow)
-{
-    if (auto it = m_windows.find(number); it != m_windows.end())
-        it->second.hasShadow = hasShadow;
+    return m_injected->takeNext(
+        [this](std::int64_t number) -> std::optional<Rect> {
+            auto it = m_windows.find(number);
+            return it == m_windows.end() ? std::nullopt : std::optional(it->second.frame);
+        },
+        [this](Point point) { return windowNumberAtScreenPoint(point); });
 }
 
 void HeadlessDisplay::setWindowWarp(
@@ -334,7 +265,9 @@ Ref<Bitmap> HeadlessDisplay::composite(std::size_t screenIndex, std::int64_t sto
     }
     for (std::int64_t number : backToFront) {
         const WindowRecord& record = m_windows.at(number);
-        if (!record.flushed || record.frame.size.width <= 0 || record.frame.size.height <= 0 || record.alpha <= 0)
+        const WindowDescription description = WindowServer::client().describeWindow(number);
+        const double alpha = std::clamp(std::isnan(description.alpha) ? 1.0 : description.alpha, 0.0, 1.0);
+        if (!record.flushed || record.frame.size.width <= 0 || record.frame.size.height <= 0 || alpha <= 0)
             continue;
         // Screen points are y up; the composite's rows run down from the screen's top edge.
         double x = (record.frame.origin.x - screen.frame.origin.x) * scale;
@@ -359,14 +292,14 @@ Ref<Bitmap> HeadlessDisplay::composite(std::size_t screenIndex, std::int64_t sto
             if (width <= 0 || height <= 0)
                 continue;
         }
-        if (record.hasShadow)
-            paintShadow(cr, x, y, width, height, scale, record.alpha);
+        if (description.hasShadow)
+            paintShadow(cr, x, y, width, height, scale, alpha);
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_scale(cr, width / static_cast<double>(record.flushed->width()),
             height / static_cast<double>(record.flushed->height()));
         cairo_set_source_surface(cr, record.flushed->cairoSurface(), 0, 0);
-        cairo_paint_with_alpha(cr, record.alpha);
+        cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
     }
     cairo_destroy(cr);
@@ -437,7 +370,7 @@ std::shared_ptr<InputSource> HeadlessDisplay::inputSource()
 
 std::size_t HeadlessDisplay::pendingEventCount() const
 {
-    return m_input->pending.size();
+    return m_injected->size();
 }
 
 } // namespace plat

@@ -7,6 +7,10 @@
 
 namespace plat {
 
+namespace display {
+    class InjectedEvents;
+}
+
 /// The window server without a screen: windows are records with their last flushed backing
 /// store (off-screen cairo surfaces), screens are configured (one 1440 × 900 screen at scale 1 by
 /// default), events are injected, and effects that have nothing to show on (beeps, blur) are
@@ -42,16 +46,14 @@ public:
     const std::vector<AlertRequest>& presentedAlerts() const { return m_presentedAlerts; }
     std::size_t scriptedAlertAnswersLeft() const { return m_alertScript.size(); }
     void setWindowBackgroundBlur(std::int64_t number, int radius) override;
-    void setWindowAlpha(std::int64_t number, double alpha) override;
-    void setWindowHasShadow(std::int64_t number, bool hasShadow) override;
     /// Recorded; the composite draws the window into the box the mesh's screen points span.
     void setWindowWarp(std::int64_t number, int width, int height, const std::vector<WindowWarpPoint>& mesh) override;
     Ref<Bitmap> windowBackdrop(std::int64_t number) const override;
     std::shared_ptr<InputSource> inputSource() override;
     void injectEvent(Ref<Event> event) override;
     void injectEventAtScreenPoint(Ref<Event> event) override;
-    /// The desktop is a flat grey; windows are painted from their last flushed pixels, at their
-    /// alpha, warped when a warp is set, over a soft shadow when they have one.
+    /// The desktop is a flat grey; windows are painted from their last flushed pixels, at the alpha
+    /// their description gives, warped when a warp is set, over a soft shadow when they have one.
     Ref<Bitmap> screenComposite(std::size_t screenIndex) const override;
     [[nodiscard]] bool writeScreenComposite(
         const std::string& path, std::size_t screenIndex = 0, Error* error = nullptr) const;
@@ -65,8 +67,6 @@ public:
         std::size_t flushCount {};
         /// The pixels last flushed (the window's backing store; the window keeps drawing into it).
         Ref<Bitmap> flushed;
-        double alpha { 1 };
-        bool hasShadow {};
         int warpWidth {};
         int warpHeight {};
         std::vector<WindowWarpPoint> warp;
@@ -80,6 +80,17 @@ public:
     /// Injected events not yet moved into the event queue.
     std::size_t pendingEventCount() const;
 
+    // Pointer control, recorded: the display points warped to, in order, the association and the
+    // hide count.
+    void warpPointer(Point displayPoint) override;
+    void setPointerAssociated(bool associated) override { m_pointerAssociated = associated; }
+    void hideCursor() override { ++m_cursorHides; }
+    void unhideCursor() override;
+    const std::vector<Point>& pointerWarps() const { return m_warps; }
+    bool isPointerAssociated() const { return m_pointerAssociated; }
+    /// Hides not yet undone; the pointer shows at 0.
+    int cursorHideCount() const { return m_cursorHides; }
+
     /// The frontmost window on screen whose frame holds the screen point and that takes mouse
     /// events; 0 when none does.
     std::int64_t windowNumberAtScreenPoint(Point point) const;
@@ -90,16 +101,20 @@ private:
     // Paints the desktop and the windows on screen back to front, up to (not including) `stopAt`
     // when it is not 0, into the screen's pixels.
     Ref<Bitmap> composite(std::size_t screenIndex, std::int64_t stopAt) const;
-    // Routes a screen-point event and brings `Event::current…` up to date, as it arrives.
-    Ref<Event> arrive(Ref<Event> event, bool atScreenPoint) const;
+    // The next injected event as it arrives.
+    Ref<Event> arrive();
 
     std::vector<ScreenConfiguration> m_screens;
     std::map<std::int64_t, WindowRecord> m_windows;
     std::vector<std::int64_t> m_order;
     std::shared_ptr<Input> m_input;
+    std::unique_ptr<display::InjectedEvents> m_injected;
     std::size_t m_beeps {};
     std::deque<AlertAnswer> m_alertScript;
     std::vector<AlertRequest> m_presentedAlerts;
+    std::vector<Point> m_warps;
+    int m_cursorHides {};
+    bool m_pointerAssociated { true };
 };
 
 } // namespace plat

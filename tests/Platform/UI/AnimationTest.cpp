@@ -227,6 +227,7 @@ TEST_F(AnimationTest, AGroupWithoutDurationChangesAtOnceAndCompletesAtItsEnd)
 
 TEST_F(AnimationTest, AWindowFrameAnimationBlocksForItsResizeTimeAndRedrawsOnTheWay)
 {
+    SKIP_UNLESS_HEADLESS();
     Ref<Window> window = makeWindow(makeRect(100, 100, 200, 100));
     window->orderFront(nullptr);
     const Rect target = makeRect(100, 100, 500, 100);
@@ -245,6 +246,7 @@ TEST_F(AnimationTest, AWindowFrameAnimationBlocksForItsResizeTimeAndRedrawsOnThe
 
 TEST_F(AnimationTest, ZoomTogglesBetweenTheUsersFrameAndTheStandardFrame)
 {
+    SKIP_UNLESS_HEADLESS();
     Ref<Window> window = makeWindow(makeRect(100, 100, 200, 100));
     window->setMaxSize({ 1000, 10000 });
     window->orderFront(nullptr);
@@ -256,12 +258,13 @@ TEST_F(AnimationTest, ZoomTogglesBetweenTheUsersFrameAndTheStandardFrame)
     EXPECT_EQ(window->frame(), user);
     Ref<Window> fixed = makeWindow(makeRect(0, 0, 50, 50), WindowStyleMask::Titled);
     fixed->zoom(nullptr);
-    EXPECT_EQ(headless()->beepCount(), 1u);
+    EXPECT_EQ(beepCount(), 1u);
     window->orderOut(nullptr);
 }
 
 TEST_F(AnimationTest, TheScreenShowsWindowsAtTheirAlphaAndWarp)
 {
+    SKIP_UNLESS_HEADLESS();
     Ref<Window> window = makeWindow(makeRect(100, 100, 100, 100), WindowStyleMask::Borderless);
     window->setBackgroundColor(Color::sRGB(1, 0, 0));
     window->setHasShadow(false);

@@ -177,6 +177,7 @@ TEST_F(LayerDrawingTest, CoordinatesConvertBetweenLayersThroughSublayerTransform
 
 TEST_F(LayerDrawingTest, AnEffectViewBlursWhatIsBehindItsWindow)
 {
+    SKIP_UNLESS_HEADLESS(); // the X server tells nothing of what lies behind a window
     // A striped backdrop window, and a window over it with an effect view.
     Ref<Window> backdrop = makeWindow(makeRect(0, 0, 400, 300), WindowStyleMask::Borderless);
     backdrop->setHasShadow(false);
