@@ -188,6 +188,7 @@ bool ComboBoxCell::initWithCoder(Coder& coder)
 ComboBox::ComboBox(const Rect& frame)
     : TextField(frame)
 {
+    registerActionsOnce();
 }
 
 void ComboBox::registerActionsOnce()
@@ -197,7 +198,6 @@ void ComboBox::registerActionsOnce()
 
 Ref<ComboBox> ComboBox::create(const Rect& frame)
 {
-    registerActionsOnce();
     Ref<ComboBox> box = makeControl<ComboBox>(frame);
     box->initTextField();
     return box;
@@ -205,7 +205,6 @@ Ref<ComboBox> ComboBox::create(const Rect& frame)
 
 Ref<ComboBox> ComboBox::createWithCoder(Coder& coder)
 {
-    registerActionsOnce();
     auto box = makeObject<ComboBox>(Rect {});
     return box->initWithCoder(coder) ? box : nullptr;
 }

@@ -26,6 +26,7 @@ class NibLoading;
 class WindowServer;
 class TextView;
 class Pasteboard;
+class TouchBar;
 
 /// The direction a user interface reads in, numbered as archives expect.
 enum class LayoutDirection : int { LeftToRight = 0, RightToLeft = 1 };

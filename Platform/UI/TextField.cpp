@@ -34,8 +34,10 @@ void TextField::initTextField()
     cell.setEditable(true);
     cell.setSelectable(true);
     cell.setBezeled(true);
-    if (Ref<TextFieldCell> textCell = textFieldCell())
+    if (Ref<TextFieldCell> textCell = textFieldCell()) {
         textCell->setDrawsBackground(true);
+        textCell->_setVerticallyCentered(true);
+    }
 }
 
 // Settings ---------------------------------------------------------------------------------------

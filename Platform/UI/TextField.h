@@ -6,7 +6,7 @@
 namespace plat {
 
 /// A control showing one text field cell: an editable, selectable, bezeled field with a
-/// background as made, or (not editable, selectable or bezeled, no background) a label. A
+/// background and its line centred as made, or (not editable, selectable or bezeled, no background) a label. A
 /// selectable field takes the focus by handing it to its field editor: clicked, it edits with the
 /// caret at the click; reached through the key-view loop or `selectText`, with all of its text
 /// selected. Labels take no focus and no clicks.
@@ -63,7 +63,7 @@ public:
 
 protected:
     explicit TextField(const Rect& frame);
-    /// Makes the field editable, selectable, bezeled and with a background.
+    /// Makes the field editable, selectable, bezeled and with a background, its line centred.
     void initTextField();
     bool initWithCoder(Coder& coder);
     /// Also gives the editor the completion setting.

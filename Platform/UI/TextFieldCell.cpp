@@ -6,6 +6,7 @@
 #include "Platform/Graphics/LayoutManager.h"
 #include "Platform/UI/ControlPalette.h"
 #include "Platform/UI/Internal/CellDrawing.h"
+#include "Platform/UI/Internal/PictureCache.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
@@ -222,25 +223,38 @@ AttributedString TextFieldCell::shownText(View* controlView) const
 
 void TextFieldCell::drawBezel(const Rect& cellFrame, View* controlView) const
 {
+    const bool rounded = isBezeled() && m_bezelStyle == TextFieldBezelStyle::Rounded;
+    if (!m_drawsBackground && !isBezeled() && !isBordered())
+        return;
     const ControlPalette& palette = paletteFor(controlView);
     const Ref<Color>& edge
         = palette.color(isEnabled() ? ControlPalette::Role::BezelEdge : ControlPalette::Role::BezelDisabledEdge);
-    if (isBezeled() && m_bezelStyle == TextFieldBezelStyle::Rounded) {
-        const GraphicsPath shape = detail::roundedRectPath(insetRect(cellFrame, 0.5, 0.5), cellFrame.size.height / 2);
-        if (m_drawsBackground)
-            detail::fillPath(shape, *resolvedBackground(controlView));
-        detail::strokePath(shape, *edge, 1);
-        return;
-    }
-    if (m_drawsBackground)
-        detail::fillRect(
-            isBezeled() || isBordered() ? insetRect(cellFrame, 1, 1) : cellFrame, *resolvedBackground(controlView));
-    if (!isBezeled() && !isBordered())
-        return;
-    if (Ref<GraphicsContext> context = GraphicsContext::current()) {
-        context->setFillColor(*edge);
-        context->frameRect(cellFrame, 1);
-    }
+    const Ref<Color> background = m_drawsBackground ? resolvedBackground(controlView) : nullptr;
+    // Drawn once per look and size, copied afterwards (see PictureCache.h).
+    std::string key = "field";
+    detail::appendKeyNumber(key, static_cast<double>(palette.identity()));
+    detail::appendKeyNumber(
+        key, isBezeled() + 2 * isBordered() + 4 * rounded + 8 * m_drawsBackground + 16 * isEnabled());
+    if (m_backgroundColor && m_drawsBackground)
+        key += m_backgroundColor->description();
+    detail::drawPart(key, cellFrame, [&](const Rect& rect) {
+        if (rounded) {
+            const GraphicsPath shape = detail::roundedRectPath(insetRect(rect, 0.5, 0.5), rect.size.height / 2);
+            if (background)
+                detail::fillPath(shape, *background);
+            detail::strokePath(shape, *edge, 1);
+            return;
+        }
+        const bool framed = isBezeled() || isBordered();
+        if (background)
+            detail::fillRect(framed ? insetRect(rect, 1, 1) : rect, *background);
+        if (!framed)
+            return;
+        if (Ref<GraphicsContext> context = GraphicsContext::current()) {
+            context->setFillColor(*edge);
+            context->frameRect(rect, 1);
+        }
+    });
 }
 
 void TextFieldCell::drawWithFrame(const Rect& cellFrame, View* controlView)
@@ -276,7 +290,7 @@ void TextFieldCell::drawInteriorWithFrame(const Rect& cellFrame, View* controlVi
             return;
         const Ref<Color> color
             = placeholder ? paletteFor(controlView).color(ControlPalette::Role::SecondaryText) : textColor(controlView);
-        const Size size = detail::lineSize(shown, font());
+        const Size size = drawnLineSize(shown);
         const TextAlignment align = alignment() == TextAlignment::Natural ? TextAlignment::Left : alignment();
         detail::drawLine(shown, size, font(), color, { textRect.origin, { textRect.size.width, size.height } }, align);
         return;
@@ -287,11 +301,24 @@ void TextFieldCell::drawInteriorWithFrame(const Rect& cellFrame, View* controlVi
     text.drawInRect(textRect);
 }
 
+Size TextFieldCell::drawnLineSize(std::string_view text)
+{
+    if (m_drawnLine.font != font() || m_drawnLine.text != text)
+        m_drawnLine = { std::string(text), font(), detail::lineSize(text, font()) };
+    return m_drawnLine.size;
+}
+
 GraphicsPath TextFieldCell::focusRingMaskPathForFrame(const Rect& cellFrame, View* controlView) const
 {
     if (isBezeled() && m_bezelStyle == TextFieldBezelStyle::Rounded)
         return detail::roundedRectPath(cellFrame, cellFrame.size.height / 2);
     return Cell::focusRingMaskPathForFrame(cellFrame, controlView);
+}
+
+Rect TextFieldCell::_focusRingFrameForFrame(const Rect& frame, const Rect&) const
+{
+    const double width = paletteFor(controlView().get()).focusRingWidth();
+    return insetRect(frame, width, width);
 }
 
 bool TextFieldCell::_shouldDrawFocusRing(View* controlView) const

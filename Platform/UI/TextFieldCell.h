@@ -85,6 +85,9 @@ public:
     void drawInteriorWithFrame(const Rect& cellFrame, View* controlView) override;
     /// A rounded bezel's ring is rounded too.
     GraphicsPath focusRingMaskPathForFrame(const Rect& cellFrame, View* controlView) const override;
+    /// The ring lies inside the frame, over the bezel's edge: the bezel reaches the view's edges,
+    /// beyond which nothing is drawn.
+    Rect _focusRingFrameForFrame(const Rect& frame, const Rect& cellFrame) const override;
     /// While the cell is edited the ring goes around it as long as its window is key.
     bool _shouldDrawFocusRing(View* controlView) const override;
     /// Also: no background of the editor's own (the cell draws it), and the allowed input sources.
@@ -107,12 +110,22 @@ protected:
 private:
     Ref<Color> resolvedBackground(View* controlView) const;
     void drawBezel(const Rect& cellFrame, View* controlView) const;
+    /// The size of one line of `text` in the cell's font, measured again only when the text or
+    /// the font differ from the last line drawn: laying a line out costs many times drawing it.
+    Size drawnLineSize(std::string_view text);
+
+    struct MeasuredLine {
+        std::string text;
+        Ref<Font> font;
+        Size size;
+    };
 
     Ref<Color> m_textColor;
     Ref<Color> m_backgroundColor;
     std::vector<std::string> m_allowedInputSourceLocales;
     TextFieldBezelStyle m_bezelStyle { TextFieldBezelStyle::Square };
     LineBreakMode m_lineBreakMode { LineBreakMode::ByClipping };
+    MeasuredLine m_drawnLine;
     bool m_drawsBackground {};
     bool m_verticallyCentered {};
 };

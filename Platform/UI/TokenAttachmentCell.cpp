@@ -34,6 +34,12 @@ Ref<TokenAttachmentCell> TokenAttachmentCell::createTextCell(std::string_view ti
     return cell;
 }
 
+Ref<TokenAttachmentCell> TokenAttachmentCell::createWithCoder(Coder& coder)
+{
+    auto cell = makeObject<TokenAttachmentCell>();
+    return cell->initWithCoder(coder) ? cell : nullptr;
+}
+
 void TokenAttachmentCell::setTokenSelected(bool selected)
 {
     if (selected == m_tokenSelected)
@@ -92,7 +98,7 @@ Size TokenAttachmentCell::cellSizeForBounds(const Rect& bounds) const
 
 Point TokenAttachmentCell::cellBaselineOffset() const
 {
-    return { 0, (font() ? std::floor(font()->descender()) : 0) - 1 };
+    return { 0, (font() ? std::floor(font()->descender()) : 0) - 2 };
 }
 
 // Drawing ----------------------------------------------------------------------------------------

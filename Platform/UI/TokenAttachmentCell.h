@@ -11,6 +11,7 @@ namespace plat {
 class TokenAttachment : public TextAttachment {
     PLAT_OBJECT(TokenAttachment, TextAttachment)
 public:
+    static Ref<TokenAttachment> create() { return createWithDelegate(nullptr); }
     static Ref<TokenAttachment> createWithDelegate(const Ref<Object>& delegate)
     {
         return makeObject<TokenAttachment>(delegate);
@@ -41,6 +42,8 @@ class TokenAttachmentCell : public Cell, public TextAttachmentCell {
 public:
     static Ref<TokenAttachmentCell> create();
     static Ref<TokenAttachmentCell> createTextCell(std::string_view title);
+    /// The cell's archive; the selection is no part of it.
+    static Ref<TokenAttachmentCell> createWithCoder(Coder& coder);
 
     /// Whether the token is selected in its field.
     bool isTokenSelected() const { return m_tokenSelected; }
@@ -58,7 +61,7 @@ public:
     /// The title's width and padding; one line of the font high and a point more.
     Size cellSizeForBounds(const Rect& bounds) const override;
     Size cellSize() const override { return cellSizeForBounds({}); }
-    /// The capsule reaches below the baseline as far as the font's descender and a point.
+    /// The capsule reaches below the baseline as far as the font's descender and two points.
     Point cellBaselineOffset() const override;
     void drawWithFrame(const Rect& cellFrame, View* controlView) override;
     void drawInteriorWithFrame(const Rect& cellFrame, View* controlView) override;

@@ -1,5 +1,6 @@
 #include "Platform/UI/TokenField.h"
 
+#include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Text.h"
@@ -7,6 +8,7 @@
 #include "Platform/Graphics/LayoutManager.h"
 #include "Platform/Graphics/TextContainer.h"
 
+#include <cmath>
 #include <functional>
 
 namespace plat {
@@ -32,6 +34,9 @@ std::optional<std::string> TokenFieldCellDelegate::tokenFieldCellDisplayStringFo
 }
 
 namespace {
+
+    constexpr std::string_view StyleKey = "TokenFieldCellStyle";
+    constexpr std::string_view TokenizingCharactersKey = "TokenFieldCellTokenizingCharacters";
 
     // Calls `body` with each token of the text: its character's index, its attachment and its cell.
     void forEachToken(const AttributedString& text,
@@ -293,11 +298,14 @@ void TokenFieldCell::drawInteriorWithFrame(const Rect& cellFrame, View* controlV
     Ref<GraphicsContext> context = GraphicsContext::current();
     if (!context)
         return;
-    // Laid out as the field editor lays it out over the same rectangle.
-    const Rect title = titleRectForBounds(cellFrame);
+    // Laid out as the field editor lays it out, the line centred in the drawing rectangle: a line
+    // of tokens alone is only as high as the tokens.
+    const Rect drawing = drawingRectForBounds(cellFrame);
+    const double lineHeight = m_layoutManager->usedRectForTextContainer().size.height;
+    const Point origin { minX(drawing), std::round(midY(drawing) - lineHeight / 2) };
     context->saveGraphicsState();
-    context->clipToRect(drawingRectForBounds(cellFrame));
-    m_layoutManager->drawGlyphsForGlyphRange({ 0, m_text->length() }, title.origin, controlView);
+    context->clipToRect(drawing);
+    m_layoutManager->drawGlyphsForGlyphRange({ 0, m_text->length() }, origin, controlView);
     context->restoreGraphicsState();
 }
 
@@ -331,6 +339,48 @@ Ref<Object> TokenFieldCell::clone() const
     return copy;
 }
 
+void TokenFieldCell::encodeWithCoder(Coder& coder) const
+{
+    TextFieldCell::encodeWithCoder(coder);
+    const auto style = static_cast<std::int32_t>(m_tokenStyle);
+    const Value characters(m_tokenizingCharacters);
+    if (coder.allowsKeyedCoding()) {
+        coder.encodeInt32(style, StyleKey);
+        coder.encodeObject(characters, TokenizingCharactersKey);
+        return;
+    }
+    coder.encodeValues("i@", &style, &characters);
+}
+
+Ref<TokenFieldCell> TokenFieldCell::createWithCoder(Coder& coder)
+{
+    auto cell = makeObject<TokenFieldCell>();
+    return cell->initWithCoder(coder) ? cell : nullptr;
+}
+
+bool TokenFieldCell::initWithCoder(Coder& coder)
+{
+    if (!TextFieldCell::initWithCoder(coder))
+        return false;
+    std::int32_t style = 0;
+    Value characters;
+    if (coder.allowsKeyedCoding()) {
+        style = coder.decodeInt32ForKey(StyleKey);
+        characters = coder.decodeObjectForKey(TokenizingCharactersKey);
+    } else {
+        coder.decodeValues("i@", &style, &characters);
+    }
+    if (coder.failed())
+        return false;
+    m_tokenStyle = style >= 0 && style <= 4 ? static_cast<TokenStyle>(style) : TokenStyle::Default;
+    m_tokenizingCharacters = characters.stringIf() ? *characters.stringIf() : std::string(",");
+    if (!objectValue().isArray())
+        setObjectValue(objectValue());
+    else
+        rebuildText();
+    return true;
+}
+
 // Field ------------------------------------------------------------------------------------------
 
 TokenField::TokenField(const Rect& frame)
@@ -343,6 +393,12 @@ Ref<TokenField> TokenField::create(const Rect& frame)
     Ref<TokenField> field = makeControl<TokenField>(frame);
     field->initTextField();
     return field;
+}
+
+Ref<TokenField> TokenField::createWithCoder(Coder& coder)
+{
+    auto field = makeObject<TokenField>(Rect {});
+    return field->initWithCoder(coder) ? field : nullptr;
 }
 
 TokenStyle TokenField::tokenStyle() const

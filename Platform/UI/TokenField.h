@@ -47,6 +47,7 @@ class TokenFieldCell : public TextFieldCell {
 public:
     /// Editable, selectable and bezeled, with a background and no objects.
     static Ref<TokenFieldCell> create();
+    static Ref<TokenFieldCell> createWithCoder(Coder& coder);
 
     TokenStyle tokenStyle() const { return m_tokenStyle; }
     void setTokenStyle(TokenStyle style);
@@ -91,10 +92,15 @@ public:
     bool _takeFieldEditorValue(const TextView& editor) override;
     void endEditing(const Ref<View>& editor) override;
 
+    /// The copy carries the style, the tokenizing characters and the delegate, and makes tokens of
+    /// its own.
     Ref<Object> clone() const override;
+    void encodeWithCoder(Coder& coder) const override;
 
 protected:
     TokenFieldCell();
+    /// Reads what `encodeWithCoder` wrote, then makes the tokens of the decoded objects.
+    bool initWithCoder(Coder& coder);
     AttributedString shownText(View* controlView) const override;
 
 private:
@@ -115,6 +121,7 @@ class TokenField : public TextField {
     PLAT_OBJECT(TokenField, TextField)
 public:
     static Ref<TokenField> create(const Rect& frame);
+    static Ref<TokenField> createWithCoder(Coder& coder);
 
     Ref<TokenFieldCell> tokenFieldCell() const { return objectCast<TokenFieldCell>(cell()); }
     TokenStyle tokenStyle() const;

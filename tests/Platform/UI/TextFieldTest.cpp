@@ -358,29 +358,13 @@ namespace {
             other->contentView()->addSubview(field);
             field->setStringValue("Interview take 3");
             field->setAlignment(alignment);
-            auto pixels = [&] {
-                other->display();
-                std::vector<std::array<std::uint8_t, 4>> all;
-                const Ref<Bitmap>& store = other->backingStore();
-                for (std::size_t row = 0; row < store->height(); ++row) {
-                    for (std::size_t column = 0; column < store->width(); ++column)
-                        all.push_back(store->pixelAt(column, row));
-                }
-                return all;
-            };
-            const auto shown = pixels();
+            const auto shown = allPixels(*other);
             field->selectText(nullptr);
             Ref<TextView> fieldEditor = other->fieldEditor(false, nullptr);
             ASSERT_TRUE(fieldEditor && fieldEditor->superview() == field);
             fieldEditor->setSelectedRange({ 0, 0 });
-            const auto editing = pixels();
-            ASSERT_EQ(shown.size(), editing.size());
-            int worst = 0;
-            for (std::size_t i = 0; i < shown.size(); ++i) {
-                for (int c = 0; c < 4; ++c)
-                    worst = std::max(worst, std::abs(int(shown[i][c]) - int(editing[i][c])));
-            }
-            EXPECT_LE(worst, 2) << "the largest difference of a sample";
+            const auto editing = allPixels(*other);
+            EXPECT_LE(largestSampleDifference(shown, editing), 2) << "the largest difference of a sample";
             other->makeFirstResponder(nullptr);
             field->removeFromSuperview();
         }

@@ -45,25 +45,13 @@ namespace {
     };
     PLAT_DEFINE_CLASS(Formatish)
 
-    /// The text's pieces: "[title]" for a token, the text itself otherwise.
-    std::string pieces(const AttributedString& text)
-    {
-        std::string out;
-        for (const AttributedString::Run& run : text.runs()) {
-            Ref<TextAttachment> attachment = run.attributes.attachment;
-            Ref<Cell> cell = attachment ? objectCast<Cell>(attachment->attachmentCell()) : nullptr;
-            out += cell ? "[" + cell->stringValue() + "]" : substring(text.string(), { run.location, run.length });
-        }
-        return out;
-    }
-
     class TokenFieldTest : public ControlTest { };
 
     TEST_F(TokenFieldTest, ObjectsBecomeTokensAndPlainTextJoinedByTheTokenizingCharacter)
     {
         Ref<TokenFieldCell> cell = TokenFieldCell::create();
         cell->setObjectValue(Value(Array { Value("Audio"), Value("Video"), Value("Titles") }));
-        EXPECT_EQ(pieces(cell->attributedStringValue()), "[Audio][Video][Titles]");
+        EXPECT_EQ(tokenPieces(cell->attributedStringValue()), "[Audio][Video][Titles]");
         EXPECT_EQ(cell->stringValue(), "Audio,Video,Titles") << "the last token needs no separator";
         std::vector<bool> separators;
         const AttributedString tokens = cell->attributedStringValue();
@@ -72,12 +60,12 @@ namespace {
         EXPECT_EQ(separators, (std::vector<bool> { true, true, false }));
 
         cell->setTokenStyle(TokenStyle::PlainText);
-        EXPECT_EQ(pieces(cell->attributedStringValue()), "Audio,Video,Titles");
+        EXPECT_EQ(tokenPieces(cell->attributedStringValue()), "Audio,Video,Titles");
         cell->setTokenizingCharacters(";,");
-        EXPECT_EQ(pieces(cell->attributedStringValue()), "Audio;Video;Titles");
+        EXPECT_EQ(tokenPieces(cell->attributedStringValue()), "Audio;Video;Titles");
         EXPECT_EQ(cell->_defaultTokenizingCharacter(), ";");
         cell->setTokenizingCharacters("");
-        EXPECT_EQ(pieces(cell->attributedStringValue()), "AudioVideoTitles");
+        EXPECT_EQ(tokenPieces(cell->attributedStringValue()), "AudioVideoTitles");
 
         cell->setObjectValue(Value(Array {}));
         EXPECT_EQ(cell->attributedStringValue().length(), 0u);
@@ -92,7 +80,7 @@ namespace {
             + ": Failed to query display string for a represented object <clip %@ %d %s>. Ignoring...");
         m_log.expect(cell->description() + ": Failed to query display string for a represented object 7. Ignoring...");
         cell->setObjectValue(Value(Array { Value("Audio"), Value(odd), Value(7) }));
-        EXPECT_EQ(pieces(cell->attributedStringValue()), "[Audio]");
+        EXPECT_EQ(tokenPieces(cell->attributedStringValue()), "[Audio]");
         EXPECT_EQ(m_log.lines().size(), 2u);
 
         // A delegate that names numbers makes tokens of them.
@@ -102,7 +90,7 @@ namespace {
         m_log.expect(cell->description()
             + ": Failed to query display string for a represented object <clip %@ %d %s>. Ignoring...");
         cell->setObjectValue(Value(Array { Value("Audio"), Value(odd), Value(7) }));
-        EXPECT_EQ(pieces(cell->attributedStringValue()), "[Audio][#7]");
+        EXPECT_EQ(tokenPieces(cell->attributedStringValue()), "[Audio][#7]");
     }
 
     TEST_F(TokenFieldTest, TypingATokenizingCharacterMakesTokensAndTheEditorsSelectionSelectsThem)
@@ -117,7 +105,7 @@ namespace {
         editor->setSelectedRange({ 1, 0 });
         inject().typeText(*window, "Music,");
         run();
-        EXPECT_EQ(pieces(editor->attributedString()), "[Audio][Music]");
+        EXPECT_EQ(tokenPieces(editor->attributedString()), "[Audio][Music]");
         EXPECT_EQ(editor->selectedRange(), (Range { 2, 0 }));
 
         // Selecting the second token selects its cell, and only it.
