@@ -12,6 +12,7 @@
 #include "Platform/Graphics/ParagraphStyle.h"
 #include "Platform/UI/Forward.h"
 #include "Platform/UI/Menu.h" // the states cells share with menu items
+#include "Platform/UI/TextView.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,6 @@
 #include <string_view>
 
 namespace plat {
-
-class TextView;
 
 enum class CellType : int { Null = 0, Text = 1, Image = 2 };
 enum class FocusRingType : int { Default = 0, None = 1, Exterior = 2 };
@@ -68,11 +67,12 @@ namespace CellHitResult {
 ///
 /// A text cell's text is edited in a field editor (a `TextView` the window or the control hands
 /// out), which the cell places over its title in the control view for the length of the edit
-/// (see CellEditing.cpp). Styled text set with `setAttributedStringValue` is kept beside the
-/// plain value; archives keep only the plain value.
+/// (see CellEditing.cpp). A cell may be the editor's delegate itself; as one it checks each change
+/// with its formatter. Styled text set with `setAttributedStringValue` is kept beside the plain
+/// value; archives keep only the plain value.
 class ControlPalette;
 
-class Cell : public Object {
+class Cell : public Object, public TextViewDelegate {
     PLAT_OBJECT(Cell, Object)
 public:
     /// An empty text cell.
@@ -303,6 +303,10 @@ public:
     /// Checks text when editing ends; `uiHandled` (when given) tells whether the check already
     /// told the user. NO refuses the text.
     virtual bool _validateEntryString(std::string_view text, bool* uiHandled);
+    /// The formatter's partial check of the text the change would leave: a refusal beeps, unless
+    /// the formatter offers a text in its place, which the editor then shows. YES without a
+    /// formatter.
+    bool textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement) override;
     /// An editor command relayed to the cell (`cancelOperation:`, `insertTab:`, …) before the
     /// control's delegate and the editor see it; YES when the cell handled it. NO by default.
     virtual bool _controlView(View* controlView, const Ref<View>& textView, Selector command);

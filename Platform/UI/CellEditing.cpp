@@ -1,5 +1,7 @@
 // The cell's side of text editing: placing the field editor over the cell, and reading what was
 // typed.
+#include "Platform/Display/WindowServer.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/UI/Cell.h"
 #include "Platform/UI/ControlPalette.h"
 #include "Platform/UI/TextView.h"
@@ -132,6 +134,26 @@ bool Cell::_validateEntryString(std::string_view text, bool* uiHandled)
     if (uiHandled)
         *uiHandled = false;
     return isEntryAcceptable(text);
+}
+
+bool Cell::textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement)
+{
+    if (!m_formatter)
+        return true;
+    const std::string& text = textView.string();
+    const std::uint64_t length = utf16Length(text);
+    const std::uint64_t start = std::min<std::uint64_t>(range.location, length);
+    const std::uint64_t end = std::min<std::uint64_t>(maxRange(range), length);
+    const std::string proposed
+        = substring(text, { 0, start }) + std::string(replacement) + substring(text, { end, length - end });
+    std::string offered;
+    if (m_formatter->isPartialStringValid(proposed, &offered, nullptr))
+        return true;
+    if (offered.empty())
+        WindowServer::shared().beep();
+    else
+        textView.setString(offered);
+    return false;
 }
 
 bool Cell::_controlView(View*, const Ref<View>&, Selector)

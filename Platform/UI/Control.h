@@ -164,8 +164,7 @@ public:
     /// the action on Return (or on any ending but Escape when the cell sends on end editing), then
     /// steps the key-view loop on Tab and Backtab or edits again on Return.
     void textDidEndEditing(const Notification& notification) override;
-    /// A change the formatter's partial check refuses is refused, with a beep unless the
-    /// formatter offers a text in its place, which the editor then shows.
+    /// As the cell decides: its formatter's partial check.
     bool textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement) override;
     /// The cell first (`_controlView`), then the delegate; an Escape neither handled puts the
     /// text from before the edit back, and the editor ends with the cancel movement.

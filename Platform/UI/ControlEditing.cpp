@@ -1,7 +1,5 @@
 // The control's side of text editing: it is the field editor's delegate while its text is edited.
 #include "Platform/Display/WindowServer.h"
-#include "Platform/Foundation/Formatter.h"
-#include "Platform/Foundation/Text.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/Window.h"
 
@@ -154,23 +152,8 @@ bool Control::textShouldEndEditing(TextView& textView)
 
 bool Control::textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement)
 {
-    const Ref<Formatter>& formatter = m_cell->formatter();
-    if (!formatter)
-        return true;
-    const std::string& text = textView.string();
-    const std::uint64_t length = utf16Length(text);
-    const std::uint64_t start = std::min<std::uint64_t>(range.location, length);
-    const std::uint64_t end = std::min<std::uint64_t>(maxRange(range), length);
-    const std::string proposed
-        = substring(text, { 0, start }) + std::string(replacement) + substring(text, { end, length - end });
-    std::string offered;
-    if (formatter->isPartialStringValid(proposed, &offered, nullptr))
-        return true;
-    if (offered.empty())
-        WindowServer::shared().beep();
-    else
-        textView.setString(offered);
-    return false;
+    Ref<Cell> cell = m_cell;
+    return cell->textViewShouldChangeTextInRange(textView, range, replacement);
 }
 
 bool Control::textViewDoCommandBySelector(TextView& textView, Selector command)
