@@ -164,6 +164,10 @@ public:
     /// the action on Return (or on any ending but Escape when the cell sends on end editing), then
     /// steps the key-view loop on Tab and Backtab or edits again on Return.
     void textDidEndEditing(const Notification& notification) override;
+    /// Leaving the window ends an edit quietly, the edited text taken.
+    void viewWillMoveToWindow(Window* newWindow) override;
+    /// The editor taken away by anyone ends the cell's editing.
+    void willRemoveSubview(View& subview) override;
     /// As the cell decides: its formatter's partial check.
     bool textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement) override;
     /// The cell first (`_controlView`), then the delegate; an Escape neither handled puts the

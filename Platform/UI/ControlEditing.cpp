@@ -123,6 +123,27 @@ void Control::selectText(const Ref<Object>&)
         editCell(nullptr);
 }
 
+void Control::viewWillMoveToWindow(Window* newWindow)
+{
+    View::viewWillMoveToWindow(newWindow);
+    if (newWindow == window().get())
+        return;
+    if (Ref<TextView> editor = currentEditor()) {
+        Ref<Control> keep = selfAs<Control>();
+        if (std::exchange(m_textWasEdited, false))
+            validateEditing();
+        m_cancellingEdit = false;
+        m_cell->endEditing(editor);
+    }
+}
+
+void Control::willRemoveSubview(View& subview)
+{
+    View::willRemoveSubview(subview);
+    if (&subview == currentEditor().get())
+        m_cell->_setCurrentlyEditing(false);
+}
+
 // The editor's delegate ---------------------------------------------------------------------------
 
 bool Control::textShouldBeginEditing(TextView& textView)

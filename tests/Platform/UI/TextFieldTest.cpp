@@ -202,6 +202,29 @@ namespace {
         }
     }
 
+    TEST_F(TextFieldTest, TheKeyViewLoopPassesOverWhatCannotTakeTheFocus)
+    {
+        // field0 → label → disabled field2 → field1 → field0.
+        Ref<TextField> label = place(TextField::create(makeRect(10, 60, 90, 17)));
+        label->setSelectable(false);
+        fields[0]->setNextKeyView(label);
+        label->setNextKeyView(fields[2]);
+        fields[2]->setNextKeyView(fields[1]);
+        fields[1]->setNextKeyView(fields[0]);
+        fields[2]->setEnabled(false);
+        fields[0]->selectText(nullptr);
+        inject().pressKey(*window, key(KeyCharacter::Tab));
+        run();
+        EXPECT_EQ(edited(), fields[1]);
+        inject().pressKey(*window, key(KeyCharacter::Tab), ModifierFlag::Shift);
+        run();
+        EXPECT_EQ(edited(), fields[0]) << "backwards, over the same views";
+        window->selectKeyViewPrecedingView(fields[0]);
+        EXPECT_EQ(edited(), fields[1]);
+        window->selectKeyViewFollowingView(nullptr);
+        EXPECT_EQ(edited(), fields[1]) << "no view, no step";
+    }
+
     TEST_F(TextFieldTest, EscapeReachesTheCellAsCancelOperation)
     {
         Ref<RecordingCell> cell = RecordingCell::create();
@@ -345,6 +368,22 @@ namespace {
         fields[0]->setStringValue("set");
         EXPECT_FALSE(fields[0]->currentEditor());
         EXPECT_EQ(fields[0]->stringValue(), "set");
+    }
+
+    TEST_F(TextFieldTest, AFieldLeavingItsWindowKeepsWhatWasTyped)
+    {
+        fields[0]->setStringValue("old");
+        fields[0]->selectText(nullptr);
+        inject().typeText(*window, "typed");
+        run();
+        Ref<TextField> field = fields[0];
+        field->removeFromSuperview();
+        EXPECT_FALSE(field->currentEditor());
+        EXPECT_FALSE(field->cell()->_isCurrentlyEditing()) << "it draws its own text again";
+        EXPECT_EQ(field->stringValue(), "typed");
+        EXPECT_EQ(window->firstResponder(), window);
+        place(field);
+        EXPECT_FALSE(field->currentEditor());
     }
 
     TEST_F(TextFieldTest, TheEditorsTextStandsOnTheCellsPixels)
