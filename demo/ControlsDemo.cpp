@@ -112,19 +112,34 @@ plat::AttributedString linkedText()
     return text;
 }
 
-// The window's one field editor shows either a selection or the caret. The sheet shows both: the
-// edit with the caret is drawn first, and its field's pixels stand in the final picture.
-bool writeWithSecondEdit(plat::Window& window, const Ref<plat::BitmapImage>& caretPass, const plat::Rect& fieldRect,
-    const std::string& path, plat::Error* error)
+// A window has one first responder, and its field editor shows either a selection or the caret.
+// The sheet shows the focused button, the caret and the selection at once: each earlier state is
+// drawn in a pass of its own, whose pixels stand in the final picture where that control is.
+struct Pass {
+    Ref<plat::BitmapImage> pixels;
+    plat::Rect rect; // the control's frame in the window's content, ring included
+};
+
+Pass takePass(plat::Window& window, const plat::View& control)
 {
     window.display();
-    const Ref<plat::Bitmap>& selectionPass = window.backingStore();
-    Ref<plat::Bitmap> sheet = plat::Bitmap::create(selectionPass->width(), selectionPass->height());
+    return { window.backingStore()->makeImage(), insetRect(control.frame(), -4, -4) };
+}
+
+bool writeWithPasses(plat::Window& window, const std::vector<Pass>& passes, const std::string& path, plat::Error* error)
+{
+    window.display();
+    const Ref<plat::Bitmap>& last = window.backingStore();
+    Ref<plat::Bitmap> sheet = plat::Bitmap::create(last->width(), last->height());
     Ref<plat::GraphicsContext> context = plat::GraphicsContext::create(sheet);
     const plat::Rect all { {}, { double(sheet->width()), double(sheet->height()) } };
-    context->drawImage(*selectionPass->makeImage(), all);
-    context->clipToRect(window.convertRectToBacking(fieldRect));
-    context->drawImage(*caretPass, all);
+    context->drawImage(*last->makeImage(), all);
+    for (const Pass& pass : passes) {
+        context->saveGraphicsState();
+        context->clipToRect(window.convertRectToBacking(pass.rect));
+        context->drawImage(*pass.pixels, all);
+        context->restoreGraphicsState();
+    }
     return sheet->writePNG(path, error);
 }
 
@@ -225,7 +240,7 @@ void demo::controlsSheet(const std::string& folder)
     content->addSubview(divider);
 
     // Mini and small push buttons and a focused one (the window's first responder, key window).
-    button(content, makeRect(20, 24, 80, 26), "Focused");
+    Ref<HCButton> focused = button(content, makeRect(20, 24, 80, 26), "Focused");
     Ref<HCButton> mini = button(content, makeRect(110, 27, 70, 20), "Mini");
     mini->setControlSize(plat::ControlSize::Mini);
     Ref<HCButton> round = button(content, makeRect(190, 24, 28, 28), "");
@@ -261,18 +276,21 @@ void demo::controlsSheet(const std::string& folder)
     content->addSubview(links);
 
     window->makeKeyAndOrderFront(nullptr);
-    // The second field with the caret after its text, then the first with a word selected.
+    // The focused button, the second field with the caret after its text, then the first field
+    // with a word selected.
+    std::vector<Pass> passes;
+    window->makeFirstResponder(focused);
+    passes.push_back(takePass(*window, *focused));
     typing->selectText(nullptr);
     typing->currentEditor()->setSelectedRange({ typing->currentEditor()->length(), 0 });
-    window->display();
-    const Ref<plat::BitmapImage> caretPass = window->backingStore()->makeImage();
+    passes.push_back(takePass(*window, *typing));
     edited->selectText(nullptr);
     edited->currentEditor()->setSelectedRange({ 10, 4 });
     print("  editing \"" + edited->currentEditor()->string()
         + "\" with \"take\" selected; tokens: " + roles->stringValue());
     const std::string path = (std::filesystem::path(folder) / "controls.png").string();
     plat::Error error;
-    if (writeWithSecondEdit(*window, caretPass, insetRect(typing->frame(), -4, -4), path, &error))
+    if (writeWithPasses(*window, passes, path, &error))
         print("controls sheet written to " + path);
     else
         print("could not write the controls sheet: " + error.localizedDescription());
