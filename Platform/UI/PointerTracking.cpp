@@ -18,7 +18,6 @@ namespace {
         return s_window;
     }
 
-
     // The areas of the shown views, back to front.
     void collectAreas(const View& view, std::vector<Ref<TrackingArea>>& areas)
     {
