@@ -53,7 +53,8 @@ public:
     bool isSelectedForSegment(std::int64_t segment) const;
     void setSelected(bool selected, std::int64_t segment);
 
-    bool isBordered() const { return cell()->isBordered(); }
+    /// The cell's; subclasses that keep the flag themselves answer theirs.
+    virtual bool isBordered() const { return cell()->isBordered(); }
     virtual void setBordered(bool bordered);
 
     void updateTrackingAreas() override;
