@@ -48,6 +48,33 @@ namespace {
         return { std::round(size.width * ImageHeight / size.height), ImageHeight };
     }
 
+    // The title cut after a character and ended with an ellipsis so it fits `width`; as it is when
+    // it fits, and the ellipsis alone when nothing more does.
+    std::string fittedTitle(const std::string& title, const Ref<Font>& font, double width)
+    {
+        if (detail::lineSize(title, font).width <= width)
+            return title;
+        static const std::string ellipsis = "\u2026";
+        // Where each character starts, and the end.
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < title.size(); ++i) {
+            if ((static_cast<unsigned char>(title[i]) & 0xC0) != 0x80)
+                starts.push_back(i);
+        }
+        starts.push_back(title.size());
+        const auto prefix = [&](std::size_t characters) { return title.substr(0, starts[characters]) + ellipsis; };
+        // The most characters, fewer than all, whose prefix fits with the ellipsis.
+        std::size_t low = 0, high = starts.size() - 2;
+        while (low < high) {
+            const std::size_t mid = (low + high + 1) / 2;
+            if (detail::lineSize(prefix(mid), font).width <= width)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        return prefix(low);
+    }
+
     // The path elements of a URL or path, each with the path up to it: "/a/b" gives ("a", "/a")
     // and ("b", "/a/b").
     std::vector<std::pair<std::string, std::string>> pathElements(std::string_view url)
@@ -117,8 +144,9 @@ void PathComponentCell::drawInteriorWithFrame(const Rect& cellFrame, View* contr
     if (title.empty())
         return;
     const Rect titleRect = makeRect(x, minY(cellFrame), std::max(0.0, maxX(cellFrame) - x), cellFrame.size.height);
+    const std::string shown = fittedTitle(title, font(), titleRect.size.width);
     detail::drawLine(
-        title, detail::lineSize(title, font()), font(), textColor(controlView), titleRect, TextAlignment::Left);
+        shown, detail::lineSize(shown, font()), font(), textColor(controlView), titleRect, TextAlignment::Left);
 }
 
 Ref<Object> PathComponentCell::clone() const

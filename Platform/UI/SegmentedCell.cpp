@@ -77,6 +77,22 @@ namespace {
             + std::to_string(count) + ")";
     }
 
+    // The image in one colour where it is not clear, at the drawing's scale: how an emphasized
+    // borderless segment shows its image.
+    Ref<Image> tintedImage(const Image& image, const Color& color, double scale)
+    {
+        const Size size = image.size();
+        const Rect pixels = makeRect(0, 0, size.width * scale, size.height * scale);
+        Ref<Image> tinted = Image::createByDrawing(pixels.size, [&](GraphicsContext& context) {
+            image.drawInRect(pixels);
+            context.setFillColor(color);
+            context.fillRect(pixels, CompositingOperation::SourceAtop);
+        });
+        if (tinted)
+            tinted->setSize(size);
+        return tinted;
+    }
+
     // An image's size fitted into a box of `height` (never enlarged).
     Size fittedImageSize(Size size, double height)
     {
@@ -578,8 +594,12 @@ void SegmentedCell::drawSegment(std::int64_t segment, const Rect& frame, View* c
     if (s.image) {
         const Rect imageRect
             = makeRect(start, std::round(midY(frame) - imageSize.height / 2), imageSize.width, imageSize.height);
-        detail::drawImage(
-            *s.image, detail::scaledImageRect(s.image->size(), imageRect, s.imageScaling), usable ? 1.0 : 0.5);
+        Ref<Image> shown = s.image;
+        if (usable && emphasized && !isBordered())
+            shown = tintedImage(*s.image, *color, controlView ? controlView->backingScaleFactor() : 1);
+        if (shown)
+            detail::drawImage(
+                *shown, detail::scaledImageRect(s.image->size(), imageRect, s.imageScaling), usable ? 1.0 : 0.5);
     }
     if (!s.label.empty()) {
         const double x = start + imageSize.width + imageGap;
