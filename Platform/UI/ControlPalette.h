@@ -50,6 +50,11 @@ public:
         LevelWarning,
         LevelCritical,
         TickMark,
+        TextBackground,
+        TextSelection,
+        TokenBackground,
+        TokenEdge,
+        TokenText,
         Count,
     };
 
