@@ -12,6 +12,7 @@
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
 #include "Framework/Controls/HCMenuLook.h"
+#include "Framework/Controls/HCPaneCapLabelCell.h"
 #include "Framework/Controls/HCPaneCapSegmentedCell.h"
 #include "Framework/Controls/HCPaneCapView.h"
 #include "Framework/Controls/HCPathControl.h"
@@ -37,12 +38,13 @@ namespace {
 // for itself alone when it is first initialised.
 void registerSegmentedAndPaneCapClasses()
 {
-    for (const plat::Class* cls : { &HCSegmentedCell::staticClass(), &HCSegmentedControl::staticClass(),
-             &HCPaneCapSegmentedCell::staticClass(), &HCPaneCapSegmentedControl::staticClass(),
-             &HCPaneCapView::staticClass(), &HCColorControlsSegmentedCell::staticClass(),
-             &HCColorControlsPaneCapSegmentedCell::staticClass(), &HCPathControl::staticClass(),
-             &HCPathCell::staticClass(), &HCPathComponentCell::staticClass(), &HCPaneCapPathControl::staticClass(),
-             &HCPaneCapPathCell::staticClass(), &HCPaneCapPathComponentCell::staticClass() })
+    for (const plat::Class* cls :
+        { &HCSegmentedCell::staticClass(), &HCSegmentedControl::staticClass(), &HCPaneCapSegmentedCell::staticClass(),
+            &HCPaneCapSegmentedControl::staticClass(), &HCPaneCapView::staticClass(),
+            &HCPaneCapLabelCell::staticClass(), &HCColorControlsSegmentedCell::staticClass(),
+            &HCColorControlsPaneCapSegmentedCell::staticClass(), &HCPathControl::staticClass(),
+            &HCPathCell::staticClass(), &HCPathComponentCell::staticClass(), &HCPaneCapPathControl::staticClass(),
+            &HCPaneCapPathCell::staticClass(), &HCPaneCapPathComponentCell::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
     HCSegmentedCell::staticClass().initializeOnce([] {
         const plat::Class& cls = HCSegmentedCell::staticClass();

@@ -574,10 +574,11 @@ TEST_F(SegmentedControlsTest, ThePaneCapClassesCarryTheirAttributes)
 
 TEST_F(SegmentedControlsTest, EveryClassMadeByNameIsOfItsOwnClass)
 {
-    for (const char* name : { "HCSegmentedCell", "HCSegmentedControl", "HCPaneCapSegmentedCell",
-             "HCPaneCapSegmentedControl", "HCPaneCapView", "HCColorControlsSegmentedCell",
-             "HCColorControlsPaneCapSegmentedCell", "HCPathControl", "HCPathCell", "HCPathComponentCell",
-             "HCPaneCapPathControl", "HCPaneCapPathCell", "HCPaneCapPathComponentCell", "NSQorSegmentedCell" }) {
+    for (const char* name :
+        { "HCSegmentedCell", "HCSegmentedControl", "HCPaneCapSegmentedCell", "HCPaneCapSegmentedControl",
+            "HCPaneCapView", "HCColorControlsSegmentedCell", "HCColorControlsPaneCapSegmentedCell", "HCPathControl",
+            "HCPathCell", "HCPathComponentCell", "HCPaneCapPathControl", "HCPaneCapPathCell",
+            "HCPaneCapPathComponentCell", "HCPaneCapLabelCell", "NSQorSegmentedCell" }) {
         SCOPED_TRACE(name);
         const Class* cls = ClassRegistry::classNamed(name);
         ASSERT_TRUE(cls);
