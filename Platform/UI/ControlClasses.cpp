@@ -24,6 +24,7 @@ void registerControlClasses()
     Control::setCellClass(LevelIndicator::staticClass(), &LevelIndicatorCell::staticClass());
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
+    registerControlBindings();
 }
 
 } // namespace plat
