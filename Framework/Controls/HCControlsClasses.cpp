@@ -4,11 +4,19 @@
 #include "Framework/Controls/HCBox.h"
 #include "Framework/Controls/HCButton.h"
 #include "Framework/Controls/HCButtonCell.h"
+#include "Framework/Controls/HCComboBox.h"
 #include "Framework/Controls/HCDivider.h"
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
+#include "Framework/Controls/HCHyperlinkLabel.h"
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
 #include "Framework/Controls/HCMenuLook.h"
+#include "Framework/Controls/HCSearchField.h"
+#include "Framework/Controls/HCTextField.h"
+#include "Framework/Controls/HCTextFieldCell.h"
+#include "Framework/Controls/HCTextView.h"
+#include "Framework/Controls/HCTokenAttachmentCell.h"
+#include "Framework/Controls/HCTokenField.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Platform/Foundation/Class.h"
@@ -24,7 +32,11 @@ void registerControlsClasses()
     for (const plat::Class* cls : { &HCApplication::staticClass(), &HCMenu::staticClass(), &HCMenuItem::staticClass(),
              &HCDynamicUpdateMenuDelegate::staticClass(), &HCButtonCell::staticClass(),
              &HCDisclosureButtonCell::staticClass(), &HCButton::staticClass(), &HCBox::staticClass(),
-             &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass() })
+             &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass(), &HCTextField::staticClass(),
+             &HCTextFieldCell::staticClass(), &HCSearchField::staticClass(), &HCSearchFieldCell::staticClass(),
+             &HCComboBox::staticClass(), &HCComboBoxCell::staticClass(), &HCTextView::staticClass(),
+             &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(), &HCTokenAttachment::staticClass(),
+             &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
@@ -32,6 +44,8 @@ void registerControlsClasses()
     // For HCButton itself; its subclasses inherit it unless they declare their own.
     HCButton::staticClass().initializeOnce(
         [] { plat::Control::setCellClass(HCButton::staticClass(), &HCButtonCell::staticClass()); });
+    HCTokenField::staticClass().initializeOnce(
+        [] { plat::Control::setCellClass(HCTokenField::staticClass(), &HCTokenField::cellClass()); });
     // The colour names the appearances give their controls are the catalogue's.
     plat::ControlPalette::setNamedColorProvider([](std::string_view name) -> plat::Ref<plat::Color> {
         const auto names = HCColor::catalogueNames();

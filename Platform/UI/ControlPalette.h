@@ -48,6 +48,11 @@ public:
         LevelWarning,
         LevelCritical,
         TickMark,
+        TextBackground,
+        TextSelection,
+        TokenBackground,
+        TokenEdge,
+        TokenText,
         Count,
     };
 
