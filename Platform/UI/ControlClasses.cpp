@@ -45,6 +45,7 @@ void registerControlClasses()
     Control::setCellClass(PathControl::staticClass(), &PathCell::staticClass());
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
+    registerControlBindings();
 }
 
 } // namespace plat
