@@ -28,6 +28,7 @@ namespace {
         { Role::PressedText, "PressedControlTextColor", { 0, 0, 0, 1 }, { 1, 1, 1, 1 } },
         { Role::SelectedText, "SelectedControlTextColor", { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
         { Role::SecondaryText, "SecondaryTextColor", { 0.45, 0.45, 0.45, 1 }, { 0.63, 0.63, 0.63, 1 } },
+        { Role::RolloverText, "RolloverTextColor", { 0, 0, 0, 1 }, { 1, 1, 1, 1 } },
         { Role::Accent, "AccentColor", { 0.2, 0.47, 0.84, 1 }, { 0.2, 0.47, 0.84, 1 } },
         { Role::AccentTop, "AccentTopColor", { 0.27, 0.54, 0.9, 1 }, { 0.24, 0.51, 0.88, 1 } },
         { Role::AccentBottom, "AccentBottomColor", { 0.17, 0.43, 0.8, 1 }, { 0.16, 0.43, 0.8, 1 } },
@@ -47,6 +48,11 @@ namespace {
         { Role::LevelWarning, "LevelIndicatorWarningColor", { 0.91, 0.7, 0.17, 1 }, { 0.91, 0.7, 0.17, 1 } },
         { Role::LevelCritical, "LevelIndicatorCriticalColor", { 0.84, 0.25, 0.2, 1 }, { 0.84, 0.25, 0.2, 1 } },
         { Role::TickMark, "TickMarkColor", { 0.55, 0.55, 0.55, 1 }, { 0.47, 0.47, 0.47, 1 } },
+        { Role::TextBackground, "TextBackgroundColor", { 1, 1, 1, 1 }, { 0.12, 0.12, 0.12, 1 } },
+        { Role::TextSelection, "SelectedTextBackgroundColor", { 0.7, 0.82, 0.98, 1 }, { 0.2, 0.36, 0.6, 1 } },
+        { Role::TokenBackground, "TokenBackgroundColor", { 0.85, 0.9, 0.98, 1 }, { 0.3, 0.33, 0.38, 1 } },
+        { Role::TokenEdge, "TokenEdgeColor", { 0.58, 0.69, 0.87, 1 }, { 0.45, 0.48, 0.53, 1 } },
+        { Role::TokenText, "TokenTextColor", { 0, 0, 0, 1 }, { 0.9, 0.9, 0.9, 1 } },
     });
     static_assert(roleTable.size() == static_cast<std::size_t>(Role::Count));
 

@@ -29,6 +29,8 @@ public:
         PressedText,
         SelectedText,
         SecondaryText,
+        /// Text under the pointer, in controls that show what the pointer is over.
+        RolloverText,
         Accent,
         AccentTop,
         AccentBottom,
@@ -48,6 +50,11 @@ public:
         LevelWarning,
         LevelCritical,
         TickMark,
+        TextBackground,
+        TextSelection,
+        TokenBackground,
+        TokenEdge,
+        TokenText,
         Count,
     };
 
