@@ -9,6 +9,9 @@
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
 #include "Framework/Controls/HCMenuLook.h"
+#include "Framework/Controls/HCScrollView.h"
+#include "Framework/Controls/HCScroller.h"
+#include "Framework/Controls/HCZoomScroller.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Platform/Foundation/Class.h"
@@ -24,8 +27,10 @@ void registerControlsClasses()
     for (const plat::Class* cls : { &HCApplication::staticClass(), &HCMenu::staticClass(), &HCMenuItem::staticClass(),
              &HCDynamicUpdateMenuDelegate::staticClass(), &HCButtonCell::staticClass(),
              &HCDisclosureButtonCell::staticClass(), &HCButton::staticClass(), &HCBox::staticClass(),
-             &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass() })
+             &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass(), &HCScroller::staticClass(),
+             &HCZoomScroller::staticClass(), &HCScrollView::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
+    HCScroller::staticClass().initializeOnce([] { HCScroller::registerOverlayCompatibility(); });
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();

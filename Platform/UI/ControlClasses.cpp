@@ -3,6 +3,8 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/LevelIndicator.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/Slider.h"
 
 namespace plat {
 
@@ -12,7 +14,8 @@ void registerControlClasses()
     registerGraphicsClasses();
     for (const Class* cls : { &Cell::staticClass(), &Control::staticClass(), &ButtonCell::staticClass(),
              &Button::staticClass(), &ImageCell::staticClass(), &ImageView::staticClass(), &Box::staticClass(),
-             &LevelIndicatorCell::staticClass(), &LevelIndicator::staticClass() })
+             &LevelIndicatorCell::staticClass(), &LevelIndicator::staticClass(), &Scroller::staticClass(),
+             &ClipView::staticClass(), &ScrollView::staticClass(), &SliderCell::staticClass(), &Slider::staticClass() })
         ClassRegistry::registerClass(*cls);
     for (const Class* cls :
         { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(), &ButtonCell::staticClass(),
@@ -22,8 +25,19 @@ void registerControlClasses()
     Control::setCellClass(Button::staticClass(), &ButtonCell::staticClass());
     Control::setCellClass(ImageView::staticClass(), &ImageCell::staticClass());
     Control::setCellClass(LevelIndicator::staticClass(), &LevelIndicatorCell::staticClass());
+    Control::setCellClass(Slider::staticClass(), &SliderCell::staticClass());
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
+    ScrollView::staticClass().addAction(Selector("_doScroller:"), &ScrollView::_doScroller);
+    // The scrollers are observable by key path ("verticalScroller.frame"); their setters post.
+    for (std::string_view key : { "verticalScroller", "horizontalScroller" }) {
+        const bool vertical = key == "verticalScroller";
+        ScrollView::staticClass().addProperty(std::string(key), [vertical](const Object& object) {
+            const auto& scrollView = static_cast<const ScrollView&>(object);
+            return Value(vertical ? scrollView.verticalScroller() : scrollView.horizontalScroller());
+        });
+        ScrollView::staticClass().setAutomaticallyNotifiesObservers(key, false);
+    }
 }
 
 } // namespace plat

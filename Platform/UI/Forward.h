@@ -26,6 +26,8 @@ class NibLoading;
 class WindowServer;
 class TextView;
 class Pasteboard;
+class ScrollView;
+class ClipView;
 
 /// Where a view or window goes relative to another one, numbered as archives expect.
 enum class WindowOrderingMode : int { Below = -1, Out = 0, Above = 1 };
