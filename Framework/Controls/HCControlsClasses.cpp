@@ -11,6 +11,7 @@
 #include "Framework/Controls/HCMenuLook.h"
 #include "Framework/Controls/HCScrollView.h"
 #include "Framework/Controls/HCScroller.h"
+#include "Framework/Controls/HCSplitView.h"
 #include "Framework/Controls/HCZoomScroller.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
@@ -28,7 +29,7 @@ void registerControlsClasses()
              &HCDynamicUpdateMenuDelegate::staticClass(), &HCButtonCell::staticClass(),
              &HCDisclosureButtonCell::staticClass(), &HCButton::staticClass(), &HCBox::staticClass(),
              &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass(), &HCScroller::staticClass(),
-             &HCZoomScroller::staticClass(), &HCScrollView::staticClass() })
+             &HCZoomScroller::staticClass(), &HCScrollView::staticClass(), &HCSplitView::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
     HCScroller::staticClass().initializeOnce([] { HCScroller::registerOverlayCompatibility(); });
     HCMenu::staticClass().setSupportsSecureCoding(true);

@@ -5,6 +5,7 @@
 #include "Platform/UI/LevelIndicator.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Slider.h"
+#include "Platform/UI/SplitView.h"
 
 namespace plat {
 
@@ -15,7 +16,8 @@ void registerControlClasses()
     for (const Class* cls : { &Cell::staticClass(), &Control::staticClass(), &ButtonCell::staticClass(),
              &Button::staticClass(), &ImageCell::staticClass(), &ImageView::staticClass(), &Box::staticClass(),
              &LevelIndicatorCell::staticClass(), &LevelIndicator::staticClass(), &Scroller::staticClass(),
-             &ClipView::staticClass(), &ScrollView::staticClass(), &SliderCell::staticClass(), &Slider::staticClass() })
+             &ClipView::staticClass(), &ScrollView::staticClass(), &SliderCell::staticClass(), &Slider::staticClass(),
+             &SplitView::staticClass() })
         ClassRegistry::registerClass(*cls);
     for (const Class* cls :
         { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(), &ButtonCell::staticClass(),
