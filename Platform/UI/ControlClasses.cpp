@@ -6,6 +6,7 @@
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/SplitView.h"
+#include "Platform/UI/TabView.h"
 
 namespace plat {
 
@@ -17,11 +18,11 @@ void registerControlClasses()
              &Button::staticClass(), &ImageCell::staticClass(), &ImageView::staticClass(), &Box::staticClass(),
              &LevelIndicatorCell::staticClass(), &LevelIndicator::staticClass(), &Scroller::staticClass(),
              &ClipView::staticClass(), &ScrollView::staticClass(), &SliderCell::staticClass(), &Slider::staticClass(),
-             &SplitView::staticClass() })
+             &SplitView::staticClass(), &TabView::staticClass(), &TabViewItem::staticClass() })
         ClassRegistry::registerClass(*cls);
-    for (const Class* cls :
-        { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(), &ButtonCell::staticClass(),
-            &ImageCell::staticClass(), &Box::staticClass(), &LevelIndicatorCell::staticClass() })
+    for (const Class* cls : { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(),
+             &ButtonCell::staticClass(), &ImageCell::staticClass(), &Box::staticClass(),
+             &LevelIndicatorCell::staticClass(), &TabView::staticClass(), &TabViewItem::staticClass() })
         cls->setVersion(1);
     Control::setCellClass(Control::staticClass(), &Cell::staticClass());
     Control::setCellClass(Button::staticClass(), &ButtonCell::staticClass());
@@ -31,6 +32,15 @@ void registerControlClasses()
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
     ScrollView::staticClass().addAction(Selector("_doScroller:"), &ScrollView::_doScroller);
+    const Class& tabView = TabView::staticClass();
+    tabView.addAction(Selector("moveLeft:"), &TabView::moveLeft);
+    tabView.addAction(Selector("moveRight:"), &TabView::moveRight);
+    tabView.addAction(Selector("moveUp:"), &TabView::moveUp);
+    tabView.addAction(Selector("moveDown:"), &TabView::moveDown);
+    tabView.addAction(Selector("selectFirstTabViewItem:"), &TabView::selectFirstTabViewItem);
+    tabView.addAction(Selector("selectLastTabViewItem:"), &TabView::selectLastTabViewItem);
+    tabView.addAction(Selector("selectNextTabViewItem:"), &TabView::selectNextTabViewItem);
+    tabView.addAction(Selector("selectPreviousTabViewItem:"), &TabView::selectPreviousTabViewItem);
     // The scrollers are observable by key path ("verticalScroller.frame"); their setters post.
     for (std::string_view key : { "verticalScroller", "horizontalScroller" }) {
         const bool vertical = key == "verticalScroller";

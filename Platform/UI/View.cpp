@@ -469,6 +469,11 @@ bool View::acceptsFirstMouse(const Ref<Event>&) const
     return false;
 }
 
+bool View::shouldDelayWindowOrderingForEvent(const Ref<Event>&)
+{
+    return false;
+}
+
 bool View::_wantsKeyDownForEvent(const Ref<Event>&)
 {
     return false;

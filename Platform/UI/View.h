@@ -187,6 +187,9 @@ public:
     virtual Ref<View> hitTest(Point point);
     bool mouseInRect(Point point, const Rect& rect) const;
     virtual bool acceptsFirstMouse(const Ref<Event>& event) const;
+    /// YES keeps a click in an inactive window from bringing it to the front at once (the view
+    /// may start a drag first); the window still becomes key. NO by default.
+    virtual bool shouldDelayWindowOrderingForEvent(const Ref<Event>& event);
     /// YES sends key-downs to the view before key equivalents are tried; NO by default.
     virtual bool _wantsKeyDownForEvent(const Ref<Event>& event);
     /// Offers the key equivalent to the subviews, front first.

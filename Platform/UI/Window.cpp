@@ -718,7 +718,10 @@ void Window::sendEvent(const Ref<Event>& event)
             && becomesKeyOnClick(hit.get())) {
             // A click that activates the window reaches the view only when it takes first mice.
             deliver = hit && hit->acceptsFirstMouse(event);
-            makeKeyAndOrderFront(nullptr);
+            if (hit && hit->shouldDelayWindowOrderingForEvent(event))
+                makeKeyWindow();
+            else
+                makeKeyAndOrderFront(nullptr);
         }
         if (!hit)
             return;
