@@ -3,6 +3,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/LevelIndicator.h"
+#include "Platform/UI/PopUpButton.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/SplitView.h"
@@ -18,7 +19,8 @@ void registerControlClasses()
              &Button::staticClass(), &ImageCell::staticClass(), &ImageView::staticClass(), &Box::staticClass(),
              &LevelIndicatorCell::staticClass(), &LevelIndicator::staticClass(), &Scroller::staticClass(),
              &ClipView::staticClass(), &ScrollView::staticClass(), &SliderCell::staticClass(), &Slider::staticClass(),
-             &SplitView::staticClass(), &TabView::staticClass(), &TabViewItem::staticClass() })
+             &SplitView::staticClass(), &TabView::staticClass(), &TabViewItem::staticClass(),
+             &PopUpButtonCell::staticClass(), &PopUpButton::staticClass() })
         ClassRegistry::registerClass(*cls);
     for (const Class* cls : { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(),
              &ButtonCell::staticClass(), &ImageCell::staticClass(), &Box::staticClass(),
@@ -29,6 +31,7 @@ void registerControlClasses()
     Control::setCellClass(ImageView::staticClass(), &ImageCell::staticClass());
     Control::setCellClass(LevelIndicator::staticClass(), &LevelIndicatorCell::staticClass());
     Control::setCellClass(Slider::staticClass(), &SliderCell::staticClass());
+    Control::setCellClass(PopUpButton::staticClass(), &PopUpButtonCell::staticClass());
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
     ScrollView::staticClass().addAction(Selector("_doScroller:"), &ScrollView::_doScroller);
