@@ -13,15 +13,18 @@ extern "C" {
 }
 #endif
 
-// Drop-frame SMPTE text (29.97 fps) through the timecode formatter, with libavutil's timecode
-// functions on the same frames as the peer to compare with. The timings move by half between
-// runs on a shared machine; compare within one run, e.g. with
+// Drop-frame SMPTE text (29.97 fps) through the timecode formatter, side by side with libavutil's
+// timecode functions on the same work: the text of a frame (the formatter's value is given a new
+// time for every text, as a playing timecode is) and the frame of a text typed with no current
+// value to complete it from (the formatter then parses into a copy of its default value). The
+// timings move by half between runs on a shared machine; compare within one run, e.g. with
 //   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 namespace {
 
 constexpr std::size_t SampleCount = 1024;
 constexpr std::uint64_t FramesPerDay = 24ull * 107892; // 29.97 drop frame: frames per hour
+constexpr std::uint64_t TicksPerFrame = 80080; // 29.97 fps at the best time scale, 2400000
 
 std::vector<std::uint64_t> sampleFrames()
 {
@@ -32,39 +35,26 @@ std::vector<std::uint64_t> sampleFrames()
     return frames;
 }
 
-std::vector<plat::Value> sampleValues()
+std::vector<std::string> sampleTexts()
 {
-    std::vector<plat::Value> values;
+    auto formatter = HCTimecodeFormatter::create();
+    auto value = HCExtendedTimecode::create();
+    std::vector<std::string> texts;
     for (std::uint64_t frame : sampleFrames()) {
-        auto tc = HCExtendedTimecode::createWithTimecodeNumberValue(
-            plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
-        tc->setVideoFrames(frame);
-        values.emplace_back(tc);
+        value->setVideoFrames(frame);
+        texts.push_back(formatter->stringForObjectValue(plat::Value(value)));
     }
-    return values;
+    return texts;
 }
 
 void FormatDropFrame(benchmark::State& state)
-{
-    auto formatter = HCTimecodeFormatter::create();
-    const auto values = sampleValues();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(formatter->stringForObjectValue(values[i++ % SampleCount]));
-    }
-}
-BENCHMARK(FormatDropFrame);
-
-// A value read once is remembered with its time; a playing timecode changes every frame, so here
-// each text is of a time the value has just been given.
-void FormatDropFrameNewTime(benchmark::State& state)
 {
     auto formatter = HCTimecodeFormatter::create();
     auto value = HCExtendedTimecode::createWithTimecodeNumberValue(
         plat::Value(0), HCTimecodeBestTimeRate, HCSMPTETimecodeMode_2997Drop);
     std::vector<plat::Value> ticks;
     for (std::uint64_t frame : sampleFrames())
-        ticks.emplace_back(frame * 80080); // 29.97 fps frames at the best time scale, 2400000
+        ticks.emplace_back(frame * TicksPerFrame);
     const plat::Value held(value);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -72,19 +62,17 @@ void FormatDropFrameNewTime(benchmark::State& state)
         benchmark::DoNotOptimize(formatter->stringForObjectValue(held));
     }
 }
-BENCHMARK(FormatDropFrameNewTime);
+BENCHMARK(FormatDropFrame);
 
 void ParseDropFrame(benchmark::State& state)
 {
     auto formatter = HCTimecodeFormatter::create();
-    const auto values = sampleValues();
-    std::vector<std::string> texts;
-    for (const auto& value : values)
-        texts.push_back(formatter->stringForObjectValue(value));
-    formatter->setCurrentTimecode(values[0]);
+    const auto texts = sampleTexts();
     std::size_t i = 0;
     plat::Value out;
     for (auto _ : state) {
+        // No current value, as a cell leaves it after each text.
+        formatter->setCurrentTimecode(plat::Value());
         benchmark::DoNotOptimize(formatter->getObjectValue(&out, texts[i++ % SampleCount], nullptr));
         // The time is what a host wants of the text (the peer answers the frame number).
         benchmark::DoNotOptimize(static_cast<const HCVideoTimecode*>(out.objectIf())->timeValue());
@@ -95,7 +83,12 @@ BENCHMARK(ParseDropFrame);
 void StepFramesSegment(benchmark::State& state)
 {
     auto formatter = HCTimecodeFormatter::create();
-    const auto values = sampleValues();
+    std::vector<plat::Value> values;
+    for (std::uint64_t frame : sampleFrames()) {
+        auto value = HCExtendedTimecode::create();
+        value->setVideoFrames(frame);
+        values.emplace_back(value);
+    }
     std::size_t i = 0;
     plat::Value out;
     for (auto _ : state) {
@@ -127,16 +120,13 @@ BENCHMARK(PeerFormatDropFrame);
 
 void PeerParseDropFrame(benchmark::State& state)
 {
-    const AVTimecode tc = dropFrameTimecode();
-    std::vector<std::string> texts;
-    char text[AV_TIMECODE_STR_SIZE];
-    for (std::uint64_t frame : sampleFrames())
-        texts.emplace_back(av_timecode_make_string(&tc, text, static_cast<int>(frame)));
+    const auto texts = sampleTexts();
     std::size_t i = 0;
     for (auto _ : state) {
         AVTimecode parsed {};
         benchmark::DoNotOptimize(av_timecode_init_from_string(
             &parsed, AVRational { 30000, 1001 }, texts[i++ % SampleCount].c_str(), nullptr));
+        benchmark::DoNotOptimize(parsed.start);
     }
 }
 BENCHMARK(PeerParseDropFrame);

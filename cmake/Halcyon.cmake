@@ -31,26 +31,47 @@ function(halcyon_glob_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# halcyon_add_library(NAME DIRS dir... LIBS lib...)
+# halcyon_add_library(NAME DIRS dir... LIBS lib... PRIVATE_LIBS lib...): the sources of the folders
+# are compiled once, position-independent, into NAME_objects and linked into two libraries, both
+# called libNAME: the static NAME (what the tests, tools and demo link; Halcyon::NAME_static when
+# installed) and the shared NAME_shared (Halcyon::NAME). The shared one links the shared kind of
+# the project's libraries among LIBS. Targets that need a compile definition set it on NAME_objects.
 function(halcyon_add_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS;PRIVATE_LIBS" ${ARGN})
   halcyon_glob_sources(sources ${ARG_DIRS})
-  if(NOT sources)
-    # A layer whose first classes have not landed yet still gives hosts a target to link.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE
+  add_library(${name}_objects OBJECT ${sources})
+  set_target_properties(${name}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${name}_objects PUBLIC ${HALCYON_SOURCE_ROOT})
+  target_link_libraries(${name}_objects PRIVATE ${ARG_LIBS} ${ARG_PRIVATE_LIBS})
+  halcyon_set_warnings(${name}_objects)
+  halcyon_set_sanitizers(${name}_objects)
+
+  set(shared_libs)
+  foreach(lib ${ARG_LIBS})
+    if(TARGET ${lib}_shared)
+      list(APPEND shared_libs ${lib}_shared)
+    else()
+      list(APPEND shared_libs ${lib})
+    endif()
+  endforeach()
+  add_library(${name} STATIC $<TARGET_OBJECTS:${name}_objects>)
+  add_library(${name}_shared SHARED $<TARGET_OBJECTS:${name}_objects>)
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${name}_static)
+  # Releases before 1.0 may change the interface with each minor version.
+  set_target_properties(${name}_shared PROPERTIES OUTPUT_NAME ${name} EXPORT_NAME ${name}
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  foreach(target ${name} ${name}_shared)
+    target_include_directories(${target} PUBLIC
       $<BUILD_INTERFACE:${HALCYON_SOURCE_ROOT}>
       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/halcyon>)
-    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
-    return()
-  endif()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC
-    $<BUILD_INTERFACE:${HALCYON_SOURCE_ROOT}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/halcyon>)
+    halcyon_set_sanitizers(${target})
+    # Instrumented objects need the sanitizers' runtime in whatever links them.
+    if(HALCYON_SANITIZE)
+      target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+    endif()
+  endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  halcyon_set_warnings(${name})
-  halcyon_set_sanitizers(${name})
+  target_link_libraries(${name}_shared PUBLIC ${shared_libs} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
 # halcyon_add_test(NAME DIRS dir... LIBS lib...): one GoogleTest executable, one CTest entry.

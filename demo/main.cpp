@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 void demo::print(const std::string& line)
 {
@@ -24,12 +25,17 @@ namespace {
 // The sections that report without failing.
 bool runSections(const std::filesystem::path& folder)
 {
+    demo::print("\n== Modules (a window as a tree of modules; a menu action routed to a target module)");
+    demo::modules();
     demo::print("\n== Coach tips (the set that fits the workspace; the framework draws no tips)");
     demo::coachTips();
     demo::print("\n== Workspace layout files");
     demo::layoutFiles(folder.string());
     demo::textSection(folder.string());
     demo::controlsSheet(folder.string());
+    demo::commandsSection(folder.string());
+    const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
+    demo::onScreen(screenshot ? screenshot : "");
     return true;
 }
 

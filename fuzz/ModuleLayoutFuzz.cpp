@@ -1,5 +1,7 @@
 #include "Framework/Tessera/HCModuleLayout.h"
 #include "Framework/Tessera/HCModuleLayoutManaging.h"
+#include "Framework/Tessera/HCTesseraClasses.h"
+#include "Framework/Tessera/HCViewModule.h"
 #include "Platform/Foundation/FileIO.h"
 #include "Platform/Foundation/Log.h"
 
@@ -31,6 +33,7 @@ FuzzManager& manager()
 {
     static std::shared_ptr<FuzzManager> s_manager = [] {
         plat::setLogSink([](std::string_view) {});
+        registerTesseraClasses();
         auto made = std::make_shared<FuzzManager>();
         char pattern[] = "/tmp/halcyon-layout-fuzz-XXXXXX";
         if (mkdtemp(pattern)) {
@@ -54,9 +57,9 @@ FuzzManager& manager()
 
 } // namespace
 
-// A layout file is read with and without migration and goes through everything a manager does
-// with a layout; what it writes reads back to a layout that writes the same bytes and has the
-// same bounds.
+// A layout file is read with and without migration, its modules are read into a module tree, and
+// it goes through everything a manager does with a layout; what it writes reads back to a layout that writes the same
+// bytes and has the same bounds.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzManager& fuzz = manager();
@@ -78,6 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)layout->additionalLayoutInformationDictionary();
     if (plat::Ref<HCModuleLayout> cached = HCModuleLayout::createWithCache(layout->cache()))
         (void)cached->layoutArray();
+    // The modules the layout describes are made as far as this process can (plain modules) and
+    // written back from their tree.
+    const plat::Array modules = layout->layoutArray();
+    plat::Ref<HCViewModule> holder = HCViewModule::create();
+    holder->configureSubmodules(&modules);
+    (void)holder->submoduleLayoutArray();
     auto copy = std::static_pointer_cast<HCModuleLayout>(layout->clone());
     copy->setLayoutArray(plat::Array(copy->layoutArray()));
     if (!copy->writeToFile(fuzz.output))

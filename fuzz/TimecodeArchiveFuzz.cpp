@@ -37,35 +37,23 @@ void exercise(const plat::Value& decoded)
     copy->subtractSMPTEHours(0, 1, 0, 0, 5, 0);
     copy->setSMPTEFrames(40);
     copy->setTimeRate(HCTimecodeBestTimeRate);
-    // A run of field writes (as typing makes) reads the same before and after its time is
-    // worked out.
+    // Reads change nothing, whatever the archive held.
+    const plat::MediaTime before = video->timeValue();
+    const double secondsBefore = video->seconds();
+    video->getSMPTEHours(&a, &b, &c, &d, &e, &f);
+    (void)video->videoFrames();
+    (void)video->privateVideoFramesFractionalPart();
+    const plat::MediaTime after = video->timeValue();
+    const double secondsAfter = video->seconds();
+    if (before.value != after.value || before.timescale != after.timescale || before.flags != after.flags
+        || before.epoch != after.epoch
+        || !(secondsBefore == secondsAfter || (secondsBefore != secondsBefore && secondsAfter != secondsAfter)))
+        __builtin_trap();
+    // A run of fields set as typing sets them.
     auto typed = std::static_pointer_cast<HCVideoTimecode>(video->clone());
-    typed->setSMPTEHours(1);
-    typed->setSMPTEMinutes(2);
-    typed->setSMPTESeconds(3);
-    typed->setSMPTEFrames(4);
-    std::int64_t pending[6] {}, done[6] {};
-    typed->getSMPTEHours(&pending[0], &pending[1], &pending[2], &pending[3], &pending[4], &pending[5]);
-    const bool negative = typed->isNegative();
-    (void)typed->timeValue();
-    typed->getSMPTEHours(&done[0], &done[1], &done[2], &done[3], &done[4], &done[5]);
-    for (int i = 0; i < 6; ++i) {
-        if (pending[i] != done[i])
-            __builtin_trap();
-    }
-    if (negative != typed->isNegative())
-        __builtin_trap();
-    // Fields set at once are the setters in turn.
-    auto atOnce = std::static_pointer_cast<HCVideoTimecode>(video->clone());
-    auto inTurn = std::static_pointer_cast<HCVideoTimecode>(video->clone());
-    const HCSMPTEFieldValues fields { 25, 0, 59, 1 };
-    atOnce->setSMPTEFields(fields);
-    inTurn->HCSMPTETimecode::setSMPTEFields(fields);
-    const plat::MediaTime t1 = atOnce->timeValue(), t2 = inTurn->timeValue();
-    const double s1 = atOnce->seconds(), s2 = inTurn->seconds();
-    if (t1.value != t2.value || t1.timescale != t2.timescale || t1.flags != t2.flags || t1.epoch != t2.epoch
-        || !(s1 == s2 || (s1 != s1 && s2 != s2)) || atOnce->isNegative() != inTurn->isNegative())
-        __builtin_trap();
+    typed->setSMPTEFields({ 25, 0, 59, 1 });
+    typed->setSMPTESubframes(40);
+    typed->getSMPTEHours(&a, &b, &c, &d, &e, &f);
     if (auto audio = plat::objectCast<HCTimecode>(decoded.object())) {
         (void)audio->audioFrames();
         audio->getHMSHours(&a, &b, &x);

@@ -3,6 +3,7 @@
 #include "Framework/Commands/HCCommand.h"
 #include "Framework/Commands/HCKeyMap.h"
 #include "Framework/Commands/Internal/HCCommandSetRegistry.h"
+#include "Framework/Commands/Internal/HCCommandValues.h"
 #include "Framework/Core/HCBundle.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileIO.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +22,8 @@ PLAT_DEFINE_CLASS(HCCommandSet)
 namespace {
 
 namespace Flag = plat::ModifierFlag;
+using hccommands::booleanLike;
+using hccommands::checkedNumber;
 
 constexpr std::string_view KeyEquivalentsKey = "keyEquivalents";
 constexpr std::uint64_t MaximumMask = 0xFFFFFFFF;
@@ -44,47 +46,6 @@ constexpr ModifierWord modifierWords[] = {
 std::string unitString(char16_t unit)
 {
     return plat::fromUTF16(std::u16string_view(&unit, 1));
-}
-
-// A whole number in [0, maximum]: integers, and reals without a fraction (XML files may hold
-// <real>). Booleans, texts and everything else are no numbers here.
-std::optional<std::uint64_t> checkedNumber(const plat::Value& value, std::uint64_t maximum)
-{
-    switch (value.type()) {
-    case plat::Value::Type::Integer: {
-        std::int64_t v = value.integerValue();
-        if (v < 0 || static_cast<std::uint64_t>(v) > maximum)
-            return std::nullopt;
-        return static_cast<std::uint64_t>(v);
-    }
-    case plat::Value::Type::Unsigned:
-        if (value.unsignedValue() > maximum)
-            return std::nullopt;
-        return value.unsignedValue();
-    case plat::Value::Type::Real: {
-        double v = value.doubleValue();
-        if (!(v >= 0) || v > double(maximum) || std::floor(v) != v)
-            return std::nullopt;
-        return static_cast<std::uint64_t>(v);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-// The dictionary reading of a boolean: numbers and booleans by value; a text is YES when it is
-// "YES", "Y" or "yes" in any case, else when its integer value is not 0. Other kinds are no boolean.
-std::optional<bool> booleanLike(const plat::Value& value)
-{
-    if (value.isBool() || value.isNumber())
-        return value.boolValue();
-    if (const std::string* text = value.stringIf()) {
-        if (plat::caseInsensitiveCompare(*text, "YES") == plat::ComparisonResult::Same
-            || plat::caseInsensitiveCompare(*text, "Y") == plat::ComparisonResult::Same)
-            return true;
-        return plat::integerValueOfString(*text) != 0;
-    }
-    return std::nullopt;
 }
 
 bool isCharacterText(const plat::Value* value)

@@ -8,7 +8,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <sys/stat.h>
 
 HC_DEFINE_CLASS(HCColor)
@@ -42,18 +41,15 @@ hccore::KeptColors<Index_Count>& kept()
     return s_kept;
 }
 
+// Catalogue lookups run on the main thread (see Platform/Foundation/Threading.h): no lock.
 struct Cache {
-    std::mutex mutex;
     std::map<std::string, Ref<Color>, std::less<>> colors;
 };
 
 Cache& cache()
 {
     static Cache s_cache = [] {
-        hccore::addStateReset([] {
-            std::lock_guard lock(cache().mutex);
-            cache().colors.clear();
-        });
+        hccore::addStateReset([] { cache().colors.clear(); });
         return Cache {};
     }();
     return s_cache;
@@ -77,17 +73,13 @@ struct ParsedList {
 };
 
 struct ParsedLists {
-    std::mutex mutex;
     std::map<std::string, ParsedList, std::less<>> lists;
 };
 
 ParsedLists& parsedLists()
 {
     static ParsedLists s_lists = [] {
-        hccore::addStateReset([] {
-            std::lock_guard lock(parsedLists().mutex);
-            parsedLists().lists.clear();
-        });
+        hccore::addStateReset([] { parsedLists().lists.clear(); });
         return ParsedLists {};
     }();
     return s_lists;
@@ -104,16 +96,12 @@ std::shared_ptr<const plat::Value> readList(const std::string& path)
             && list.modified.tv_sec == status.st_mtim.tv_sec && list.modified.tv_nsec == status.st_mtim.tv_nsec;
     };
     ParsedLists& shared = parsedLists();
-    {
-        std::lock_guard lock(shared.mutex);
-        if (auto it = shared.lists.find(path); it != shared.lists.end() && same(it->second))
-            return it->second.root;
-    }
+    if (auto it = shared.lists.find(path); it != shared.lists.end() && same(it->second))
+        return it->second.root;
     std::optional<plat::Value> root = plat::PropertyList::readFile(path);
     if (!root)
         return nullptr;
     auto parsed = std::make_shared<const plat::Value>(std::move(*root));
-    std::lock_guard lock(shared.mutex);
     // A handful of lists are ever read (the catalogues, a host's own); bound it all the same.
     if (shared.lists.size() >= 16 && !shared.lists.contains(path))
         shared.lists.clear();
@@ -133,14 +121,9 @@ double component(const plat::Dictionary& entry, std::string_view key)
 Ref<Color> HCColor::colorWithName(std::string_view name)
 {
     Cache& shared = cache();
-    {
-        std::lock_guard lock(shared.mutex);
-        if (auto it = shared.colors.find(name); it != shared.colors.end())
-            return it->second;
-    }
-    // Read outside the lock: the list is a file, and a second reader makes an equal colour.
+    if (auto it = shared.colors.find(name); it != shared.colors.end())
+        return it->second;
     Ref<Color> color = colorWithNamePlistPath(name, hccore::catalogueListPath("HCColor"));
-    std::lock_guard lock(shared.mutex);
     return shared.colors.try_emplace(std::string(name), color).first->second;
 }
 

@@ -1,6 +1,7 @@
 #include "Framework/ImageUtils/HCPSDDescriptors.h"
 
 #include "Framework/ImageUtils/Internal/PSDRead.h"
+#include "Platform/Foundation/NumberText.h"
 
 #include <cmath>
 #include <cstring>
@@ -288,7 +289,7 @@ bool CPSDOSTypeDouble::Load(int file)
 
 void CPSDOSTypeDouble::Dump(FILE* out, unsigned int)
 {
-    std::fprintf(out, "Double { %f }\n", mValue);
+    std::fprintf(out, "Double { %s }\n", plat::formatFixed(mValue).c_str());
 }
 
 bool CPSDOSTypeBoolean::Load(int file)
@@ -311,7 +312,8 @@ bool CPSDOSTypeUnitFloat::Load(int file)
 
 void CPSDOSTypeUnitFloat::Dump(FILE* out, unsigned int)
 {
-    std::fprintf(out, "Unit Float { Units = '%s', Double value = %f }\n", codeText(mUnits).c_str(), mValue);
+    std::fprintf(out, "Unit Float { Units = '%s', Double value = %s }\n", codeText(mUnits).c_str(),
+        plat::formatFixed(mValue).c_str());
 }
 
 CPSDOSTypeText::~CPSDOSTypeText()
@@ -580,9 +582,9 @@ void CPSDGradientDescriptor::Dump(FILE* out, unsigned int indent)
     }
     double h = 0, v = 0;
     GetOffset(&h, &v);
-    std::fprintf(out, "%s\tOffset: (%f,%f)\n", s, h, v);
-    std::fprintf(out, "%s\tAngle: %f\n", s, GetAngle());
-    std::fprintf(out, "%s\tScale: %.0f%%\n", s, GetScale() * 100.0);
+    std::fprintf(out, "%s\tOffset: (%s,%s)\n", s, plat::formatFixed(h).c_str(), plat::formatFixed(v).c_str());
+    std::fprintf(out, "%s\tAngle: %s\n", s, plat::formatFixed(GetAngle()).c_str());
+    std::fprintf(out, "%s\tScale: %s%%\n", s, plat::formatFixed(GetScale() * 100.0, 0).c_str());
     std::fprintf(
         out, "%s\tReverse: %s, Dither: %s\n", s, GetIsReversed() ? "YES" : "NO", GetIsDithered() ? "YES" : "NO");
     std::fprintf(out, "%s\tType: ", s);
@@ -593,20 +595,23 @@ void CPSDGradientDescriptor::Dump(FILE* out, unsigned int indent)
         std::fprintf(out, "Noise\n");
     else
         std::fprintf(out, "%d, Type not recognized\n", form);
-    std::fprintf(out, "%s\tSmoothness: %.0f%%\n", s, GetSmoothness() * 100.0);
+    std::fprintf(out, "%s\tSmoothness: %s%%\n", s, plat::formatFixed(GetSmoothness() * 100.0, 0).c_str());
     std::fprintf(out, "%s\tColor stops[%d]:\n", s, mNumberOfColorStops);
     for (std::uint32_t i = 0; i < mNumberOfColorStops && i <= 0xFFFF; ++i) {
         double color[4] {}, location = 0, midpoint = 0;
         GetColorStopAtIndex(static_cast<unsigned short>(i), color, &location, &midpoint);
-        std::fprintf(out, "%s\t\t[%d]: RGB: (%f, %f, %f), Location: %f, Midpoint: %f\n", s, i, color[0], color[1],
-            color[2], location, midpoint);
+        std::fprintf(out, "%s\t\t[%d]: RGB: (%s, %s, %s), Location: %s, Midpoint: %s\n", s, i,
+            plat::formatFixed(color[0]).c_str(), plat::formatFixed(color[1]).c_str(),
+            plat::formatFixed(color[2]).c_str(), plat::formatFixed(location).c_str(),
+            plat::formatFixed(midpoint).c_str());
     }
     std::fprintf(out, "%s\tOpacity stops[%d]:\n", s, mNumberOfOpacityStops);
     for (std::uint32_t i = 0; i < mNumberOfOpacityStops && i <= 0xFFFF; ++i) {
         double opacity = 0, location = 0, midpoint = 0;
         GetOpacityStopAtIndex(static_cast<unsigned short>(i), &opacity, &location, &midpoint);
-        std::fprintf(
-            out, "%s\t\t[%d]: Opacity: %.0f%%, Location: %f, Midpoint: %f\n", s, i, opacity, location, midpoint);
+        std::fprintf(out, "%s\t\t[%d]: Opacity: %s%%, Location: %s, Midpoint: %s\n", s, i,
+            plat::formatFixed(opacity, 0).c_str(), plat::formatFixed(location).c_str(),
+            plat::formatFixed(midpoint).c_str());
     }
     std::fprintf(out, "%s} // End Gradient\n", s);
 }
@@ -681,7 +686,7 @@ void CPSDObjectEffectsLayerInfo::Dump(FILE* out)
 {
     std::fprintf(out, "{ ObjectEffectsLayerInfo: objectEffectsVersion=%d, descriptorVersion=%d\n",
         mObjectEffectsVersion, mDescriptorVersion);
-    std::fprintf(out, "\tScale: %.0f%%\n", GetMasterScale() * 100.0);
+    std::fprintf(out, "\tScale: %s%%\n", plat::formatFixed(GetMasterScale() * 100.0, 0).c_str());
     std::fprintf(out, "\tMasterFXSwitch: %s\n", GetMasterEffectsSwitch() ? "YES" : "NO");
     std::fprintf(out, "\tEffects:\n");
     if (CPSDGradientDescriptor* overlay = GetGradientOverlay()) {
@@ -690,8 +695,8 @@ void CPSDObjectEffectsLayerInfo::Dump(FILE* out)
             static_cast<char>((mode >> 16) & 0xFF), static_cast<char>(mode >> 24), 0 };
         std::fprintf(out, "\t\tGradient Overlay");
         std::fprintf(out, " <isEnabled: %s>\n", GetIsEnabledForEffect(PSDFourCC("GrFl")) ? "YES" : "NO");
-        std::fprintf(
-            out, "\t\t\tBlend Mode: '%.4s'\n\t\t\tOpacity: %.0f%%\n", modeText, GetOpacityForEffect(PSDFourCC("GrFl")));
+        std::fprintf(out, "\t\t\tBlend Mode: '%.4s'\n\t\t\tOpacity: %s%%\n", modeText,
+            plat::formatFixed(GetOpacityForEffect(PSDFourCC("GrFl")), 0).c_str());
         overlay->Dump(out, 3);
     }
     std::fprintf(out, "} // End ObjectEffectsLayerInfo\n");

@@ -4,10 +4,10 @@
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 PLAT_DEFINE_CLASS(HCPSDGradientStop)
 PLAT_DEFINE_CLASS(HCPSDGradientColorStop)
@@ -54,10 +54,9 @@ int component255(double v)
 
 std::string colorText(const _qorPSDGradientColor& c)
 {
-    char text[160];
-    std::snprintf(text, sizeof text, "(%f, %f, %f, %f) - (%d, %d, %d)", c.red, c.green, c.blue, c.alpha,
-        component255(c.red), component255(c.green), component255(c.blue));
-    return text;
+    return "(" + plat::formatFixed(c.red) + ", " + plat::formatFixed(c.green) + ", " + plat::formatFixed(c.blue) + ", "
+        + plat::formatFixed(c.alpha) + ") - (" + std::to_string(component255(c.red)) + ", "
+        + std::to_string(component255(c.green)) + ", " + std::to_string(component255(c.blue)) + ")";
 }
 
 void encodeColor(plat::Coder& coder, const _qorPSDGradientColor& c, const std::string& prefix)
@@ -241,9 +240,8 @@ plat::Ref<HCPSDGradientColorStop> HCPSDGradientColorStop::createWithCoder(plat::
 
 std::string HCPSDGradientColorStop::description() const
 {
-    char location[64];
-    std::snprintf(location, sizeof location, "%f", colorLocation());
-    return HCPSDGradientStop::description() + " - location: " + location + " color: " + colorText(m_color);
+    return HCPSDGradientStop::description() + " - location: " + plat::formatFixed(colorLocation())
+        + " color: " + colorText(m_color);
 }
 
 void HCPSDGradientColorStop::encodeWithCoder(plat::Coder& coder) const
@@ -333,9 +331,8 @@ plat::Ref<HCPSDGradientOpacityStop> HCPSDGradientOpacityStop::createWithCoder(pl
 
 std::string HCPSDGradientOpacityStop::description() const
 {
-    char text[96];
-    std::snprintf(text, sizeof text, " - location: %f opacity: %f", opacityLocation(), m_opacity);
-    return HCPSDGradientStop::description() + text;
+    return HCPSDGradientStop::description() + " - location: " + plat::formatFixed(opacityLocation())
+        + " opacity: " + plat::formatFixed(m_opacity);
 }
 
 void HCPSDGradientOpacityStop::encodeWithCoder(plat::Coder& coder) const
@@ -386,9 +383,7 @@ plat::Ref<HCPSDGradientDoubleOpacityStop> HCPSDGradientDoubleOpacityStop::create
 
 std::string HCPSDGradientDoubleOpacityStop::description() const
 {
-    char text[64];
-    std::snprintf(text, sizeof text, " lead-out opacity: %f", m_leadOut);
-    return HCPSDGradientOpacityStop::description() + text;
+    return HCPSDGradientOpacityStop::description() + " lead-out opacity: " + plat::formatFixed(m_leadOut);
 }
 
 void HCPSDGradientDoubleOpacityStop::encodeWithCoder(plat::Coder& coder) const
@@ -820,12 +815,10 @@ plat::Ref<HCPSDGradient> HCPSDGradient::createWithEvaluator(
 
 plat::Ref<HCPSDGradientEvaluator> HCPSDGradient::evaluator() const
 {
-    std::lock_guard<std::mutex> lock(m_evaluatorLock);
     return m_evaluator;
 }
 
 void HCPSDGradient::setEvaluator(plat::Ref<HCPSDGradientEvaluator> evaluator)
 {
-    std::lock_guard<std::mutex> lock(m_evaluatorLock);
     m_evaluator = std::move(evaluator);
 }

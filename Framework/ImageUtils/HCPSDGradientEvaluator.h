@@ -4,7 +4,6 @@
 #include "Platform/Foundation/Object.h"
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -276,7 +275,6 @@ protected:
     HCPSDGradient(plat::Ref<HCPSDGradientEvaluator> evaluator, double angle, std::uint32_t style);
 
 private:
-    mutable std::mutex m_evaluatorLock;
     plat::Ref<HCPSDGradientEvaluator> m_evaluator;
     double m_angle {};
     std::uint32_t m_style {};

@@ -1,6 +1,7 @@
 #include "Framework/ImageUtils/HCPSDImageResources.h"
 
 #include "Framework/ImageUtils/Internal/PSDRead.h"
+#include "Platform/Foundation/NumberText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -386,8 +387,10 @@ void CPSDBezierKnotRecord::GetPoints(PSDPoint& anchor, PSDPoint& before, PSDPoin
 
 void CPSDBezierKnotRecord::Dump(FILE* out)
 {
-    std::fprintf(out, "Anchor: (%f, %f)\tCtrlPt1: (%f, %f)\tCtrlPt2:(%f,%f), <isLinked: %s >\n", mAnchor.x, mAnchor.y,
-        mBefore.x, mBefore.y, mAfter.x, mAfter.y, (mSelector == 1 || mSelector == 4) ? "YES" : "NO");
+    std::fprintf(out, "Anchor: (%s, %s)\tCtrlPt1: (%s, %s)\tCtrlPt2:(%s,%s), <isLinked: %s >\n",
+        plat::formatFixed(mAnchor.x).c_str(), plat::formatFixed(mAnchor.y).c_str(),
+        plat::formatFixed(mBefore.x).c_str(), plat::formatFixed(mBefore.y).c_str(), plat::formatFixed(mAfter.x).c_str(),
+        plat::formatFixed(mAfter.y).c_str(), (mSelector == 1 || mSelector == 4) ? "YES" : "NO");
 }
 
 bool CPSDClipboardRecord::Load(int file)

@@ -3,6 +3,7 @@
 #include "Framework/ImageUtils/HCPSDDescriptors.h"
 #include "Framework/ImageUtils/HCPSDFile.h"
 #include "Framework/ImageUtils/Internal/PSDRead.h"
+#include "Platform/Foundation/NumberText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -357,8 +358,8 @@ void CPSDLayerRecord::Dump(FILE* out)
         = std::uint64_t(std::int64_t(mRight) - mLeft) * std::uint64_t(std::int64_t(mBottom) - mTop) * mChannelCount * 4;
     const auto shown = static_cast<std::int32_t>(static_cast<std::uint32_t>(uncompressed));
     const std::uint32_t total = GetTotalChannelDataSize();
-    std::fprintf(out, "     Channels:   [%d bytes]\t\tUncompressed: [%d bytes]\tRatio: %f\n", total, shown,
-        shown != 0 ? total / double(shown) : 0.0);
+    std::fprintf(out, "     Channels:   [%d bytes]\t\tUncompressed: [%d bytes]\tRatio: %s\n", total, shown,
+        plat::formatFixed(shown != 0 ? total / double(shown) : 0.0).c_str());
     for (unsigned int i = 0; i < mChannelCount; ++i) {
         const auto& channel = mChannelLengthInfo[i];
         std::fprintf(out, "          Channel %d:\t%8d bytes, id=%d ", i, channel.mLength, channel.mChannelID);

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Value.h"
 #include "Platform/Graphics/Geometry.h"
+#include "Platform/UI/Forward.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,10 +12,9 @@
 /// The module base adopts it: the operations every module answers have the base answers below;
 /// the optional ones answer nullopt ("does not answer"), and the container then uses its own
 /// fallback. A module kind becomes a well-behaved pane by overriding them. Callers borrow the
-/// module for one call; modules live in `plat::Ref`s owned by their supermodule.
-///
-/// Questions about views (the pane's view, first key view, accessory views, the per-view
-/// background grab test) join this interface with the platform's view layer.
+/// module for one call; modules live in `plat::Ref`s owned by their supermodule. The module base
+/// (`HCViewModule`) answers every question below; the defaults here serve modules of tests and
+/// tools that stand without views.
 class HCDockedModule {
 public:
     virtual ~HCDockedModule() = default;
@@ -25,6 +25,14 @@ public:
     virtual plat::Value identifier() const = 0;
     /// Title of the pane's header cap; empty until set.
     virtual std::string label() const = 0;
+    /// The pane's content, placed inside the pane's item view; loaded on the first request.
+    virtual plat::Ref<plat::View> view() { return nullptr; }
+    /// Made first responder when the user selects the pane while the window's active module is
+    /// not inside the pane's module; null until set.
+    virtual plat::Ref<plat::View> firstKeyView() const { return nullptr; }
+    /// Whether `module` is this module or lies below it (the container asks it of the window's
+    /// active module). Null is NO.
+    virtual bool isAncestorOfModule(const HCDockedModule* module) const { return module == this; }
     /// Smallest content size the pane may get, in points. The container raises anything under
     /// 5 points to its own 5 x 5 minimum.
     virtual plat::Size viewMinSize() const { return { 0, 0 }; }
@@ -78,8 +86,15 @@ public:
     virtual std::optional<bool> wantsFocusIndicator() const { return std::nullopt; }
     /// 0 shows and hides at once; other values animate and defer the hide notifications.
     virtual std::optional<std::int64_t> revealAnimationStyle() const { return std::nullopt; }
+    /// Views added to the header cap (each one answered) and to the footer cap; null adds none.
+    virtual plat::Ref<plat::View> moduleHeaderAccessoryView() const { return nullptr; }
+    virtual plat::Ref<plat::View> moduleAccessoryView() const { return nullptr; }
+    virtual plat::Ref<plat::View> moduleFooterAccessoryView() const { return nullptr; }
     /// A mouse-down on the pane's background drags the pane's seams together.
     virtual std::optional<bool> isBackgroundGrabbable() const { return std::nullopt; }
+    /// Refines that answer for the view hit: NO leaves the event to that view. Without an answer
+    /// the container acts as if it were YES.
+    virtual std::optional<bool> isBackgroundViewGrabbable(const plat::Ref<plat::View>&) const { return std::nullopt; }
     /// Asked first when a mouse-down starts a seam drag; the point is in the module view's
     /// coordinates. Without an answer `isBackgroundGrabbable` decides.
     virtual std::optional<bool> isBackgroundGrabbableAtPoint(plat::Point) const { return std::nullopt; }
@@ -93,4 +108,13 @@ public:
     {
         return std::nullopt;
     }
+};
+
+/// Adopted by the view that hosts one docked pane (the container's pane item view): the module
+/// the pane shows, so a module inside the pane finds the pane's reveal style.
+class HCDockedModuleHost {
+public:
+    virtual ~HCDockedModuleHost() = default;
+    /// The pane's module; null for a placeholder or a pane no module answers for.
+    virtual plat::Ref<HCDockedModule> dockedModule() const = 0;
 };

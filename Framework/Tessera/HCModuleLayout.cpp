@@ -3,6 +3,7 @@
 #include "Framework/Core/HCClass.h"
 #include "Framework/Tessera/HCModuleLayoutError.h"
 #include "Framework/Tessera/HCModuleLayoutManaging.h"
+#include "Framework/Tessera/Internal/HCLayoutValues.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileIO.h"
@@ -14,7 +15,6 @@
 #include "Platform/UI/Screen.h"
 
 #include <cerrno>
-#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +22,8 @@
 HC_DEFINE_CLASS(HCModuleLayout)
 
 namespace {
+
+using hctessera::finiteRectFromString;
 
 constexpr std::string_view sourcePath = "Framework/Tessera/HCModuleLayout";
 
@@ -41,18 +43,6 @@ const plat::Value* entry(const plat::Dictionary& dictionary, std::string_view ke
 std::string keyPath(std::string_view prefix, std::string_view key)
 {
     return prefix.empty() ? std::string(key) : std::string(prefix) + "." + std::string(key);
-}
-
-std::optional<plat::Rect> finiteRectFromString(std::string_view text)
-{
-    std::optional<plat::Rect> rect = plat::rectFromString(text);
-    if (!rect)
-        return std::nullopt;
-    for (double v : { rect->origin.x, rect->origin.y, rect->size.width, rect->size.height }) {
-        if (!std::isfinite(v))
-            return std::nullopt;
-    }
-    return rect;
 }
 
 // Readers of one value in a module dictionary; absent values answer none silently, values of the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // Keys of a module layout dictionary: one module and its subtree.
@@ -11,6 +12,18 @@ inline constexpr std::string_view HCGeometryKey = "Geometry";
 inline constexpr std::string_view HCContentKey = "Content";
 inline constexpr std::string_view HCSublayoutKey = "Sublayout";
 inline constexpr std::string_view HCSubmoduleArrayKey = "Submodules";
+
+/// How a parent reading a module dictionary finds the module ("Reuse Policy").
+enum HCModuleReusePolicy : std::int64_t {
+    /// Always a new module.
+    HCCreateModule = 0,
+    /// The module registered under the identifier with the layout document; a new one is
+    /// registered there.
+    HCReuseExistingModuleInDocument = 1,
+    /// The module registered under the identifier in any context; a new one is registered with
+    /// the layout manager.
+    HCReuseRegisteredModule = 2,
+};
 
 // Keys of a window module that layouts read: the window's class in "Content", its frame (a
 // rectangle string) and its screen index in "Geometry".

@@ -1,12 +1,28 @@
 #include "Framework/Timecode/HCExtendedTimecode.h"
 
 #include "Framework/Timecode/HCTimecodeUtilities.h"
+#include "Framework/Timecode/Internal/HCTimecodeExact.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+// The steps positions are counted on, and a position on them (see Positions below).
+struct HCExtendedTimecode::MeasureGrid {
+    hcdetail::Grid steps; // the instants n steps from zero
+    hcdetail::UInt128 bar = 1, beat = 1, division = 1, tick = 1; // lengths in steps
+};
+
+struct HCExtendedTimecode::Position {
+    std::int64_t bars = 0, beats = 0, divisions = 0, ticks = 0;
+    plat::Value remaining;
+    hcdetail::UInt128 divisionIndex = 0;
+    double fractionalBeats = 0.0;
+};
 
 using hcdetail::checkedInteger;
 using plat::MediaTime;
@@ -14,8 +30,18 @@ using plat::MediaTime;
 HC_DEFINE_TIMECODE_CLASS(HCExtendedTimecode, HCExtendedTimecode::archivedClassName, HCExtendedTimecode::classVersion)
 
 namespace {
+
 constexpr std::string_view SourceFile = "Framework/HCExtendedTimecode";
+
+// A count of steps as a field; absurd tempos saturate it.
+std::int64_t asCount(hcdetail::UInt128 count)
+{
+    return count > static_cast<hcdetail::UInt128>(std::numeric_limits<std::int64_t>::max())
+        ? std::numeric_limits<std::int64_t>::max()
+        : static_cast<std::int64_t>(count);
 }
+
+} // namespace
 
 // ---- Construction ----
 
@@ -107,7 +133,7 @@ plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTempo(
             "-[HCExtendedTimecode initWithBeats:tempo:timeSignatureNumerator:denominator: requires positive tempo and "
             "time "
             "signature factors");
-    timecode->HCTimecode::init();
+    timecode->initWithoutTime();
     timecode->privateSetDefaultFilmInfo();
     timecode->m_tempo = tempo;
     timecode->m_timeSignatureNumerator = timeSignatureNumerator;
@@ -118,7 +144,7 @@ plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithTempo(
 plat::Ref<HCExtendedTimecode> HCExtendedTimecode::createWithFilmType(HCFilmType filmType)
 {
     auto timecode = plat::makeObject<HCExtendedTimecode>();
-    timecode->HCTimecode::init();
+    timecode->initWithoutTime();
     timecode->privateSetDefaultMeasureInfo();
     timecode->m_filmType = filmType;
     return timecode;
@@ -129,9 +155,16 @@ plat::Ref<HCVideoTimecode> HCExtendedTimecode::_initForCopy() const
     return plat::makeObject<HCExtendedTimecode>();
 }
 
+void HCExtendedTimecode::initWithoutTime()
+{
+    // The base's zero at time scale 1 cannot hold a beat of 0.5 s, let alone a tick.
+    HCTimecode::init();
+    _normalizeTimeScaleForFrameRateIfNecessary();
+}
+
 void HCExtendedTimecode::init()
 {
-    HCTimecode::init();
+    initWithoutTime();
     privateSetDefaultMeasureInfo();
     privateSetDefaultFilmInfo();
 }
@@ -219,8 +252,7 @@ double HCExtendedTimecode::privateTickDuration() const
 
 bool HCExtendedTimecode::hasMeasuredValue() const
 {
-    return hasNumericValue() && std::isfinite(m_tempo) && m_tempo != 0.0 && m_timeSignatureNumerator != 0
-        && m_timeSignatureDenominator != 0;
+    return hasNumericValue() && measureGrid().has_value();
 }
 
 bool HCExtendedTimecode::checkMeasured(const char* notNumericLine) const
@@ -232,82 +264,212 @@ bool HCExtendedTimecode::checkMeasured(const char* notNumericLine) const
 }
 
 // ---- Positions ----
+//
+// Every boundary of a position (bars, beats, divisions, ticks and the half ticks that the
+// nearest tick is read by) is a whole number of steps of one grid: half of a tick's share of
+// the time signature's denominator. In 4/4 the step is half a tick; in 4/7, where a bar is
+// 2194 2/7 ticks, it is a 14th of a tick.
+
+std::optional<HCExtendedTimecode::MeasureGrid> HCExtendedTimecode::measureGrid() const
+{
+    using hcdetail::UInt128;
+    // A usable grid needs a positive finite tempo and positive factors; the unchecked
+    // initialisers and archives can bring anything else.
+    if (!(m_tempo > 0.0) || !std::isfinite(m_tempo) || m_timeSignatureNumerator < 1 || m_timeSignatureDenominator < 1)
+        return std::nullopt;
+    const hcdetail::Ratio tempo = hcdetail::exactRatio(m_tempo); // beats per minute, num / den
+    const UInt128 ticksPerWholeNote = static_cast<UInt128>(privateTicksPerWholeNote());
+    const auto numerator = static_cast<UInt128>(m_timeSignatureNumerator);
+    const auto denominator = static_cast<UInt128>(m_timeSignatureDenominator);
+    // A bar is 3840 × numerator / denominator ticks; the steps are 1/(2 × shares) of a tick.
+    const UInt128 common = hcdetail::greatestCommonDivisor(ticksPerWholeNote * numerator, denominator);
+    const UInt128 shares = denominator / common;
+    const auto beatTicks = static_cast<UInt128>(ticksPerBeat());
+    // A beat is 60 × tempo.den / tempo.num seconds, so a step is 60 × tempo.den / (tempo.num ×
+    // 2 × 960 × shares) of them.
+    UInt128 stepScale = 0;
+    if (__builtin_mul_overflow(tempo.num * 2 * beatTicks, shares, &stepScale))
+        return std::nullopt;
+    const UInt128 unit = useSeconds() ? 1 : storedTime().scale;
+    MeasureGrid grid;
+    grid.steps = hcdetail::Grid::make(0, 60 * tempo.den * unit, stepScale);
+    grid.tick = 2 * shares;
+    grid.beat = beatTicks * grid.tick;
+    grid.division = static_cast<UInt128>(ticksPerDivision()) * grid.tick;
+    grid.bar = 2 * (ticksPerWholeNote * numerator / common);
+    return grid;
+}
+
+namespace {
+
+// The ticks from a division's start to its tick k as a media time: k × τ to the nearest tick,
+// τ = tick × step / scale (saturated).
+std::uint64_t ticksOfMusicalTicks(hcdetail::UInt128 k, hcdetail::UInt128 tickSteps, const hcdetail::Grid& steps)
+{
+    using hcdetail::UInt128;
+    UInt128 exact = 0;
+    if (__builtin_mul_overflow(k, tickSteps * steps.step, &exact) || exact >= (UInt128(1) << 126))
+        return std::numeric_limits<std::uint64_t>::max();
+    const UInt128 ticks = (2 * exact + steps.scale) / (2 * steps.scale);
+    return ticks > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                             : static_cast<std::uint64_t>(ticks);
+}
+
+std::uint64_t saturatedSum(std::uint64_t a, std::uint64_t b)
+{
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+} // namespace
+
+// Bars, beats and divisions start at the steps they are held at. Ticks are read as the value has
+// always read them: held in seconds, the last tick begun; as a media time, the nearest tick to
+// the time past the division's start (which may be the 240th, the next division's start), each
+// tick k held at k × τ past that start to the nearest tick.
+HCExtendedTimecode::Position HCExtendedTimecode::zeroBasedPosition(const MeasureGrid& grid) const
+{
+    using hcdetail::UInt128;
+    const FieldTime time = storedTime();
+    Position position;
+    const std::uint64_t starts = hcdetail::instantsAtOrBefore(grid.steps, time.held);
+    if (starts == std::numeric_limits<std::uint64_t>::max()) {
+        // Beyond 2^64 steps (tempos no music has, from damaged archives): the bars saturate.
+        position.bars = std::numeric_limits<std::int64_t>::max();
+        position.remaining = time.held.inSeconds ? plat::Value(0.0) : plat::Value(std::uint64_t(0));
+        return position;
+    }
+    const UInt128 steps = starts == 0 ? 0 : starts - 1;
+    const UInt128 bars = steps / grid.bar;
+    UInt128 rest = steps - bars * grid.bar;
+    const UInt128 beats = rest / grid.beat;
+    rest -= beats * grid.beat;
+    const UInt128 divisions = rest / grid.division;
+    rest -= divisions * grid.division;
+    position.bars = asCount(bars);
+    position.beats = asCount(beats);
+    position.divisions = asCount(divisions);
+    position.divisionIndex = steps - rest;
+    const hcdetail::Held division = hcdetail::placeInstant(grid.steps, position.divisionIndex, time.held.inSeconds);
+    if (time.held.inSeconds) {
+        const UInt128 ticks = rest / grid.tick;
+        position.ticks = asCount(ticks);
+        position.remaining = time.held.seconds
+            - hcdetail::placeInstant(grid.steps, position.divisionIndex + ticks * grid.tick, true).seconds;
+    } else {
+        const std::uint64_t past = time.held.ticks - division.ticks;
+        const UInt128 tickSpan = grid.tick * grid.steps.step; // a tick is tickSpan / scale ticks
+        const UInt128 ticks = (2 * static_cast<UInt128>(past) * grid.steps.scale + tickSpan) / (2 * tickSpan);
+        position.ticks = asCount(ticks);
+        const std::uint64_t placed = ticksOfMusicalTicks(ticks, grid.tick, grid.steps);
+        position.remaining = placed <= past ? past - placed : std::uint64_t(0);
+    }
+    // Beats with their fraction: the time past the bar's start, in beats.
+    const hcdetail::Grid beatsOfBar
+        = hcdetail::Grid::make(bars * grid.bar * grid.steps.step, grid.beat * grid.steps.step, grid.steps.scale);
+    const std::uint64_t wholeBeats = hcdetail::instantsAtOrBefore(beatsOfBar, time.held);
+    const std::uint64_t lastBeat = wholeBeats == 0 ? 0 : wholeBeats - 1;
+    position.fractionalBeats = static_cast<double>(lastBeat) + hcdetail::stepsPast(beatsOfBar, lastBeat, time.held);
+    return position;
+}
 
 void HCExtendedTimecode::privateGetZeroBaseBars(std::int64_t* bars, double* beats) const
 {
-    double time = std::fabs(heldValue());
-    double bar = privateBarDuration();
-    auto wholeBars = checkedInteger<std::int64_t>(time / bar);
+    Position position;
+    if (const auto grid = measureGrid())
+        position = zeroBasedPosition(*grid);
     if (bars)
-        *bars = wholeBars;
+        *bars = position.bars;
     if (beats)
-        *beats = (time - bar * static_cast<double>(wholeBars)) / privateBeatDuration();
+        *beats = position.fractionalBeats;
 }
 
 void HCExtendedTimecode::privateGetZeroBaseBars(std::int64_t* bars, std::int64_t* beats, std::int64_t* divisions,
     std::int64_t* ticks, plat::Value* remainingTime) const
 {
-    std::int64_t wholeBars = 0;
-    double fractionalBeats = 0;
-    privateGetZeroBaseBars(&wholeBars, &fractionalBeats);
-    auto wholeBeats = checkedInteger<std::int64_t>(fractionalBeats);
-    double time = std::fabs(heldValue());
-    double bar = privateBarDuration(), beat = privateBeatDuration();
-    double division = privateDivisionDuration(), tick = privateTickDuration();
-    std::int64_t wholeDivisions = 0, wholeTicks = 0;
-    plat::Value remaining;
-    if (useSeconds()) {
-        double rest = time - bar * static_cast<double>(wholeBars) - beat * static_cast<double>(wholeBeats);
-        wholeDivisions = checkedInteger<std::int64_t>(rest / division);
-        rest -= static_cast<double>(wholeDivisions) * division;
-        wholeTicks = checkedInteger<std::int64_t>(rest / tick);
-        remaining = rest - static_cast<double>(wholeTicks) * tick;
-    } else {
-        // Whole ticks of the time rate, each step rounded to the nearest tick.
-        auto beatsTicks
-            = static_cast<double>(checkedInteger<std::uint64_t>(beat * static_cast<double>(wholeBeats) + 0.5));
-        auto rest = checkedInteger<std::uint64_t>(time - bar * static_cast<double>(wholeBars) - beatsTicks);
-        wholeDivisions = checkedInteger<std::int64_t>(static_cast<double>(rest) / division);
-        auto divisionsTicks = checkedInteger<std::uint64_t>(static_cast<double>(wholeDivisions) * division + 0.5);
-        std::uint64_t rest2 = divisionsTicks <= rest ? rest - divisionsTicks : 0;
-        wholeTicks = checkedInteger<std::int64_t>(static_cast<double>(rest2) / tick + 0.5);
-        auto ticksTicks = checkedInteger<std::uint64_t>(static_cast<double>(wholeTicks) * tick + 0.5);
-        remaining = ticksTicks <= rest2 ? rest2 - ticksTicks : std::uint64_t(0);
-    }
+    Position position;
+    if (const auto grid = measureGrid())
+        position = zeroBasedPosition(*grid);
     if (bars)
-        *bars = wholeBars;
+        *bars = position.bars;
     if (beats)
-        *beats = wholeBeats;
+        *beats = position.beats;
     if (divisions)
-        *divisions = wholeDivisions;
+        *divisions = position.divisions;
     if (ticks)
-        *ticks = wholeTicks;
+        *ticks = position.ticks;
     if (remainingTime)
-        *remainingTime = remaining;
+        *remainingTime = position.remaining;
+}
+
+plat::Value HCExtendedTimecode::timeOfPosition(
+    const MeasureGrid& grid, const Position& position, const plat::Value* remainingTime) const
+{
+    using hcdetail::UInt128;
+    const UInt128 divisionIndex = position.divisionIndex;
+    const auto k = static_cast<UInt128>(std::max<std::int64_t>(position.ticks, 0));
+    if (useSeconds()) {
+        const double placed = hcdetail::placeInstant(grid.steps, divisionIndex + k * grid.tick, true).seconds;
+        if (!remainingTime)
+            return placed;
+        // The time past the tick is kept, short of the next tick.
+        const double next = hcdetail::placeInstant(grid.steps, divisionIndex + (k + 1) * grid.tick, true).seconds;
+        const double kept = placed + remainingTime->doubleValue();
+        return next > placed ? std::min(kept, std::nextafter(next, 0.0)) : placed;
+    }
+    const std::uint64_t division = hcdetail::placeInstant(grid.steps, divisionIndex, false).ticks;
+    const std::uint64_t placed = saturatedSum(division, ticksOfMusicalTicks(k, grid.tick, grid.steps));
+    if (!remainingTime)
+        return placed;
+    // The time past the tick is kept, short of the halfway point to the next one, where the
+    // nearest tick would be the next.
+    const UInt128 tickSpan = grid.tick * grid.steps.step;
+    const UInt128 halfway = ((2 * k + 1) * tickSpan + 2 * grid.steps.scale - 1) / (2 * grid.steps.scale);
+    const std::uint64_t limit = saturatedSum(division,
+        halfway > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                            : static_cast<std::uint64_t>(halfway));
+    const std::uint64_t kept = saturatedSum(placed, hcdetail::unsignedOfNumber(*remainingTime));
+    return limit > placed ? std::min(kept, limit - 1) : placed;
 }
 
 plat::Value HCExtendedTimecode::privateTimeForBars(std::int64_t bars, std::int64_t beats, std::int64_t divisions,
     std::int64_t ticks, const plat::Value* remainingTime) const
 {
-    double remaining = remainingTime ? remainingTime->doubleValue() : 0.0;
-    double finer = privateTickDuration() * static_cast<double>(ticks)
-        + privateDivisionDuration() * static_cast<double>(divisions)
-        + privateBeatDuration() * static_cast<double>(beats);
-    double barsTime = privateBarDuration() * static_cast<double>(bars);
-    if (useSeconds())
-        return remaining + finer + barsTime;
-    auto finerTicks = static_cast<double>(checkedInteger<std::uint64_t>(finer + 0.5));
-    return checkedInteger<std::uint64_t>(remaining + finerTicks + barsTime);
+    const auto grid = measureGrid();
+    if (!grid)
+        return useSeconds() ? plat::Value(0.0) : plat::Value(std::uint64_t(0));
+    using hcdetail::UInt128;
+    const auto steps = [](std::int64_t count, UInt128 length) {
+        return static_cast<UInt128>(std::max<std::int64_t>(count, 0)) * length;
+    };
+    Position position;
+    position.ticks = ticks;
+    position.divisionIndex = steps(bars, grid->bar) + steps(beats, grid->beat) + steps(divisions, grid->division);
+    return timeOfPosition(*grid, position, remainingTime);
 }
 
 plat::Value HCExtendedTimecode::privateTimeForBars(std::int64_t bars, double beats) const
 {
-    double beatsTime = privateBeatDuration() * beats;
-    double barsTime = privateBarDuration() * static_cast<double>(bars);
-    if (useSeconds())
-        return beatsTime + barsTime;
-    return checkedInteger<std::uint64_t>(
-        static_cast<double>(checkedInteger<std::uint64_t>(beatsTime + 0.5)) + barsTime);
+    const auto grid = measureGrid();
+    if (!grid)
+        return useSeconds() ? plat::Value(0.0) : plat::Value(std::uint64_t(0));
+    using hcdetail::UInt128;
+    // The beats in steps past the bar's start, whole steps and the fraction of one.
+    const double inSteps = std::max(beats, 0.0) * static_cast<double>(grid->beat);
+    const double whole = std::floor(inSteps);
+    const UInt128 bar = static_cast<UInt128>(std::max<std::int64_t>(bars, 0)) * grid->bar;
+    const auto index = static_cast<hcdetail::Int128>(
+        std::min<UInt128>(bar + checkedInteger<std::uint64_t>(whole), UInt128(1) << 100));
+    // Beats within the bar keep it: their time stops short of the next bar's, which rounding the
+    // fraction of a step could otherwise reach.
+    const bool withinBar = inSteps < static_cast<double>(grid->bar);
+    const hcdetail::Held nextBar = hcdetail::placeInstant(grid->steps, bar + grid->bar, useSeconds());
+    if (useSeconds()) {
+        const double time = hcdetail::placeSeconds(0, index, inSteps - whole, grid->steps.step, grid->steps.scale);
+        return withinBar && time >= nextBar.seconds ? std::nextafter(nextBar.seconds, 0.0) : time;
+    }
+    const auto time = static_cast<std::uint64_t>(
+        std::max<std::int64_t>(hcdetail::placeTicks(index, inSteps - whole, grid->steps.step, grid->steps.scale), 0));
+    return withinBar && time >= nextBar.ticks && nextBar.ticks > 0 ? nextBar.ticks - 1 : time;
 }
 
 void HCExtendedTimecode::getBars(
@@ -467,11 +629,7 @@ void HCExtendedTimecode::setTempo(double tempo)
     double beats = 0;
     privateGetZeroBaseBars(&bars, &beats);
     m_tempo = tempo;
-    double time = beats * privateBeatDuration() + static_cast<double>(bars) * privateBarDuration();
-    if (useSeconds())
-        privateSetMagnitudeNumberValue(time);
-    else
-        privateSetMagnitudeNumberValue(checkedInteger<std::uint64_t>(time));
+    privateSetMagnitudeNumberValue(privateTimeForBars(bars, beats));
 }
 
 void HCExtendedTimecode::setTimeSignatureNumerator(std::int64_t numerator)

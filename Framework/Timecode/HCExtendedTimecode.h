@@ -14,12 +14,16 @@
 ///      bar 1 (counted back)            zero
 ///   ... | beat 4 div 4 tick 239 | 0.0.0 ...
 ///
-/// A zero or non-finite tempo or a zero time-signature factor (only from the unchecked
-/// initialisers or an archive) makes the musical operations answer as for a non-numeric value.
+/// Positions are exact: each boundary is placed at the representable time nearest to it, so a
+/// field written reads back. A tempo that is not a positive finite number or a time-signature
+/// factor below 1 (only from the unchecked initialisers or an archive) makes the musical
+/// operations answer as for a non-numeric value.
 class HCExtendedTimecode : public HCTimecode, public HCMeasuredTimecode, public HCFeetFramesTimecode {
     PLAT_OBJECT(HCExtendedTimecode, HCTimecode)
 public:
-    /// Zero in mode 6 at 120 beats per minute in 4/4, 35mm 4-perf.
+    /// Zero in mode 6 at 120 beats per minute in 4/4, 35mm 4-perf, held at the mode's best time
+    /// scale (2400000), where frames, subframes and every bar, beat, division and tick of the
+    /// default tempo are whole ticks; the audio frame rate is 1, as for `HCTimecode::create()`.
     static plat::Ref<HCExtendedTimecode> create();
     static plat::Ref<HCExtendedTimecode> createWithTime(
         plat::MediaTime time, plat::MediaTime frameDuration, std::int64_t dropFrame = 0);
@@ -39,9 +43,11 @@ public:
     static plat::Ref<HCExtendedTimecode> createWithTimecodeNumberValue(const plat::Value& number,
         std::uint64_t timeRate, HCSMPTETimecodeMode mode, std::uint64_t audioFrameRate, double tempo,
         std::int64_t timeSignatureNumerator, std::int64_t denominator, HCFilmType filmType);
-    /// Reports a tempo that is not above 0 or a factor below 1, then stores them as given.
+    /// Reports a tempo that is not above 0 or a factor below 1, then stores them as given. Held
+    /// at the best time scale, as `create()`.
     static plat::Ref<HCExtendedTimecode> createWithTempo(
         double tempo, std::int64_t timeSignatureNumerator, std::int64_t denominator);
+    /// Held at the best time scale, as `create()`.
     static plat::Ref<HCExtendedTimecode> createWithFilmType(HCFilmType filmType);
     /// Tempo, time signature and film type are read as stored, without checks.
     static plat::Ref<HCExtendedTimecode> createWithCoder(plat::Coder& coder);
@@ -139,9 +145,24 @@ protected:
     void copyStateInto(HCVideoTimecode& copy) const override;
     void privateSetDefaultMeasureInfo();
     void privateSetDefaultFilmInfo();
+    /// A value made without a time starts at zero at its best time scale.
+    void initWithoutTime();
 
 private:
-    /// Numeric, with a tempo and time signature that give finite, nonzero durations.
+    /// Positions in steps of a grid of the held unit (see measureGrid).
+    struct MeasureGrid;
+    /// The grid positions are counted on; none without a positive finite tempo and positive
+    /// time-signature factors (or with factors too large to count by).
+    std::optional<MeasureGrid> measureGrid() const;
+    /// A zero-based position of the magnitude, with the step its division starts at and the
+    /// beats with their fraction.
+    struct Position;
+    Position zeroBasedPosition(const MeasureGrid& grid) const;
+    /// The magnitude of a position's ticks past the step its division starts at, as a number in
+    /// the held unit; a remaining time is added short of the next boundary the ticks are read by.
+    plat::Value timeOfPosition(
+        const MeasureGrid& grid, const Position& position, const plat::Value* remainingTime) const;
+    /// Numeric, with a tempo and time signature positions can be counted by.
     bool hasMeasuredValue() const;
     bool checkMeasured(const char* notNumericLine) const;
     bool checkFilm(const char* notNumericLine) const;

@@ -1,6 +1,9 @@
 #include "Framework/Timecode/HCExtendedTimecode.h"
 
 #include "Framework/Timecode/HCTimecodeUtilities.h"
+#include "Framework/Timecode/Internal/HCFilmFeet.h"
+#include "Framework/Timecode/Internal/HCTimecodeExact.h"
+#include "Framework/Timecode/Internal/HCTimecodeModeTable.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Log.h"
@@ -21,11 +24,32 @@ bool HCExtendedTimecode::checkFilm(const char* notNumericLine) const
     return false;
 }
 
+namespace {
+
+// The first frame of a foot. Whole frames per foot make feet of that many; 35mm 3-perf lays out
+// feet of 21, 21 and 22 frames; 70mm 5-perf (12.8) starts foot k at the first whole frame at or
+// after 12.8 × k, the one that reads as frame 0 of the foot.
+hcdetail::Int128 firstFrameOfFoot(HCFilmType filmType, std::int64_t feet)
+{
+    const hcdetail::FramesPerFeet perFoot = hcdetail::exactFramesPerFoot(filmType);
+    if (filmType == HCFilmType_35mm_3perf)
+        return hcdetail::Int128(feet % 3) * 21 + hcdetail::Int128(feet / 3) * 64;
+    const hcdetail::Int128 frames = hcdetail::Int128(feet) * static_cast<hcdetail::Int128>(perFoot.frames);
+    const auto per = static_cast<hcdetail::Int128>(perFoot.feet);
+    return frames >= 0 ? (frames + per - 1) / per : frames / per;
+}
+
+} // namespace
+
 void HCExtendedTimecode::getFFFeet(std::int64_t* feet, std::int64_t* frames, std::int64_t* quarterFrames) const
 {
     std::int64_t wholeFeet = 0, framesInFoot = 0, quarters = 0;
     if (checkFilm("ERROR: Can't get feet-frames-quarterframes with non-numeric internal time. Setting all to zero.")) {
-        std::uint64_t count = videoFrames();
+        // The whole frames and the fraction past the last, also in the duration modes, so the
+        // quarter frames belong to the frame they are read with.
+        const FieldTime time = fieldTime();
+        const Frames whole = framesOf(frameGrid(exactFrameRate(), time), time);
+        const std::uint64_t count = whole.whole;
         if (m_filmType == HCFilmType_35mm_3perf) {
             // Feet of 21, 21 and 22 frames in every group of 64.
             std::uint64_t group = count / 64;
@@ -35,12 +59,13 @@ void HCExtendedTimecode::getFFFeet(std::int64_t* feet, std::int64_t* frames, std
                 = hcdetail::saturated(static_cast<hcdetail::Int128>(group) * 3 + static_cast<hcdetail::Int128>(foot));
             framesInFoot = static_cast<std::int64_t>(within - 21 * foot);
         } else {
-            double perFoot = privateFramesPerFoot();
-            auto frameCount = static_cast<double>(count);
-            wholeFeet = checkedInteger<std::int64_t>(frameCount / perFoot);
-            framesInFoot = checkedInteger<std::int64_t>(frameCount - static_cast<double>(wholeFeet) * perFoot);
+            const hcdetail::FramesPerFeet perFoot = hcdetail::exactFramesPerFoot(m_filmType);
+            const hcdetail::UInt128 footCount = static_cast<hcdetail::UInt128>(count) * perFoot.feet / perFoot.frames;
+            wholeFeet = hcdetail::saturated(static_cast<hcdetail::Int128>(footCount));
+            framesInFoot
+                = hcdetail::saturated(static_cast<hcdetail::Int128>(count) - firstFrameOfFoot(m_filmType, wholeFeet));
         }
-        quarters = checkedInteger<std::int64_t>(privateVideoFramesFractionalPart() * 4.0);
+        quarters = checkedInteger<std::int64_t>(whole.fraction * 4.0);
     }
     if (feet)
         *feet = wholeFeet;
@@ -53,20 +78,13 @@ void HCExtendedTimecode::getFFFeet(std::int64_t* feet, std::int64_t* frames, std
 plat::Value HCExtendedTimecode::privateTimeForFeet(
     std::int64_t feet, std::int64_t frames, double fractionalFrames) const
 {
-    double perFoot = privateFramesPerFoot();
-    auto wholePerFoot = static_cast<hcdetail::Int128>(checkedInteger<std::uint64_t>(perFoot));
-    hcdetail::Int128 framesOfFeet = 0;
-    if (perFoot == static_cast<double>(wholePerFoot))
-        framesOfFeet = wholePerFoot * feet;
-    else if (m_filmType == HCFilmType_35mm_3perf)
-        framesOfFeet = (feet % 3) * wholePerFoot + (feet / 3) * 64;
-    else
-        framesOfFeet = checkedInteger<std::int64_t>(perFoot * static_cast<double>(feet)); // 12.8 × 2 feet is 25 frames
-    std::int64_t count = hcdetail::saturated(framesOfFeet + frames);
-    double time = (static_cast<double>(count) + fractionalFrames) * _doubleFrameTime();
+    const std::int64_t count = hcdetail::saturated(firstFrameOfFoot(m_filmType, feet) + frames);
+    const auto grid = frameGrid(exactFrameRate(), storedTime());
     if (useSeconds())
-        return time;
-    return checkedInteger<std::uint64_t>(time);
+        return grid ? hcdetail::placeSeconds(0, count, fractionalFrames, grid->step, grid->scale)
+                    : (static_cast<double>(count) + fractionalFrames) / videoFrameRate();
+    const std::int64_t ticks = grid ? hcdetail::placeTicks(count, fractionalFrames, grid->step, grid->scale) : 0;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(ticks, 0));
 }
 
 void HCExtendedTimecode::setFFFeet(std::int64_t feet)
@@ -78,6 +96,7 @@ void HCExtendedTimecode::setFFFeet(std::int64_t feet)
     }
     if (!checkFilm("ERROR: Can't set feet with non-numeric internal time. Timecode unchanged."))
         return;
+    _normalizeTimeScaleForFrameRateIfNecessary();
     std::int64_t frames = 0;
     getFFFeet(nullptr, &frames, nullptr);
     privateSetMagnitudeNumberValue(privateTimeForFeet(feet, frames, privateVideoFramesFractionalPart()));
@@ -92,6 +111,7 @@ void HCExtendedTimecode::setFFFrames(std::int64_t frames)
     }
     if (!checkFilm("ERROR: Can't set feet-frames with non-numeric internal time. Timecode unchanged."))
         return;
+    _normalizeTimeScaleForFrameRateIfNecessary();
     std::int64_t feet = 0;
     getFFFeet(&feet, nullptr, nullptr);
     privateSetMagnitudeNumberValue(privateTimeForFeet(feet, frames, privateVideoFramesFractionalPart()));
@@ -106,6 +126,7 @@ void HCExtendedTimecode::setFFQuarterFrames(std::int64_t quarterFrames)
     }
     if (!checkFilm("ERROR: Can't set feet-quarterframes with non-numeric internal time. Timecode unchanged."))
         return;
+    _normalizeTimeScaleForFrameRateIfNecessary();
     std::int64_t feet = 0, frames = 0;
     getFFFeet(&feet, &frames, nullptr);
     // The thousandth of a frame makes the quarter read back as the one that was set.

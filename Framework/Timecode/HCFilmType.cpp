@@ -1,5 +1,6 @@
 #include "Framework/Timecode/HCFilmType.h"
 
+#include "Framework/Timecode/Internal/HCFilmFeet.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 
 #include <array>
@@ -9,19 +10,20 @@ namespace {
 struct FilmInfo {
     std::string_view name;
     double framesPerFoot;
+    hcdetail::FramesPerFeet exact;
 };
 
 constexpr auto filmTable = std::to_array<FilmInfo>({
-    { "HCFilmType_16mm", 40.0 },
-    { "HCFilmType_35mm_4perf", 16.0 },
-    { "HCFilmType_35mm_3perf", 64.0 / 3.0 },
-    { "HCFilmType_35mm_2perf", 32.0 },
-    { "HCFilmType_70mm_5perf", 12.8 },
-    { "HCFilmType_35mm_8perf", 8.0 },
-    { "HCFilmType_65mm_5perf", 24.0 },
-    { "HCFilmType_65mm_8perf", 15.0 },
-    { "HCFilmType_65mm_12perf", 10.0 },
-    { "HCFilmType_65mm_15perf", 8.0 },
+    { "HCFilmType_16mm", 40.0, { 40, 1 } },
+    { "HCFilmType_35mm_4perf", 16.0, { 16, 1 } },
+    { "HCFilmType_35mm_3perf", 64.0 / 3.0, { 64, 3 } },
+    { "HCFilmType_35mm_2perf", 32.0, { 32, 1 } },
+    { "HCFilmType_70mm_5perf", 12.8, { 64, 5 } },
+    { "HCFilmType_35mm_8perf", 8.0, { 8, 1 } },
+    { "HCFilmType_65mm_5perf", 24.0, { 24, 1 } },
+    { "HCFilmType_65mm_8perf", 15.0, { 15, 1 } },
+    { "HCFilmType_65mm_12perf", 10.0, { 10, 1 } },
+    { "HCFilmType_65mm_15perf", 8.0, { 8, 1 } },
 });
 static_assert(filmTable.size() == HCFilmType_65mm_15perf + 1);
 
@@ -102,6 +104,13 @@ double privateFramesPerFootForFilmType(HCFilmType filmType)
     if (filmType < 0 || filmType >= static_cast<HCFilmType>(filmTable.size()))
         return 16.0;
     return filmTable[static_cast<std::size_t>(filmType)].framesPerFoot;
+}
+
+hcdetail::FramesPerFeet hcdetail::exactFramesPerFoot(HCFilmType filmType)
+{
+    if (filmType < 0 || filmType >= static_cast<HCFilmType>(filmTable.size()))
+        return { 16, 1 };
+    return filmTable[static_cast<std::size_t>(filmType)].exact;
 }
 
 HCFeetFramesPosition private35mm3perfAddFFQ(HCFeetFramesPosition a, HCFeetFramesPosition b)

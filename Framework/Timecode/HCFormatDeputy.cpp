@@ -298,13 +298,21 @@ void HCFormatDeputy::walkToBound(
 {
     if (!out)
         return;
-    // Already outside: pulled onto the bound, in the value's own mode and rate.
+    // Already outside: pulled onto the bound, in the value's own mode, representation and time
+    // scale; when that scale cannot hold the bound (rounding there could land past it), at the
+    // mode's best scale.
     if (compareValues(bound, value) * direction < 0) {
         auto timecode = value.objectAs<HCVideoTimecode>();
         auto boundTimecode = bound.objectAs<HCVideoTimecode>();
         if (timecode && boundTimecode) {
             auto converted = plat::objectCast<HCVideoTimecode>(timecode->clone());
             converted->takeConvertedValueFromTimecode(*boundTimecode);
+            if (!converted->useSeconds() && !boundTimecode->useSeconds()
+                && plat::compare(converted->timeValue(), boundTimecode->timeValue()) != 0) {
+                converted->clearTimecode();
+                converted->setTimecodeMode(converted->timecodeMode());
+                converted->takeConvertedValueFromTimecode(*boundTimecode);
+            }
             *out = plat::Value(converted);
         } else {
             *out = copyOf(bound);

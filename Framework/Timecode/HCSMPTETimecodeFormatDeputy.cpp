@@ -119,82 +119,8 @@ bool onlyFieldCharacters(std::string_view text, std::string_view separators)
     return true;
 }
 
-// The separator characters, all between ',' and ';', as bits from ','.
-constexpr std::uint32_t separatorBits(std::string_view set)
-{
-    std::uint32_t bits = 0;
-    for (char c : set)
-        bits |= 1u << (c - ',');
-    return bits;
-}
 constexpr std::string_view Separators = ",.;:";
 constexpr std::string_view QuarterFrameSeparators = ",.;:/";
-static_assert(separatorBits(QuarterFrameSeparators) < (1u << 16));
-
-bool isSeparator(char c, std::uint32_t bits)
-{
-    const unsigned offset = static_cast<unsigned char>(c) - static_cast<unsigned>(',');
-    return offset < 16 && ((bits >> offset) & 1) != 0;
-}
-
-// A typed text as the field assignment sees it.
-struct ReadText {
-    std::int64_t direction = 0; // +1 / -1 for relative entry
-    std::array<std::int64_t, 5> fields {};
-    std::int64_t count = 0;
-    char lastSeparator = 0;
-};
-
-// The usual typed text, an optional sign and then two to five digit groups joined by single
-// separators, read in one pass. For such text this finds what trimming the sign, checking the
-// characters, scanning the fields and finding the last separator find one after the other; any
-// other text (white space, runs of separators, a single group, long groups, other characters)
-// is left to those steps.
-bool readPlainText(std::string_view text, std::uint32_t separators, ReadText& read)
-{
-    // Most often the text is as shown, four groups of two digits: read without the loop.
-    if (text.size() == 11) {
-        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-        unsigned d[11];
-        for (int k = 0; k < 11; ++k)
-            d[k] = p[k] - unsigned('0');
-        const bool digits
-            = d[0] < 10 && d[1] < 10 && d[3] < 10 && d[4] < 10 && d[6] < 10 && d[7] < 10 && d[9] < 10 && d[10] < 10;
-        if (digits && isSeparator(text[2], separators) && isSeparator(text[5], separators)
-            && isSeparator(text[8], separators)) {
-            read.fields = { d[0] * 10 + d[1], d[3] * 10 + d[4], d[6] * 10 + d[7], d[9] * 10 + d[10], 0 };
-            read.count = 4;
-            read.lastSeparator = text[8];
-            return true;
-        }
-    }
-    std::size_t i = 0;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        read.direction = text[0] == '+' ? 1 : -1;
-        i = 1;
-    }
-    std::int64_t value = 0;
-    int digits = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 18) // could saturate
-                return false;
-            value = value * 10 + (c - '0');
-        } else if (digits > 0 && read.count < 4 && isSeparator(c, separators)) {
-            read.fields[static_cast<std::size_t>(read.count++)] = value;
-            read.lastSeparator = c;
-            value = 0;
-            digits = 0;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || read.count == 0)
-        return false;
-    read.fields[static_cast<std::size_t>(read.count++)] = value;
-    return true;
-}
 
 } // namespace
 
@@ -414,25 +340,16 @@ bool HCSMPTETimecodeFormatDeputy::getObjectValuePreservingUpper(
             *out = std::move(current);
         return true;
     }
-    ReadText read;
-    if (readPlainText(
-            text, m_displaysQuarterFrames ? separatorBits(QuarterFrameSeparators) : separatorBits(Separators), read)) {
-        read.count = std::min(read.count, privateMaximumCurrentFields());
-    } else {
-        read = ReadText();
-        std::string rest;
-        if (!trimSignFromString(text, &rest, &read.direction, nullptr)
-            || !onlyFieldCharacters(rest, privateSeparators())
-            || !scanFields(rest, modeOf(current), read.fields, read.count)) {
-            setError(errorDescription, IllegalCharacters);
-            return false;
-        }
-        read.lastSeparator = lastSeparator(rest, privateSeparators());
+    std::string rest;
+    std::int64_t direction = 0;
+    std::array<std::int64_t, 5> scanned {};
+    std::int64_t count = 0;
+    if (!trimSignFromString(text, &rest, &direction, nullptr) || !onlyFieldCharacters(rest, privateSeparators())
+        || !scanFields(rest, modeOf(current), scanned, count)) {
+        setError(errorDescription, IllegalCharacters);
+        return false;
     }
-    const std::array<std::int64_t, 5>& scanned = read.fields;
-    const std::int64_t count = read.count;
-    const char separator = read.lastSeparator;
-    const std::int64_t direction = read.direction;
+    const char separator = lastSeparator(rest, privateSeparators());
 
     TypedFields typed = typedFields(
         scanned, count, hasFrameDivision() && (count == privateMaximumCurrentFields() || separator == '/'));

@@ -2,6 +2,8 @@
 
 #include "Framework/Timecode/HCSMPTE272M.h"
 #include "Framework/Timecode/HCTimecodeUtilities.h"
+#include "Framework/Timecode/Internal/HCTimecodeExact.h"
+#include "Framework/Timecode/Internal/HCTimecodeModeTable.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Format.h"
@@ -22,24 +24,12 @@ constexpr std::uint64_t MaximumTimeScale = static_cast<std::uint64_t>(std::numer
 
 // A scale for both the video frames and the audio frames: their least common multiple when it
 // fits a time scale, else the larger of the two (each capped to 32 bits).
-std::uint64_t computeCombinedScale(std::uint64_t videoScale, std::uint64_t audioRate)
+std::uint64_t combinedScale(std::uint64_t videoScale, std::uint64_t audioRate)
 {
     std::uint64_t multiple = _HCTimecodeUtilityLCM(videoScale, audioRate == 0 ? 1 : audioRate);
     if (multiple >= 1 && multiple <= MaximumTimeScale)
         return multiple;
     return std::max(std::min(audioRate, MaximumTimeScale), std::min(videoScale, MaximumTimeScale));
-}
-
-// Asked several times for every field read or written, nearly always with the same pair.
-std::uint64_t combinedScale(std::uint64_t videoScale, std::uint64_t audioRate)
-{
-    struct Last {
-        std::uint64_t videoScale = 0, audioRate = 0, scale = computeCombinedScale(0, 0);
-    };
-    thread_local Last last;
-    if (videoScale != last.videoScale || audioRate != last.audioRate)
-        last = { videoScale, audioRate, computeCombinedScale(videoScale, audioRate) };
-    return last.scale;
 }
 
 } // namespace
@@ -223,15 +213,41 @@ double HCTimecode::privateAudioFrameTime() const
 }
 
 // ---- Audio frames ----
+//
+// Audio frames start at k / rate seconds, exactly; under SMPTE 272M they are counted from the
+// start of their video frame, (W × per / frames) + k / rate seconds at a rate of frames/per.
+
+hcdetail::Grid HCTimecode::audioGrid(const FieldTime& time) const
+{
+    return hcdetail::Grid::make(0, time.held.inSeconds ? 1 : time.scale, m_audioFrameRate);
+}
+
+hcdetail::Grid HCTimecode::audioGridOfVideoFrame(
+    const FieldTime& time, std::uint64_t videoFrame, bool halfwayStarts) const
+{
+    using hcdetail::UInt128;
+    // Video frames of a 272M mode are frames/per seconds long; frame W starts at W × per / frames.
+    const hcdetail::ExactRate rate = *exactFrameRate();
+    const UInt128 unit = time.held.inSeconds ? 1 : time.scale; // held units to a second
+    const UInt128 audio = m_audioFrameRate;
+    UInt128 first = static_cast<UInt128>(videoFrame) * rate.per * unit * audio;
+    UInt128 step = unit * rate.frames;
+    UInt128 scale = static_cast<UInt128>(rate.frames) * audio;
+    if (halfwayStarts) {
+        first = 2 * first + step;
+        step *= 2;
+        scale *= 2;
+    }
+    return hcdetail::Grid::make(first, step, scale);
+}
 
 std::uint64_t HCTimecode::privateSampleRemainder() const
 {
-    auto whole = static_cast<double>(videoFrames());
-    double pastFrames = std::fabs(heldValue()) - _doubleFrameTime() * whole;
-    if (useSeconds())
-        return checkedInteger<std::uint64_t>(pastFrames / privateAudioFrameTime() + 0.5);
-    auto ticks = static_cast<double>(checkedInteger<std::uint64_t>(pastFrames));
-    return checkedInteger<std::uint64_t>(ticks / privateAudioFrameTime());
+    const FieldTime time = fieldTime();
+    // Held in seconds the remainder is the nearest audio frame, as a media time the whole ones.
+    const std::uint64_t starts
+        = hcdetail::instantsAtOrBefore(audioGridOfVideoFrame(time, videoFrames(), time.held.inSeconds), time.held);
+    return time.held.inSeconds || starts == 0 ? starts : starts - 1;
 }
 
 std::uint64_t HCTimecode::audioFrames() const
@@ -240,7 +256,6 @@ std::uint64_t HCTimecode::audioFrames() const
         plat::log("ERROR: Can't calculate audio frames with non-numeric internal time. Returning 0.");
         return 0;
     }
-    _normalizeTimeScaleForFrameRateIfNecessary();
     if (usingSMPTE272MConversion()) {
         if (isNegative())
             plat::assertionFailureInMethod("audioFrames", this, SourceFile, __LINE__,
@@ -253,10 +268,9 @@ std::uint64_t HCTimecode::audioFrames() const
         return CXSampleFromFrame(
             frames, privateSampleRemainder(), integralNominalFrameRate(), m_audioFrameRate, m_sequencePhaseFrame);
     }
-    auto rate = static_cast<double>(m_audioFrameRate);
-    if (useSeconds())
-        return checkedInteger<std::uint64_t>(rate * std::fabs(heldSeconds()));
-    return checkedInteger<std::uint64_t>(std::fabs(heldValue()) * (rate / static_cast<double>(heldTime().timescale)));
+    const FieldTime time = fieldTime();
+    const std::uint64_t starts = hcdetail::instantsAtOrBefore(audioGrid(time), time.held);
+    return starts == 0 ? 0 : (starts == std::numeric_limits<std::uint64_t>::max() ? starts : starts - 1);
 }
 
 void HCTimecode::setAudioFrames(std::uint64_t frames)
@@ -266,19 +280,20 @@ void HCTimecode::setAudioFrames(std::uint64_t frames)
         return;
     }
     _normalizeTimeScaleForFrameRateIfNecessary();
-    double time = 0;
+    const FieldTime time = storedTime();
+    hcdetail::Held placed;
     if (usingSMPTE272MConversion()) {
         std::uint32_t remainder = 0;
         std::uint64_t frame = CXFrameFromSample(frames, m_audioFrameRate, integralNominalFrameRate(), &remainder);
-        time = static_cast<double>(frame + m_sequencePhaseFrame) * _doubleFrameTime()
-            + static_cast<double>(remainder) * privateAudioFrameTime();
+        placed = hcdetail::placeInstant(
+            audioGridOfVideoFrame(time, frame + m_sequencePhaseFrame, false), remainder, useSeconds());
     } else {
-        time = static_cast<double>(frames) * privateAudioFrameTime();
+        placed = hcdetail::placeInstant(audioGrid(time), frames, useSeconds());
     }
     if (useSeconds())
-        privateSetMagnitudeNumberValue(time);
+        privateSetMagnitudeNumberValue(placed.seconds);
     else
-        setTimecodeNumberValue(checkedInteger<std::uint64_t>(time));
+        setTimecodeNumberValue(placed.ticks);
 }
 
 void HCTimecode::addAudioFrames(std::uint64_t frames)
@@ -320,11 +335,12 @@ void HCTimecode::privateSMPTE272MAddAudioFrames(std::uint64_t frames, bool isNeg
 
 void HCTimecode::privateAddAudioFrames(std::uint64_t frames, bool isNegativeDelta)
 {
-    double time = static_cast<double>(frames) * privateAudioFrameTime();
+    // The amount in the held unit at the time's own scale.
+    const hcdetail::Held amount = hcdetail::placeInstant(audioGrid(storedTime()), frames, useSeconds());
     if (useSeconds())
-        addTimecodeNumberValue(time, isNegativeDelta);
+        addTimecodeNumberValue(amount.seconds, isNegativeDelta);
     else
-        addTimecodeNumberValue(checkedInteger<std::uint64_t>(time), isNegativeDelta);
+        addTimecodeNumberValue(amount.ticks, isNegativeDelta);
 }
 
 // ---- Clock time ----

@@ -91,6 +91,11 @@ protected:
     void privateAddAudioFrames(std::uint64_t frames, bool isNegativeDelta);
 
 private:
+    /// Audio frame starts in the unit of `time`.
+    hcdetail::Grid audioGrid(const FieldTime& time) const;
+    /// Audio frame starts counted from the start of a video frame (SMPTE 272M modes only), or the
+    /// halfway points between them.
+    hcdetail::Grid audioGridOfVideoFrame(const FieldTime& time, std::uint64_t videoFrame, bool halfwayStarts) const;
     std::int32_t integralNominalFrameRate() const;
     /// What a given audio frame rate of 0 stands for.
     std::uint64_t rateForZero() const;

@@ -80,17 +80,15 @@ void HCVideoTimecode::encodeWithCoder(plat::Coder& coder) const
     if (coder.allowsKeyedCoding()) {
         coder.encodeInteger(HCVideoTimecode::staticClass().version(), VideoKey::Version);
         coder.encodeInteger(m_mode, VideoKey::Mode);
-        // Archived values each get a record of their own: a shared one would come back shared.
-        ownCustomVideoModeInfo();
-        coder.encodeObject(plat::Value(m_customVideoModeInfo), VideoKey::CustomVideoModeInfo);
+        coder.encodeObject(plat::Value(archivedCustomVideoModeInfo()), VideoKey::CustomVideoModeInfo);
         coder.encodeBool(m_useSeconds, VideoKey::UseSeconds);
         if (m_useSeconds) {
             coder.encodeDouble(m_seconds, VideoKey::TimeValue);
         } else {
-            coder.encodeInt64(timeStorage().value, VideoKey::TarnTimeValue);
-            coder.encodeInt32(timeStorage().timescale, VideoKey::TarnTimeScale);
-            coder.encodeInt32(static_cast<std::int32_t>(timeStorage().flags), VideoKey::TarnTimeFlags);
-            coder.encodeInt64(timeStorage().epoch, VideoKey::TarnTimeEpoch);
+            coder.encodeInt64(m_time.value, VideoKey::TarnTimeValue);
+            coder.encodeInt32(m_time.timescale, VideoKey::TarnTimeScale);
+            coder.encodeInt32(static_cast<std::int32_t>(m_time.flags), VideoKey::TarnTimeFlags);
+            coder.encodeInt64(m_time.epoch, VideoKey::TarnTimeEpoch);
         }
         return;
     }
@@ -99,10 +97,8 @@ void HCVideoTimecode::encodeWithCoder(plat::Coder& coder) const
     if (m_useSeconds)
         coder.encodeValues("di", &m_seconds, &mode32);
     else
-        coder.encodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags,
-            &timeStorage().epoch, &mode32);
-    ownCustomVideoModeInfo();
-    coder.encodeObject(plat::Value(m_customVideoModeInfo));
+        coder.encodeValues("qiIqi", &m_time.value, &m_time.timescale, &m_time.flags, &m_time.epoch, &mode32);
+    coder.encodeObject(plat::Value(archivedCustomVideoModeInfo()));
 }
 
 bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
@@ -121,7 +117,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
         }
         m_useSeconds = coder.decodeBoolForKey(VideoKey::UseSeconds);
         if (m_useSeconds) {
-            timeStorage() = MediaTime::invalid();
+            m_time = MediaTime::invalid();
             m_seconds = coder.decodeDoubleForKey(VideoKey::TimeValue);
             if (version < FirstVersionWithTarnTime) {
                 if (coder.decodeBoolForKey(VideoKey::IsNegative))
@@ -129,17 +125,19 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
                 m_customVideoModeInfo->setPreferredTimeScale(static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
             }
         } else if (version >= FirstVersionWithTarnTime) {
-            timeStorage().value = coder.decodeInt64ForKey(VideoKey::TarnTimeValue);
-            timeStorage().timescale = coder.decodeInt32ForKey(VideoKey::TarnTimeScale);
-            timeStorage().flags = static_cast<std::uint32_t>(coder.decodeInt32ForKey(VideoKey::TarnTimeFlags));
-            timeStorage().epoch = coder.decodeInt64ForKey(VideoKey::TarnTimeEpoch);
+            MediaTime time;
+            time.value = coder.decodeInt64ForKey(VideoKey::TarnTimeValue);
+            time.timescale = coder.decodeInt32ForKey(VideoKey::TarnTimeScale);
+            time.flags = static_cast<std::uint32_t>(coder.decodeInt32ForKey(VideoKey::TarnTimeFlags));
+            time.epoch = coder.decodeInt64ForKey(VideoKey::TarnTimeEpoch);
+            setHeldTime(time);
         } else {
             auto ticks = static_cast<std::uint64_t>(coder.decodeInt64ForKey(VideoKey::TimeValue));
             auto rate = static_cast<std::uint64_t>(coder.decodeInt64ForKey(VideoKey::TimeRate));
             bool negative = coder.decodeBoolForKey(VideoKey::IsNegative);
             m_customVideoModeInfo->setPreferredTimeScale(
                 oldPreferredTimeScale(m_customVideoModeInfo->frameRate(), rate));
-            timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative);
+            m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative);
         }
         return !coder.failed();
     }
@@ -151,7 +149,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
     m_useSeconds = (useSeconds & 1) != 0;
     plat::Value record;
     if (m_useSeconds) {
-        timeStorage() = MediaTime::invalid();
+        m_time = MediaTime::invalid();
         coder.decodeValues("d", &m_seconds);
         if (version >= FirstVersionWithTarnTime) {
             coder.decodeValues("i", &mode32);
@@ -169,8 +167,9 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
                 = oldRecord(frameRate, frameRate != 0 ? static_cast<std::int32_t>(HCTimecodeSCRTimeRate) : 0);
         }
     } else if (version >= FirstVersionWithTarnTime) {
-        coder.decodeValues("qiIqi", &timeStorage().value, &timeStorage().timescale, &timeStorage().flags,
-            &timeStorage().epoch, &mode32);
+        MediaTime time;
+        coder.decodeValues("qiIqi", &time.value, &time.timescale, &time.flags, &time.epoch, &mode32);
+        setHeldTime(time);
         m_mode = mode32;
         record = coder.decodeObject();
     } else {
@@ -180,7 +179,7 @@ bool HCVideoTimecode::initWithCoder(plat::Coder& coder)
         coder.decodeValues("QQiid", &ticks, &rate, &mode32, &negative, &frameRate);
         m_customVideoModeInfo = oldRecord(frameRate, oldPreferredTimeScale(frameRate, rate));
         m_mode = mode32;
-        timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative != 0);
+        m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative != 0);
     }
     if (!record.isNull()) {
         // Sequential archives name no expected class, so the record is checked here.

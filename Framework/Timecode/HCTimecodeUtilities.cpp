@@ -1,21 +1,18 @@
 #include "Framework/Timecode/HCTimecodeUtilities.h"
 
+#include <numeric>
+
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 
 std::uint64_t _HCTimecodeUtilityLCM(std::uint64_t a, std::uint64_t b)
 {
     if (a == 0 || b == 0)
         return 0;
-    std::uint64_t x = a;
-    std::uint64_t y = b;
-    while (y != 0) {
-        std::uint64_t r = x % y;
-        x = y;
-        y = r;
-    }
-    // Unsigned arithmetic wraps; a wrapped product fails one of the checks below.
-    std::uint64_t product = (a / x) * b;
-    if (product < a || product < b || product % a != 0 || product % b != 0)
+    const std::uint64_t divisor = std::gcd(a, b);
+    // A multiple that wraps modulo 2^64 can never pass for one of both rates (it would have to be
+    // a positive multiple of the true one, yet smaller), so overflow is the only failure.
+    std::uint64_t product = 0;
+    if (__builtin_mul_overflow(a / divisor, b, &product))
         return 0;
     return product;
 }

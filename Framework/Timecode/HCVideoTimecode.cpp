@@ -1,6 +1,7 @@
 #include "Framework/Timecode/HCVideoTimecode.h"
 
 #include "Framework/Timecode/HCTimecodeUtilities.h"
+#include "Framework/Timecode/Internal/HCTimecodeExact.h"
 #include "Framework/Timecode/Internal/HCTimecodeModeTable.h"
 #include "Framework/Timecode/Internal/HCTimecodeSupport.h"
 #include "Platform/Foundation/AssertionHandler.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 using hcdetail::checkedInteger;
+using hcdetail::Held;
 using plat::MediaTime;
 
 HC_DEFINE_TIMECODE_CLASS(HCVideoTimecode, HCVideoTimecode::archivedClassName, HCVideoTimecode::classVersion)
@@ -36,21 +38,6 @@ bool isNumericTime(const MediaTime& time)
     return time.isNumeric() && time.timescale != 0;
 }
 
-// x == floor(x) without the library call: below 2^52 every double converts to an integer exactly.
-bool isWhole(double x)
-{
-    if (std::fabs(x) < 4503599627370496.0)
-        return x == static_cast<double>(static_cast<std::int64_t>(x));
-    return x == std::floor(x);
-}
-
-// The frames `past` ticks make at `rate` (what fractionPastWholeFrames finds for them); whole
-// frames, the usual case, spare the division.
-double fractionOfTicks(std::int64_t past, double rate, std::int32_t timescale)
-{
-    return past == 0 ? 0.0 : std::fabs(rate * static_cast<double>(past) / static_cast<double>(timescale));
-}
-
 MediaTime convertHalfAway(MediaTime time, std::uint64_t scale)
 {
     if (scale == 0 || scale > static_cast<std::uint64_t>(MaximumTimeScale))
@@ -58,46 +45,56 @@ MediaTime convertHalfAway(MediaTime time, std::uint64_t scale)
     return plat::convertScale(time, static_cast<std::int32_t>(scale), plat::MediaTimeRounding::HalfAwayFromZero);
 }
 
-} // namespace
+// A count read as a field: beyond the signed range it stays at the largest field.
+std::int64_t asField(std::uint64_t count)
+{
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::int64_t>::max()));
+}
 
-// ---- Construction ----
+// Frames per minute, ten minutes and hour of a (nominal) rate; drop-frame rates lose 2 labels a
+// minute per 30 fps except every tenth minute.
+std::uint32_t framesPer(double nominal, bool drop, double seconds, double droppedPer30)
+{
+    double dropped = drop ? checkedInteger<std::uint32_t>(droppedPer30 * nominal / 30.0) : 0;
+    return checkedInteger<std::uint32_t>(seconds * nominal - dropped);
+}
 
-namespace {
-
-// The custom record of every value that has no record of its own (see ownCustomVideoModeInfo);
-// never changed.
+// The custom record of every value that has not written one of its own; never changed.
 const plat::Ref<_HCCustomVideoModeInfo>& emptyCustomVideoModeInfo()
 {
     static const auto* s_record = new plat::Ref<_HCCustomVideoModeInfo>(_HCCustomVideoModeInfo::create());
-    // Handed out as a pointer that owns nothing (no count to touch), so making a value costs no
-    // shared counter.
-    static const auto* s_empty
-        = new plat::Ref<_HCCustomVideoModeInfo>(plat::Ref<_HCCustomVideoModeInfo>(), s_record->get());
-    return *s_empty;
+    return *s_record;
 }
 
 } // namespace
 
-// A value gets a custom record of its own only when one is written, handed out or archived:
-// values of the fixed modes never look at theirs, and copying them is frequent. Provided here
-// rather than defaulted in the class, which spares each copy the zeroing value-initialisation
-// does first.
+// ---- Construction ----
+
+// Values of the fixed modes never change their custom record, and values are copied often, so
+// they share one empty record until a write gives them their own.
 HCVideoTimecode::HCVideoTimecode()
     : m_customVideoModeInfo(emptyCustomVideoModeInfo())
 {
 }
 
-_HCCustomVideoModeInfo& HCVideoTimecode::ownCustomVideoModeInfo() const
+_HCCustomVideoModeInfo& HCVideoTimecode::ownCustomVideoModeInfo()
 {
     if (m_customVideoModeInfo == emptyCustomVideoModeInfo())
         m_customVideoModeInfo = _HCCustomVideoModeInfo::create();
     return *m_customVideoModeInfo;
 }
 
+plat::Ref<_HCCustomVideoModeInfo> HCVideoTimecode::archivedCustomVideoModeInfo() const
+{
+    // Archived side by side, values sharing the empty record would come back sharing one.
+    if (m_customVideoModeInfo == emptyCustomVideoModeInfo())
+        return _HCCustomVideoModeInfo::create();
+    return m_customVideoModeInfo;
+}
+
 const _HCCustomVideoModeInfo& HCVideoTimecode::customVideoModeInfo() const
 {
-    // A reference handed out stays the value's own record.
-    return ownCustomVideoModeInfo();
+    return *m_customVideoModeInfo;
 }
 
 plat::Ref<HCVideoTimecode> HCVideoTimecode::create()
@@ -137,7 +134,7 @@ plat::Ref<HCVideoTimecode> HCVideoTimecode::_initForCopy() const
 
 void HCVideoTimecode::init()
 {
-    timeStorage() = MediaTime::zero();
+    m_time = MediaTime::zero();
     m_mode = HCSMPTETimecodeMode_2997Drop;
 }
 
@@ -145,11 +142,11 @@ void HCVideoTimecode::initWithTime(MediaTime time, HCSMPTETimecodeMode mode)
 {
     m_mode = mode;
     if (isNumericTime(time)) {
-        timeStorage() = time;
+        setHeldTime(time);
         return;
     }
     plat::log(plat::format("ERROR: %@ initialized with non-numeric tarnTime. Using kTarnTimeZero instead.", *this));
-    timeStorage() = MediaTime::zero();
+    m_time = MediaTime::zero();
 }
 
 void HCVideoTimecode::initWithTime(MediaTime time, MediaTime frameDuration, std::int64_t dropFrame)
@@ -166,7 +163,7 @@ void HCVideoTimecode::initWithTimecodeNumberValue(
     m_mode = mode;
     if (timeRate == HCTimecodeUseSeconds) {
         m_useSeconds = true;
-        timeStorage() = MediaTime::invalid();
+        m_time = MediaTime::invalid();
         m_seconds = number.doubleValue();
         privateNormalizeSecondsValue();
         return;
@@ -177,7 +174,7 @@ void HCVideoTimecode::initWithTimecodeNumberValue(
             ? HCTimecodeSCRTimeRate
             : HCVideoTimecode::minimumTickRateForMode(mode);
     }
-    timeStorage() = _tarnTimeFromOldTimeValue(ticks, timeRate, false);
+    m_time = _tarnTimeFromOldTimeValue(ticks, timeRate, false);
 }
 
 // ---- Modes and time rates ----
@@ -269,7 +266,7 @@ double HCVideoTimecode::videoFrameRate() const
     if (m_mode == HCSMPTETimecodeModeCustom) {
         if (m_customVideoModeInfo->frameRate() != 0.0)
             return m_customVideoModeInfo->frameRate();
-        return m_useSeconds ? 1.0 : static_cast<double>(m_storedTime.timescale);
+        return m_useSeconds ? 1.0 : static_cast<double>(m_time.timescale);
     }
     if (m_mode == HCSMPTETimecodeModeInvalid)
         plat::assertionFailureInMethod("videoFrameRate", this, SourceFile, __LINE__,
@@ -312,110 +309,21 @@ std::uint64_t HCVideoTimecode::_bestTimeScale() const
     return HCVideoTimecode::minimumTickRateForMode(m_mode);
 }
 
-namespace {
-
-// Frames per minute, ten minutes and hour of a (nominal) rate; drop-frame rates lose 2 labels a
-// minute per 30 fps except every tenth minute.
-constexpr std::uint32_t framesPer(double nominal, bool drop, double seconds, double droppedPer30)
-{
-    double dropped = drop ? checkedInteger<std::uint32_t>(droppedPer30 * nominal / 30.0) : 0;
-    return checkedInteger<std::uint32_t>(seconds * nominal - dropped);
-}
-
-// Division of a 32-bit count by a fixed divisor as a multiplication: with M = ceil(2^64 / d),
-// n / d = (M * n) >> 64 exactly for every 32-bit n and 2 <= d < 2^32 (Lemire, Kaser and Kurz).
-struct Divisor {
-    std::uint64_t d;
-    std::uint64_t magic; // 0: divide as usual
-
-    static constexpr Divisor of(std::uint64_t d)
-    {
-        const bool fits = d >= 2 && d < (std::uint64_t(1) << 32);
-        return { d, fits ? std::numeric_limits<std::uint64_t>::max() / d + 1 : 0 };
-    }
-    std::uint64_t quotient(std::uint64_t n) const
-    {
-        if (magic != 0 && n < (std::uint64_t(1) << 32))
-            return static_cast<std::uint64_t>((static_cast<hcdetail::UInt128>(magic) * n) >> 64);
-        return n / d;
-    }
-};
-
-} // namespace
-
-// What the field arithmetic needs of a mode, worked out once. The modes of the table have fixed
-// facts, kept in a table of their own; a custom mode's rate may change, so it is read each time.
-// No default values: a scratch geometry is filled only when a custom mode needs it, and clearing
-// its 128 bytes on every field access costs more than the field arithmetic.
-struct HCVideoTimecode::FrameGeometry {
-    double rate;
-    double nominal;
-    bool duration;
-    bool drop;
-    std::uint64_t perSecond;
-    std::uint64_t dropped;
-    std::uint64_t perMinute;
-    std::uint64_t perTenMinutes;
-    std::uint64_t perHour;
-    Divisor bySecond, byMinute, byTenMinutes, byHour;
-
-    static constexpr FrameGeometry of(double rate, double nominal, bool duration, bool drop)
-    {
-        FrameGeometry g;
-        g.rate = rate;
-        g.nominal = nominal;
-        g.duration = duration;
-        g.drop = drop;
-        g.perSecond = checkedInteger<std::uint64_t>(nominal);
-        g.dropped = drop ? checkedInteger<std::uint32_t>(2.0 * nominal / 30.0) : 0;
-        g.perMinute = framesPer(nominal, drop, 60.0, 2.0);
-        g.perTenMinutes = framesPer(nominal, drop, 600.0, 18.0);
-        g.perHour = framesPer(nominal, drop, 3600.0, 108.0);
-        g.bySecond = Divisor::of(g.perSecond);
-        g.byMinute = Divisor::of(g.perMinute);
-        g.byTenMinutes = Divisor::of(g.perTenMinutes);
-        g.byHour = Divisor::of(g.perHour);
-        return g;
-    }
-};
-
-const HCVideoTimecode::FrameGeometry& HCVideoTimecode::tableGeometry() const
-{
-    static constexpr auto table = [] {
-        std::array<FrameGeometry, hcdetail::modeTable.size()> geometries {};
-        for (std::size_t i = 0; i < geometries.size(); ++i) {
-            const auto& info = hcdetail::modeTable[i];
-            geometries[i] = FrameGeometry::of(info.videoFrameRate, info.nominalFrameRate,
-                info.fields == hcdetail::FieldKind::ClockTime, info.fields == hcdetail::FieldKind::DropFrameCount);
-        }
-        return geometries;
-    }();
-    return table[static_cast<std::size_t>(m_mode)];
-}
-
-// The modes of the table read their counts from it; any other mode works them out as ever.
-
 std::uint32_t HCVideoTimecode::privateFramesPerMinute() const
 {
-    if (hcdetail::modeInfo(m_mode))
-        return static_cast<std::uint32_t>(tableGeometry().perMinute);
     const double n = nominalFrameRate(); // asked before isDropFrame, as ever
     return framesPer(n, isDropFrame(), 60.0, 2.0);
 }
 
 std::uint32_t HCVideoTimecode::privateFramesPerTenMinutes() const
 {
-    if (hcdetail::modeInfo(m_mode))
-        return static_cast<std::uint32_t>(tableGeometry().perTenMinutes);
-    const double n = nominalFrameRate(); // asked before isDropFrame, as ever
+    const double n = nominalFrameRate();
     return framesPer(n, isDropFrame(), 600.0, 18.0);
 }
 
 std::uint32_t HCVideoTimecode::privateFramesPerHour() const
 {
-    if (hcdetail::modeInfo(m_mode))
-        return static_cast<std::uint32_t>(tableGeometry().perHour);
-    const double n = nominalFrameRate(); // asked before isDropFrame, as ever
+    const double n = nominalFrameRate();
     return framesPer(n, isDropFrame(), 3600.0, 108.0);
 }
 
@@ -423,48 +331,50 @@ std::uint32_t HCVideoTimecode::privateFramesPerHour() const
 
 double HCVideoTimecode::heldValue() const
 {
-    return m_useSeconds ? m_seconds : static_cast<double>(timeStorage().value);
+    return m_useSeconds ? m_seconds : static_cast<double>(m_time.value);
 }
 
 double HCVideoTimecode::secondsOfValue() const
 {
-    return m_useSeconds ? m_seconds : plat::seconds(timeStorage());
+    return m_useSeconds ? m_seconds : plat::seconds(m_time);
+}
+
+void HCVideoTimecode::setHeldTime(MediaTime time)
+{
+    if (isNumericTime(time) && time.timescale < 0) {
+        // A negative scale is read as written (-3600/-2400 is 1.5 s) and kept at the positive one.
+        const std::int32_t positive
+            = time.timescale == std::numeric_limits<std::int32_t>::min() ? MaximumTimeScale : -time.timescale;
+        time = plat::convertScale(time, positive, plat::MediaTimeRounding::HalfAwayFromZero);
+    }
+    m_time = time;
 }
 
 MediaTime HCVideoTimecode::timeValue() const
 {
-    return m_useSeconds ? MediaTime::invalid() : timeStorage();
+    return m_useSeconds ? MediaTime::invalid() : m_time;
 }
 
 void HCVideoTimecode::setTimeValue(MediaTime time)
 {
-    timeStorage();
     m_useSeconds = false;
     if (isNumericTime(time)) {
-        timeStorage() = time;
+        setHeldTime(time);
         return;
     }
     plat::log(plat::format("ERROR: %@ setTimeValue: sent non-numeric tarnTime. Using kTarnTimeZero instead.", *this));
-    timeStorage() = MediaTime::zero();
+    m_time = MediaTime::zero();
 }
 
 std::uint64_t HCVideoTimecode::timeRate() const
 {
     if (m_useSeconds)
         return 1;
-    if (timeStorage().timescale < 0) {
-        // Kept at the positive scale of the same size from here on.
-        std::int32_t positive = timeStorage().timescale == std::numeric_limits<std::int32_t>::min()
-            ? MaximumTimeScale
-            : -timeStorage().timescale;
-        timeStorage() = plat::convertScale(timeStorage(), positive, plat::MediaTimeRounding::HalfAwayFromZero);
-    }
-    return isNumericTime(timeStorage()) ? static_cast<std::uint64_t>(timeStorage().timescale) : 1;
+    return isNumericTime(m_time) ? static_cast<std::uint64_t>(m_time.timescale) : 1;
 }
 
 void HCVideoTimecode::setTimeRate(std::uint64_t rate)
 {
-    timeStorage(); // done before the representation changes
     if (!hasNumericValue()) {
         plat::log("ERROR: Can't set time rate with non-numeric internal time. Timecode unchanged");
         return;
@@ -473,17 +383,17 @@ void HCVideoTimecode::setTimeRate(std::uint64_t rate)
         rate = _bestTimeScale();
     bool toSeconds = rate == HCTimecodeUseSeconds;
     if (toSeconds == m_useSeconds) {
-        if (!m_useSeconds && rate != static_cast<std::uint64_t>(timeStorage().timescale))
-            timeStorage() = convertHalfAway(timeStorage(), static_cast<std::uint64_t>(_timeScaleForTimeRate(rate)));
+        if (!m_useSeconds && rate != static_cast<std::uint64_t>(m_time.timescale))
+            m_time = convertHalfAway(m_time, static_cast<std::uint64_t>(_timeScaleForTimeRate(rate)));
         return;
     }
     if (toSeconds) {
-        m_seconds = plat::seconds(timeStorage());
-        timeStorage() = MediaTime::invalid();
+        m_seconds = plat::seconds(m_time);
+        m_time = MediaTime::invalid();
     } else {
         bool negative = isNegative();
         auto ticks = checkedInteger<std::uint64_t>(static_cast<double>(rate) * std::fabs(m_seconds));
-        timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative);
+        m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative);
     }
     m_useSeconds = toSeconds;
 }
@@ -492,7 +402,7 @@ plat::Value HCVideoTimecode::timecodeNumberValue() const
 {
     if (m_useSeconds)
         return m_seconds;
-    return static_cast<std::int64_t>(timeStorage().value);
+    return static_cast<std::int64_t>(m_time.value);
 }
 
 void HCVideoTimecode::setTimecodeNumberValue(const plat::Value& number)
@@ -511,7 +421,7 @@ void HCVideoTimecode::setTimecodeNumberValue(const plat::Value& number)
     }
     std::uint64_t rate = timeRate();
     bool negative = isNegative() && ticks != 0;
-    timeStorage() = _tarnTimeFromOldTimeValue(ticks, rate, negative);
+    m_time = _tarnTimeFromOldTimeValue(ticks, rate, negative);
 }
 
 void HCVideoTimecode::privateSetMagnitudeNumberValue(const plat::Value& magnitude)
@@ -524,13 +434,12 @@ void HCVideoTimecode::privateSetMagnitudeNumberValue(const plat::Value& magnitud
 
 void HCVideoTimecode::setTimecodeMode(HCSMPTETimecodeMode mode)
 {
-    timeStorage(); // a pending field write belongs to the old mode
     m_mode = mode;
     // A mode without a usable scale (the custom mode before its rate is set, unknown modes) keeps
     // the time as it is rather than losing it to an invalid conversion.
     std::uint64_t best = _bestTimeScale();
     if (best >= 1 && best <= static_cast<std::uint64_t>(MaximumTimeScale))
-        timeStorage() = convertHalfAway(timeStorage(), best);
+        m_time = convertHalfAway(m_time, best);
 }
 
 plat::Ref<HCVideoTimecode> HCVideoTimecode::timecodePreservingSMPTEWithMode(HCSMPTETimecodeMode mode) const
@@ -539,14 +448,16 @@ plat::Ref<HCVideoTimecode> HCVideoTimecode::timecodePreservingSMPTEWithMode(HCSM
     std::int64_t h = 0, m = 0, s = 0, f = 0, sf = 0;
     getSMPTEHours(&h, &m, &s, &f, &sf, nullptr);
     result->setTimecodeMode(mode);
-    result->setSMPTEFields({ h, m, s, f });
+    result->setSMPTEHours(h);
+    result->setSMPTEMinutes(m);
+    result->setSMPTESeconds(s);
+    result->setSMPTEFrames(f);
     result->setSMPTESubframes(sf);
     return result;
 }
 
 void HCVideoTimecode::setCustomVideoFrameRate(double rate)
 {
-    timeStorage(); // a pending field write belongs to the old rate
     if (m_mode != HCSMPTETimecodeModeCustom)
         return;
     if (!std::isfinite(rate) || rate < 1.0) {
@@ -554,15 +465,15 @@ void HCVideoTimecode::setCustomVideoFrameRate(double rate)
             "setCustomVideoFrameRate:", rate));
         rate = 30.0;
     }
-    ownCustomVideoModeInfo().setFrameRate(rate);
+    _HCCustomVideoModeInfo& record = ownCustomVideoModeInfo();
+    record.setFrameRate(rate);
     // A whole rate beyond the 32-bit time scale cannot be its own scale; it takes the SCR rate
     // like a fractional one.
     bool whole = rate == std::floor(rate) && rate <= static_cast<double>(MaximumTimeScale);
-    ownCustomVideoModeInfo().setPreferredTimeScale(
+    record.setPreferredTimeScale(
         whole ? static_cast<std::int32_t>(rate) : static_cast<std::int32_t>(HCTimecodeSCRTimeRate));
     if (!m_useSeconds)
-        timeStorage()
-            = convertHalfAway(timeStorage(), static_cast<std::uint64_t>(m_customVideoModeInfo->preferredTimeScale()));
+        m_time = convertHalfAway(m_time, static_cast<std::uint64_t>(record.preferredTimeScale()));
 }
 
 MediaTime HCVideoTimecode::_tarnTimeFromOldTimeValue(std::uint64_t ticks, std::uint64_t rate, bool negative) const
@@ -592,11 +503,46 @@ std::int32_t HCVideoTimecode::_timeScaleForTimeRate(std::uint64_t rate) const
     return best > static_cast<std::uint64_t>(MaximumTimeScale) ? 0 : static_cast<std::int32_t>(best);
 }
 
-void HCVideoTimecode::convertToTimeScale(std::uint64_t best) const
+bool HCVideoTimecode::heldAtTimeScale(std::uint64_t scale) const
 {
-    MediaTime converted = convertHalfAway(timeStorage(), best);
+    return scale != 0 && scale <= static_cast<std::uint64_t>(MaximumTimeScale)
+        && scale == static_cast<std::uint64_t>(m_time.timescale) && m_time.isNumeric();
+}
+
+HCVideoTimecode::FieldTime HCVideoTimecode::storedTime() const
+{
+    if (m_useSeconds)
+        return { { true, 0, std::fabs(m_seconds) }, 1 };
+    // (A time that is not numeric may have no scale: it has no frames to count either.)
+    return { { false, hcdetail::magnitude(m_time.value), 0.0 },
+        static_cast<std::uint64_t>(std::max<std::int32_t>(m_time.timescale, 0)) };
+}
+
+HCVideoTimecode::FieldTime HCVideoTimecode::fieldTime() const
+{
+    if (m_useSeconds)
+        return storedTime();
+    const std::uint64_t best = _bestTimeScale();
+    if (heldAtTimeScale(best))
+        return storedTime();
+    const MediaTime converted = convertHalfAway(m_time, best);
+    if (!isNumericTime(converted) || static_cast<std::uint64_t>(converted.timescale) != best) {
+        plat::log(plat::format("WARNING: %@ can't convert timescale to get integer number of ticks per frame.", *this));
+        return storedTime();
+    }
+    return { { false, hcdetail::magnitude(converted.value), 0.0 }, best };
+}
+
+void HCVideoTimecode::_normalizeTimeScaleForFrameRateIfNecessary()
+{
+    if (m_useSeconds)
+        return;
+    const std::uint64_t best = _bestTimeScale();
+    if (heldAtTimeScale(best))
+        return;
+    const MediaTime converted = convertHalfAway(m_time, best);
     if (isNumericTime(converted) && static_cast<std::uint64_t>(converted.timescale) == best) {
-        timeStorage() = converted;
+        m_time = converted;
         return;
     }
     plat::log(plat::format("WARNING: %@ can't convert timescale to get integer number of ticks per frame.", *this));
@@ -604,25 +550,10 @@ void HCVideoTimecode::convertToTimeScale(std::uint64_t best) const
 
 double HCVideoTimecode::_doubleFrameTime() const
 {
-    return frameTimeAtRate(videoFrameRate());
-}
-
-double HCVideoTimecode::frameTimeAtRate(double rate) const
-{
+    const double rate = videoFrameRate();
     if (m_useSeconds)
         return 1.0 / rate;
-    // Asked for every field read and written, nearly always with the same pair.
-    struct Last {
-        double rate = std::numeric_limits<double>::quiet_NaN(); // never equal: the first call computes
-        std::int32_t timescale = 0;
-        double frameTime = 0.0;
-    };
-    thread_local Last last;
-    // (The time scale is never pending.)
-    const std::int32_t timescale = m_storedTime.timescale;
-    if (rate != last.rate || timescale != last.timescale)
-        last = { rate, timescale, std::round(static_cast<double>(timescale) * 1000.0 / rate) * 0.001 };
-    return last.frameTime;
+    return std::round(static_cast<double>(m_time.timescale) * 1000.0 / rate) * 0.001;
 }
 
 void HCVideoTimecode::privateNormalizeSecondsValue()
@@ -649,14 +580,11 @@ bool HCVideoTimecode::isNegative() const
     }
     if (m_useSeconds)
         return m_seconds < 0.0;
-    if (m_pending)
-        return m_pendingWrite.negativeAfter;
-    // compare(time, zero) < 0 for a numeric time, which every reading of a timecode asks: the
-    // epoch decides, then the sign of value/timescale.
-    const MediaTime& time = m_storedTime;
-    if (time.epoch != 0)
-        return time.epoch < 0;
-    return time.timescale < 0 ? time.value > 0 : time.value < 0;
+    // compare(time, zero) < 0 for a numeric time (held at a positive scale): the epoch decides,
+    // then the sign of the value.
+    if (m_time.epoch != 0)
+        return m_time.epoch < 0;
+    return m_time.value < 0;
 }
 
 void HCVideoTimecode::setIsNegative(bool negative)
@@ -670,17 +598,17 @@ void HCVideoTimecode::setIsNegative(bool negative)
     if (m_useSeconds)
         m_seconds = -m_seconds;
     else
-        timeStorage().value = hcdetail::negated(timeStorage().value);
+        m_time.value = hcdetail::negated(m_time.value);
 }
 
 void HCVideoTimecode::clearTimecode()
 {
     if (m_useSeconds)
         m_seconds = 0.0;
-    else if (isNumericTime(timeStorage()))
-        timeStorage() = MediaTime { 0, timeStorage().timescale, MediaTime::ValidFlag, 0 };
+    else if (isNumericTime(m_time))
+        m_time = MediaTime { 0, m_time.timescale, MediaTime::ValidFlag, 0 };
     else
-        timeStorage() = MediaTime::zero();
+        m_time = MediaTime::zero();
 }
 
 // ---- Seconds ----
@@ -699,9 +627,9 @@ void HCVideoTimecode::setSeconds(double value)
         privateNormalizeSecondsValue();
         return;
     }
-    std::int32_t previous = timeStorage().timescale;
-    timeStorage() = MediaTime::makeWithSeconds(value, previous);
-    if (timeStorage().timescale != previous)
+    std::int32_t previous = m_time.timescale;
+    m_time = MediaTime::makeWithSeconds(value, previous);
+    if (m_time.timescale != previous)
         plat::log("WARNING: HCTimecode time scale changed in -setSeconds:. May cause problems down the line.");
 }
 
@@ -713,39 +641,92 @@ plat::Value HCVideoTimecode::privateTimeForSeconds(double value) const
 }
 
 // ---- Video frames ----
+//
+// Frames are counted on the exact frame rate of the mode (30000/1001 at 29.97, the custom rate's
+// own value), at the time scale fields are read at; see Internal/HCTimecodeExact.h.
+
+namespace {
+
+// A frame lasts per/frames seconds, or scale × per/frames ticks. (Here and in the two below:
+// small and asked for every read, so the compiler may fold them into their callers.)
+inline std::optional<hcdetail::Grid> gridOfRate(
+    const std::optional<hcdetail::ExactRate>& rate, const hcdetail::HeldTime& time)
+{
+    if (!rate || (!time.held.inSeconds && time.scale == 0))
+        return std::nullopt;
+    const hcdetail::UInt128 per = rate->per;
+    return hcdetail::Grid::make(0, time.held.inSeconds ? per : per * time.scale, rate->frames);
+}
+
+inline hcdetail::FrameCount countFrames(const std::optional<hcdetail::Grid>& grid, const Held& time)
+{
+    if (!grid)
+        return {};
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t starts = hcdetail::instantsAtOrBefore(*grid, time);
+    const std::uint64_t whole = starts == 0 ? 0 : (starts == most ? most : starts - 1);
+    return { whole, hcdetail::stepsPast(*grid, whole, time) };
+}
+
+} // namespace
+
+std::optional<hcdetail::ExactRate> HCVideoTimecode::exactFrameRate() const
+{
+    if (const auto* info = hcdetail::modeInfo(m_mode))
+        return info->rate;
+    const double rate = videoFrameRate();
+    if (!(rate > 0.0))
+        return std::nullopt;
+    const hcdetail::Ratio exact = hcdetail::exactRatio(rate);
+    return hcdetail::ExactRate { static_cast<std::uint64_t>(exact.num), static_cast<std::uint64_t>(exact.den) };
+}
+
+std::optional<hcdetail::Grid> HCVideoTimecode::frameGrid(
+    const std::optional<hcdetail::ExactRate>& rate, const FieldTime& time)
+{
+    return gridOfRate(rate, time);
+}
+
+HCVideoTimecode::Frames HCVideoTimecode::framesOf(const std::optional<hcdetail::Grid>& grid, const FieldTime& time)
+{
+    return countFrames(grid, time.held);
+}
+
+namespace {
+
+// The nearest frame (halves up): the number of half frames, 1/2, 3/2, ..., at or before the time.
+std::uint64_t nearestFrames(const std::optional<hcdetail::Grid>& grid, const Held& time)
+{
+    if (!grid)
+        return 0;
+    return hcdetail::instantsAtOrBefore(hcdetail::Grid::make(grid->step, 2 * grid->step, 2 * grid->scale), time);
+}
+
+} // namespace
+
+Held HCVideoTimecode::timeOfFrames(std::uint64_t frames) const
+{
+    const FieldTime time = storedTime();
+    if (const auto grid = frameGrid(exactFrameRate(), time))
+        return hcdetail::placeInstant(*grid, frames, m_useSeconds);
+    // A rate that is no positive number: no time in ticks, NaN or the division in seconds.
+    return { m_useSeconds, 0, static_cast<double>(frames) / videoFrameRate() };
+}
 
 std::uint64_t HCVideoTimecode::privateWholeVideoFrames() const
 {
-    return checkedInteger<std::uint64_t>(std::fabs(heldValue() / _doubleFrameTime()));
+    if (!hasNumericValue())
+        return 0;
+    const FieldTime time = fieldTime();
+    return framesOf(frameGrid(exactFrameRate(), time), time).whole;
 }
 
 double HCVideoTimecode::privateVideoFramesFractionalPart() const
 {
-    if (!m_useSeconds && !isNumericTime(timeStorage()))
+    if (!hasNumericValue())
         return 0.0;
-    return fractionPastWholeFrames(privateWholeVideoFrames(), _doubleFrameTime(), videoFrameRate());
-}
-
-double HCVideoTimecode::fractionPastWholeFrames(std::uint64_t wholeFrames, double frameTime, double rate) const
-{
-    auto whole = static_cast<double>(wholeFrames);
-    if (m_useSeconds) {
-        double sign = m_seconds < 0 ? -1.0 : 1.0;
-        return std::fabs(rate * (m_seconds - sign * whole * frameTime));
-    }
-    double sign = timeStorage().value < 0 ? -1.0 : 1.0;
-    if (isWhole(frameTime)) {
-        auto wholeTicks = checkedInteger<std::int64_t>(sign * whole * frameTime);
-        std::int64_t difference = 0;
-        // The same integer either way; the 64-bit one converts without a library call.
-        auto past = __builtin_sub_overflow(timeStorage().value, wholeTicks, &difference)
-            ? static_cast<double>(static_cast<hcdetail::Int128>(timeStorage().value) - wholeTicks)
-            : static_cast<double>(difference);
-        return std::fabs(rate * past / static_cast<double>(timeStorage().timescale));
-    }
-    double x
-        = std::fabs(static_cast<double>(timeStorage().value) * (rate / static_cast<double>(timeStorage().timescale)));
-    return x - std::floor(x);
+    const FieldTime time = fieldTime();
+    return framesOf(frameGrid(exactFrameRate(), time), time).fraction;
 }
 
 std::uint64_t HCVideoTimecode::videoFrames() const
@@ -756,9 +737,9 @@ std::uint64_t HCVideoTimecode::videoFrames() const
     }
     if (m_mode == HCSMPTETimecodeModeInvalid)
         plat::assertionFailureInMethod("videoFrames", this, SourceFile, __LINE__, InvalidModeFramesText);
-    _normalizeTimeScaleForFrameRateIfNecessary();
-    double frames = std::fabs(heldValue()) / _doubleFrameTime();
-    return checkedInteger<std::uint64_t>(isDuration() ? frames + 0.5 : frames);
+    const FieldTime time = fieldTime();
+    const auto grid = frameGrid(exactFrameRate(), time);
+    return isDuration() ? nearestFrames(grid, time.held) : framesOf(grid, time).whole;
 }
 
 std::int64_t HCVideoTimecode::signedVideoFrames() const
@@ -769,9 +750,15 @@ std::int64_t HCVideoTimecode::signedVideoFrames() const
     }
     if (m_mode == HCSMPTETimecodeModeInvalid)
         plat::assertionFailureInMethod("signedVideoFrames", this, SourceFile, __LINE__, InvalidModeFramesText);
-    _normalizeTimeScaleForFrameRateIfNecessary();
-    double frames = heldValue() / _doubleFrameTime();
-    return checkedInteger<std::int64_t>(isDuration() ? std::round(frames) : frames);
+    const FieldTime time = fieldTime();
+    const auto grid = frameGrid(exactFrameRate(), time);
+    const std::uint64_t frames = isDuration() ? nearestFrames(grid, time.held) : framesOf(grid, time).whole;
+    // The sign of the held value itself (beyond 2^63 ticks, in epoch 1, it may differ from the
+    // sign of the time).
+    if (!(heldValue() < 0.0))
+        return asField(frames);
+    return frames > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::min()
+                                                                            : -static_cast<std::int64_t>(frames);
 }
 
 void HCVideoTimecode::setVideoFrames(std::uint64_t frames)
@@ -783,11 +770,11 @@ void HCVideoTimecode::setVideoFrames(std::uint64_t frames)
     if (m_mode == HCSMPTETimecodeModeInvalid)
         plat::assertionFailureInMethod("setVideoFrames:", this, SourceFile, __LINE__, InvalidModeFramesText);
     _normalizeTimeScaleForFrameRateIfNecessary();
-    double time = static_cast<double>(frames) * _doubleFrameTime();
+    const Held time = timeOfFrames(frames);
     if (m_useSeconds)
-        privateSetMagnitudeNumberValue(time);
+        privateSetMagnitudeNumberValue(time.seconds);
     else
-        setTimecodeNumberValue(checkedInteger<std::uint64_t>(time));
+        setTimecodeNumberValue(time.ticks);
 }
 
 void HCVideoTimecode::setSignedVideoFrames(std::int64_t frames)
@@ -799,211 +786,120 @@ void HCVideoTimecode::setSignedVideoFrames(std::int64_t frames)
         return;
     }
     _normalizeTimeScaleForFrameRateIfNecessary();
-    double time = static_cast<double>(frames) * _doubleFrameTime();
+    const auto grid = frameGrid(exactFrameRate(), storedTime());
     if (m_useSeconds)
-        m_seconds = time;
+        m_seconds = grid ? hcdetail::placeSeconds(0, frames, 0.0, grid->step, grid->scale)
+                         : static_cast<double>(frames) / videoFrameRate();
     else
-        timeStorage().value = checkedInteger<std::int64_t>(time);
+        m_time.value = grid ? hcdetail::placeTicks(frames, 0.0, grid->step, grid->scale) : 0;
 }
 
 plat::Value HCVideoTimecode::privateTimeForVideoFrames(std::uint64_t frames) const
 {
-    _normalizeTimeScaleForFrameRateIfNecessary();
-    double time = static_cast<double>(frames) * _doubleFrameTime();
+    const Held time = timeOfFrames(frames);
     if (m_useSeconds)
-        return time;
-    return checkedInteger<std::uint64_t>(time);
+        return time.seconds;
+    return time.ticks;
 }
 
 // ---- SMPTE fields ----
 //
-// Counting modes label frames 0..n-1 within each second. In the drop-frame modes the labels
-// 0..D-1 (D = 2 at 29.97, 4 at 59.94) do not exist at second 0 of every minute that is not a
-// multiple of ten, so a ten-minute block holds one full minute and nine short ones:
-//
-//   minute        0 (of the block)   1 .. 9
-//   second 0      labels 0..n-1      labels D..n-1
-//   frames        60n = L            60n - D = FPM
+// Counting modes label frames through the mode's label table (Internal/HCTimecodeModeTable.h);
+// the duration modes show clock time, with the frames of the last second at the frame rate.
 
-// Fields of a frame count in a counting mode.
-HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsOfFrameCount(std::uint64_t count, const FrameGeometry& g)
-{
-    std::uint64_t firstMinute = g.perMinute + g.dropped;
-    const std::uint64_t hours = g.byHour.quotient(count);
-    count -= hours * g.perHour;
-    std::uint64_t tens = g.byTenMinutes.quotient(count);
-    count -= tens * g.perTenMinutes;
-    // The first unit of a block is `first` frames long, the others `per`: the unit that holds
-    // the count, which is left as the frames into it.
-    const auto unitOf = [&count](std::uint64_t first, const Divisor& by, std::uint64_t per) -> std::uint64_t {
-        if (count < first)
-            return 0;
-        const std::uint64_t past = count - first;
-        const std::uint64_t whole = by.quotient(past);
-        count = past - whole * per;
-        return 1 + whole;
-    };
-    const std::uint64_t minute = unitOf(firstMinute, g.byMinute, g.perMinute);
-    const std::uint64_t second
-        = unitOf((g.drop && minute != 0) ? g.perSecond - g.dropped : g.perSecond, g.bySecond, g.perSecond);
-    const auto h = static_cast<std::int64_t>(hours);
-    if (g.drop && second == 0 && minute != 0)
-        count += g.dropped;
-    return { h, static_cast<std::int64_t>(10 * tens + minute), static_cast<std::int64_t>(second),
-        static_cast<std::int64_t>(count), 0.0 };
-}
+struct HCVideoTimecode::SMPTEFields {
+    std::int64_t hours = 0, minutes = 0, seconds = 0, frames = 0;
+    double fraction = 0.0;
+};
 
-void HCVideoTimecode::rememberFields(const SMPTEFields& fields) const
-{
-    // Modes of the table only: a custom rate can change while the time stays as it is. A time
-    // that is not numeric reads as no fields (and says so), whatever was written into it.
-    if (m_useSeconds || !hcdetail::modeInfo(m_mode) || !isNumericTime(timeStorage()))
-        return;
-    m_memo = { m_mode, timeStorage().value, timeStorage().timescale, timeStorage().epoch, timeStorage().flags, fields };
-}
+struct HCVideoTimecode::FieldGeometry {
+    bool duration = false; // the fields show clock time
+    hcdetail::LabelGeometry labels;
+    std::optional<hcdetail::ExactRate> rate;
+    std::optional<hcdetail::Grid> frames; // frame starts in the unit of the time
+};
 
-// Fields of a duration mode: clock time, the frames of the last second at the nominal rate.
-HCVideoTimecode::SMPTEFields HCVideoTimecode::clockFields(double nominal) const
-{
+struct HCVideoTimecode::FieldEdit {
+    FieldGeometry geometry;
     SMPTEFields fields;
-    double x = std::fabs(secondsOfValue());
-    auto whole = checkedInteger<std::int64_t>(x);
-    fields.hours = whole / 3600;
-    fields.minutes = (whole % 3600) / 60;
-    fields.seconds = whole % 60;
-    double y = nominal * (x - static_cast<double>(whole));
-    fields.frames = checkedInteger<std::int64_t>(y);
-    fields.fraction = y - static_cast<double>(fields.frames);
-    return fields;
-}
+};
 
-void HCVideoTimecode::writeClockFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-    std::int64_t frames, double fraction, double nominal)
+HCVideoTimecode::FieldGeometry HCVideoTimecode::fieldGeometry(const FieldTime& time) const
 {
-    double x = static_cast<double>(frames) + fraction;
-    double wholeSeconds = static_cast<double>(seconds);
-    if (x >= nominal) {
-        x -= nominal;
-        wholeSeconds += 1.0;
-    }
-    // Carrying a second into minutes and hours leaves the total as it is.
-    double total
-        = 3600.0 * static_cast<double>(hours) + 60.0 * static_cast<double>(minutes) + wholeSeconds + x / nominal;
-    if (m_useSeconds) {
-        m_seconds = total;
-    } else {
-        MediaTime& time = timeStorage();
-        time.value = checkedInteger<std::int64_t>(total * static_cast<double>(time.timescale) + 0.5);
-    }
+    if (const auto* info = hcdetail::modeInfo(m_mode))
+        return { info->fields == hcdetail::FieldKind::ClockTime, info->labels, info->rate,
+            gridOfRate(info->rate, time) };
+    // A second holds the labels up to the last, n - 0.5 truncated (24 at a custom 23.5 fps).
+    const std::int64_t lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
+    const auto rate = exactFrameRate();
+    return { false,
+        hcdetail::LabelGeometry::of(static_cast<std::uint64_t>(std::max<std::int64_t>(lastLabel, 0)) + 1, false), rate,
+        gridOfRate(rate, time) };
 }
 
-// Fields of a mode of the table, the time at its best scale (or in seconds).
 HCVideoTimecode::SMPTEFields HCVideoTimecode::readFields() const
-{
-    if (m_pending)
-        return m_memo.fields;
-    if (m_memo.holds(*this))
-        return m_memo.fields;
-    SMPTEFields fields;
-    const FrameGeometry& g = tableGeometry();
-    if (g.duration)
-        return clockFields(g.nominal);
-    // videoFrames() without its checks and second normalisation, which find nothing to do here.
-    const double frameTime = frameTimeAtRate(g.rate);
-    const auto count = checkedInteger<std::uint64_t>(std::fabs(heldValue()) / frameTime);
-    fields = fieldsOfFrameCount(count, g);
-    const MediaTime& time = m_storedTime;
-    const std::uint64_t magnitude = hcdetail::magnitude(time.value);
-    if (!m_useSeconds && magnitude < (std::uint64_t(1) << 52) && isWhole(frameTime) && frameTime >= 1.0) {
-        // The ticks past the whole frames in integers: what fractionPastWholeFrames finds (below
-        // 2^52 every step there is exact), without its conversions.
-        fields.fraction
-            = fractionOfTicks(static_cast<std::int64_t>(magnitude - count * static_cast<std::uint64_t>(frameTime)),
-                g.rate, time.timescale);
-    } else {
-        fields.fraction = fractionPastWholeFrames(count, frameTime, g.rate);
-    }
-    rememberFields(fields);
-    return fields;
-}
-
-// The fields as every mode finds them, the time normalised already: the counts through the
-// mode's rates, the frame count through videoFrames().
-HCVideoTimecode::SMPTEFields HCVideoTimecode::generalFields() const
-{
-    double n = nominalFrameRate();
-    if (isDuration())
-        return clockFields(n);
-    const FrameGeometry g = generalCounts(n);
-    // Rates below one frame per second reach here only from damaged archives: no fields.
-    if (g.perSecond <= g.dropped || g.perMinute == 0 || g.perTenMinutes == 0 || g.perHour == 0)
-        return {};
-    SMPTEFields fields = fieldsOfFrameCount(videoFrames(), g);
-    fields.fraction = privateVideoFramesFractionalPart();
-    return fields;
-}
-
-// The counts of a counting mode asked of the mode itself, in the order the field arithmetic has
-// always asked them (a mode outside the table reports what it lacks on each question).
-HCVideoTimecode::FrameGeometry HCVideoTimecode::generalCounts(double nominal) const
-{
-    FrameGeometry g;
-    g.rate = 0.0; // not used: the callers ask the rate themselves
-    g.nominal = nominal;
-    g.duration = false;
-    g.drop = isDropFrame();
-    g.perSecond = checkedInteger<std::uint64_t>(nominal);
-    g.dropped = g.drop ? checkedInteger<std::uint32_t>(2.0 * nominal / 30.0) : 0;
-    g.perMinute = privateFramesPerMinute();
-    g.perTenMinutes = privateFramesPerTenMinutes();
-    g.perHour = privateFramesPerHour();
-    g.bySecond = Divisor::of(g.perSecond);
-    g.byMinute = Divisor::of(g.perMinute);
-    g.byTenMinutes = Divisor::of(g.perTenMinutes);
-    g.byHour = Divisor::of(g.perHour);
-    return g;
-}
-
-[[gnu::always_inline]] inline bool HCVideoTimecode::namesALabel(
-    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, const FrameGeometry& g)
-{
-    // The minutes that keep all their labels, 0, 10, ..., 50, as bits: compilers divide by 10
-    // where they guess a branch is cold.
-    constexpr std::uint64_t fullMinutes = 1 | 1ull << 10 | 1ull << 20 | 1ull << 30 | 1ull << 40 | 1ull << 50;
-    return hours >= 0 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 && frames >= 0
-        && static_cast<std::uint64_t>(frames) < g.perSecond
-        && !(g.drop && !((fullMinutes >> minutes) & 1) && seconds == 0
-            && static_cast<std::uint64_t>(frames) < g.dropped);
-}
-
-bool HCVideoTimecode::normalizedForFastFields() const
-{
-    const bool table = hcdetail::modeInfo(m_mode) != nullptr;
-    if (m_useSeconds)
-        return table;
-    const std::uint64_t best = _bestTimeScale();
-    if (heldAtTimeScale(best))
-        return table;
-    convertToTimeScale(best);
-    return table && heldAtTimeScale(best);
-}
-
-HCVideoTimecode::SMPTEFields HCVideoTimecode::normalizedFields(bool* fast) const
 {
     if (m_mode == HCSMPTETimecodeModeInvalid)
         plat::assertionFailureInMethod("privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames:", this,
             SourceFile, __LINE__, "HCVideoTimecode: Can't use SMPTE information in mode HCSMPTETimecodeModeInvalid");
-    // The quick reading needs a mode of the table and a time at its best scale; anything else (a
-    // custom or unknown mode, a time that cannot be brought to that scale) is read as ever.
-    *fast = normalizedForFastFields();
-    return *fast ? readFields() : generalFields();
+    const FieldTime time = fieldTime();
+    return fieldsAt(time, fieldGeometry(time));
 }
 
-namespace {
-
-void putFields(
-    const auto& fields, std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames)
+HCVideoTimecode::FieldEdit HCVideoTimecode::editFields()
 {
+    if (m_mode == HCSMPTETimecodeModeInvalid)
+        plat::assertionFailureInMethod("privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames:", this,
+            SourceFile, __LINE__, "HCVideoTimecode: Can't use SMPTE information in mode HCSMPTETimecodeModeInvalid");
+    _normalizeTimeScaleForFrameRateIfNecessary();
+    const FieldTime time = storedTime();
+    FieldEdit edit { fieldGeometry(time), {} };
+    edit.fields = fieldsAt(time, edit.geometry);
+    return edit;
+}
+
+HCVideoTimecode::SMPTEFields HCVideoTimecode::fieldsAt(const FieldTime& at, const FieldGeometry& geometry) const
+{
+    FieldTime time = at;
+    std::optional<hcdetail::Grid> frames = geometry.frames;
+    if (!hasNumericValue()) {
+        // A time that is not numeric has no frames (as videoFrames says), and in the duration
+        // modes the clock time of its seconds, NaN or infinite.
+        if (!geometry.duration) {
+            plat::log("ERROR: Can't calculate video frames with non-numeric time. Returning 0");
+            return {};
+        }
+        time = { { true, 0, std::fabs(secondsOfValue()) }, 1 };
+        frames = gridOfRate(geometry.rate, time);
+    }
+    if (!geometry.duration) {
+        const Frames counted = countFrames(frames, time.held);
+        const hcdetail::LabelFields labels = hcdetail::fieldsOfFrameCount(counted.whole, geometry.labels);
+        return { labels.hours, labels.minutes, labels.seconds, labels.frames, counted.fraction };
+    }
+    // Clock time (duration modes are modes of the table, which have a rate): whole seconds, then
+    // the frames since the last whole second.
+    std::int64_t whole = 0;
+    Frames counted;
+    if (time.held.inSeconds) {
+        whole = checkedInteger<std::int64_t>(time.held.seconds);
+        const hcdetail::ExactRate rate = *geometry.rate;
+        counted = countFrames(
+            hcdetail::Grid::make(static_cast<hcdetail::UInt128>(whole) * rate.frames, rate.per, rate.frames),
+            time.held);
+    } else {
+        whole = static_cast<std::int64_t>(time.held.ticks / time.scale);
+        FieldTime since = time;
+        since.held.ticks -= static_cast<std::uint64_t>(whole) * time.scale;
+        counted = countFrames(frames, since.held);
+    }
+    return { whole / 3600, (whole % 3600) / 60, whole % 60, asField(counted.whole), counted.fraction };
+}
+
+void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
+    std::int64_t* frames, double* fractionalFrames) const
+{
+    const SMPTEFields fields = readFields();
     if (hours)
         *hours = fields.hours;
     if (minutes)
@@ -1012,16 +908,6 @@ void putFields(
         *seconds = fields.seconds;
     if (frames)
         *frames = fields.frames;
-}
-
-} // namespace
-
-void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds,
-    std::int64_t* frames, double* fractionalFrames) const
-{
-    bool fast = false;
-    const SMPTEFields fields = normalizedFields(&fast);
-    putFields(fields, hours, minutes, seconds, frames);
     if (fractionalFrames)
         *fractionalFrames = fields.fraction;
 }
@@ -1029,13 +915,9 @@ void HCVideoTimecode::privateGetSMPTEHours(std::int64_t* hours, std::int64_t* mi
 void HCVideoTimecode::readSMPTE(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames,
     std::int64_t* subframes, std::int64_t* quarterFrames) const
 {
-    // What privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames: reads.
-    bool fast = false;
-    const SMPTEFields fields = normalizedFields(&fast);
-    putFields(fields, hours, minutes, seconds, frames);
-    const double fraction = fields.fraction;
-    // The thousandth of a frame keeps a fraction written as k/4 or k/80 from reading back one less
-    // (whole frames, the usual case, read 0 either way).
+    double fraction = 0.0;
+    privateGetSMPTEHours(hours, minutes, seconds, frames, &fraction);
+    // The thousandth of a frame keeps a fraction written as k/4 or k/80 from reading back one less.
     const bool whole = fraction == 0.0;
     if (quarterFrames)
         *quarterFrames = whole ? 0 : checkedInteger<std::int64_t>(std::min(3.0, (fraction + 0.001) * 4.0));
@@ -1090,313 +972,61 @@ HC_SMPTE_GETTER(SMPTESubframes, "subframes", nullptr, nullptr, nullptr, nullptr,
 HC_SMPTE_GETTER(SMPTEQuarterFrames, "quarterFrames", nullptr, nullptr, nullptr, nullptr, nullptr, &value)
 #undef HC_SMPTE_GETTER
 
-// The frame count of fields in a counting mode. Labels 0..D-1 of second 0 of a short minute do not
-// exist and count as the first that does.
-std::int64_t HCVideoTimecode::frameCountOfFields(
-    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, const FrameGeometry& g)
-{
-    const bool drop = g.drop;
-    const std::int64_t minuteInBlock = minutes % 10;
-    const bool shortMinute = drop && minuteInBlock != 0;
-    // Fields as typed and set (and every rate of the table) fit 64 bits exactly; beyond that
-    // 128-bit sums saturate rather than wrap.
-    constexpr std::uint64_t Small = std::uint64_t(1) << 24;
-    // Negative fields become huge unsigned ones: one comparison tests all four.
-    const auto all = static_cast<std::uint64_t>(hours) | static_cast<std::uint64_t>(minutes)
-        | static_cast<std::uint64_t>(seconds) | static_cast<std::uint64_t>(frames) | g.perSecond;
-    if (all < Small && static_cast<double>(g.perSecond) == g.nominal) {
-        const auto dropped = static_cast<std::int64_t>(g.dropped);
-        const auto perSecond = static_cast<std::int64_t>(g.perSecond);
-        const auto perMinute = static_cast<std::int64_t>(g.perMinute);
-        if (shortMinute && seconds == 0)
-            frames = std::max<std::int64_t>(frames - dropped, 0);
-        const std::int64_t minuteOffset
-            = minuteInBlock == 0 ? 0 : perMinute + dropped + (minuteInBlock - 1) * perMinute;
-        const std::int64_t secondOffset
-            = seconds == 0 ? 0 : (shortMinute ? perSecond - dropped : perSecond) + perSecond * (seconds - 1);
-        return hours * static_cast<std::int64_t>(g.perHour)
-            + (minutes / 10) * static_cast<std::int64_t>(g.perTenMinutes) + minuteOffset + secondOffset + frames;
-    }
-    const double n = g.nominal;
-    const auto dropped = static_cast<double>(g.dropped);
-    const auto perMinute = static_cast<hcdetail::Int128>(g.perMinute);
-    if (shortMinute && seconds == 0)
-        frames = std::max<std::int64_t>(frames - static_cast<std::int64_t>(dropped), 0);
-    hcdetail::Int128 minuteOffset = minuteInBlock == 0
-        ? 0
-        : perMinute + static_cast<hcdetail::Int128>(g.dropped) + (minuteInBlock - 1) * perMinute;
-    hcdetail::Int128 secondOffset = 0;
-    if (seconds > 0) {
-        double firstSecond = checkedInteger<std::int64_t>(shortMinute ? n - dropped : n);
-        secondOffset = checkedInteger<std::int64_t>(firstSecond + n * static_cast<double>(seconds - 1));
-    }
-    return hcdetail::saturated(static_cast<hcdetail::Int128>(hours) * static_cast<hcdetail::Int128>(g.perHour)
-        + static_cast<hcdetail::Int128>(minutes / 10) * static_cast<hcdetail::Int128>(g.perTenMinutes) + minuteOffset
-        + secondOffset + frames);
-}
-
 void HCVideoTimecode::privateSetSMPTEHours(
     std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, double fraction)
 {
-    bool negative = isNegative();
+    const bool negative = isNegative();
     _normalizeTimeScaleForFrameRateIfNecessary();
-    writeFields(hours, minutes, seconds, frames, fraction, negative);
+    writeFields({ hours, minutes, seconds, frames, fraction }, negative, fieldGeometry(storedTime()));
 }
 
-void HCVideoTimecode::writeFields(
-    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, double fraction, bool negative)
+void HCVideoTimecode::writeFields(const SMPTEFields& f, bool negative, const FieldGeometry& geometry)
 {
-    if (m_pending)
-        finishPendingWrite();
-    if (!hcdetail::modeInfo(m_mode)) {
-        generalWriteFields(hours, minutes, seconds, frames, fraction, negative);
-        return;
-    }
-    const FrameGeometry& g = tableGeometry();
-    if (g.duration) {
-        writeClockFields(hours, minutes, seconds, frames, fraction, g.nominal);
+    const auto& grid = geometry.frames;
+    using hcdetail::Int128;
+    if (!grid) {
+        // No frames to count by: a rate that is no positive number, or a time without a scale.
+        const std::int64_t count
+            = hcdetail::frameCountOfFields(f.hours, f.minutes, f.seconds, f.frames, geometry.labels);
+        if (m_useSeconds)
+            m_seconds = (static_cast<double>(count) + f.fraction) / videoFrameRate();
+        else
+            m_time.value = 0;
+    } else if (geometry.duration) {
+        // Clock time. Frames of a second or more simply add their time.
+        const Int128 whole = Int128(3600) * f.hours + Int128(60) * f.minutes + f.seconds;
+        if (m_useSeconds)
+            m_seconds = hcdetail::placeSeconds(
+                whole * static_cast<Int128>(grid->scale), f.frames, f.fraction, grid->step, grid->scale);
+        else
+            m_time.value = hcdetail::saturated(whole * static_cast<Int128>(storedTime().scale)
+                + hcdetail::placeTicks(f.frames, f.fraction, grid->step, grid->scale));
     } else {
-        const std::int64_t count = frameCountOfFields(hours, minutes, seconds, frames, g);
-        if (m_useSeconds) {
-            m_seconds = (static_cast<double>(count) + fraction) / g.rate;
-        } else {
-            double frameTime = frameTimeAtRate(g.rate);
-            if (isWhole(frameTime)) {
-                const auto frameTicks = checkedInteger<std::int64_t>(frameTime);
-                const auto past = checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
-                hcdetail::Int128 ticks = static_cast<hcdetail::Int128>(count) * frameTicks + past;
-                timeStorage().value = hcdetail::saturated(ticks);
-                if (negative)
-                    timeStorage().value = hcdetail::negated(timeStorage().value);
-                // Whole ticks well inside a double's exact range: reading the fields back divides
-                // to this very count, so they are known now and the next read is free.
-                // (The fraction is what fractionPastWholeFrames finds: the ticks past the whole
-                // frames are `past`, whatever the sign.)
-                if (count >= 0 && past >= 0 && past < frameTicks && ticks < (hcdetail::Int128(1) << 52)) {
-                    SMPTEFields fields = namesALabel(hours, minutes, seconds, frames, g)
-                        ? SMPTEFields { hours, minutes, seconds, frames, 0.0 }
-                        : fieldsOfFrameCount(static_cast<std::uint64_t>(count), g);
-                    fields.fraction = fractionOfTicks(past, g.rate, timeStorage().timescale);
-                    rememberFields(fields);
-                }
-                return;
-            } else {
-                timeStorage().value = checkedInteger<std::int64_t>((static_cast<double>(count) + fraction) * frameTime);
-            }
-        }
+        const std::int64_t count
+            = hcdetail::frameCountOfFields(f.hours, f.minutes, f.seconds, f.frames, geometry.labels);
+        if (m_useSeconds)
+            m_seconds = hcdetail::placeSeconds(0, count, f.fraction, grid->step, grid->scale);
+        else
+            m_time.value = hcdetail::placeTicks(count, f.fraction, grid->step, grid->scale);
     }
     if (negative) {
         if (m_useSeconds)
             m_seconds = -m_seconds;
         else
-            timeStorage().value = hcdetail::negated(timeStorage().value);
+            m_time.value = hcdetail::negated(m_time.value);
     }
 }
 
-// writeFields for a mode outside the table (custom, unknown, invalid), through the mode's rates.
-void HCVideoTimecode::generalWriteFields(
-    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, double fraction, bool negative)
-{
-    MediaTime& time = timeStorage();
-    double n = nominalFrameRate();
-    if (isDuration()) {
-        writeClockFields(hours, minutes, seconds, frames, fraction, n);
-    } else {
-        const std::int64_t count = frameCountOfFields(hours, minutes, seconds, frames, generalCounts(n));
-        if (m_useSeconds) {
-            m_seconds = (static_cast<double>(count) + fraction) / videoFrameRate();
-        } else {
-            double frameTime = _doubleFrameTime();
-            if (frameTime == std::floor(frameTime)) {
-                hcdetail::Int128 ticks = static_cast<hcdetail::Int128>(count) * checkedInteger<std::int64_t>(frameTime)
-                    + checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
-                time.value = hcdetail::saturated(ticks);
-            } else {
-                time.value = checkedInteger<std::int64_t>((static_cast<double>(count) + fraction) * frameTime);
-            }
-        }
-    }
-    if (negative) {
-        if (m_useSeconds)
-            m_seconds = -m_seconds;
-        else
-            time.value = hcdetail::negated(time.value);
-    }
-}
-
-void HCVideoTimecode::finishPendingWrite() const
-{
-    m_pending = false;
-    storePlannedWrite(m_pendingWrite);
-}
-
-void HCVideoTimecode::storePlannedWrite(const PendingWrite& w) const
-{
-    // What writeFields stores and remembers for the write: planned, its fields name a label of a
-    // counting mode of the table, at whole ticks per frame, and its ticks stay well inside a
-    // double's exact range (planPendingWrite); only the time's value may have waited.
-    const FrameGeometry& g = tableGeometry();
-    const double frameTime = w.frameTime;
-    const std::int64_t past = pendingTicksPast(w.fraction, frameTime);
-    const std::int64_t ticks
-        = frameCountOfFields(w.hours, w.minutes, w.seconds, w.frames, g) * checkedInteger<std::int64_t>(frameTime)
-        + past;
-    MediaTime& time = m_storedTime;
-    time.value = w.negative ? -ticks : ticks;
-    m_memo = { m_mode, time.value, time.timescale, time.epoch, time.flags,
-        { w.hours, w.minutes, w.seconds, w.frames, fractionOfTicks(past, g.rate, time.timescale) } };
-}
-
-inline std::int64_t HCVideoTimecode::pendingTicksPast(double fraction, double frameTime)
-{
-    // (A fraction of 0 gives checkedInteger(0.5) = 0.)
-    return fraction == 0.0 ? 0 : checkedInteger<std::int64_t>(frameTime * fraction + 0.5);
-}
-
-inline bool HCVideoTimecode::pendingWriteFits(
-    std::int64_t hours, std::int64_t past, double frameTime, const FrameGeometry& g)
-{
-    if (g.duration || !isWhole(frameTime) || hours >= (std::int64_t(1) << 24))
-        return false;
-    const auto frameTicks = checkedInteger<std::int64_t>(frameTime);
-    // (hours + 1) whole hours bound the frame count.
-    std::int64_t bound = 0;
-    return past >= 0 && past < frameTicks
-        && !__builtin_mul_overflow((hours + 1) * static_cast<std::int64_t>(g.perHour), frameTicks, &bound)
-        && bound < (std::int64_t(1) << 52);
-}
-
-bool HCVideoTimecode::planPendingWrite(const SMPTEFields& f, bool negative, const FrameGeometry& g, double frameTime,
-    PendingWrite& write, double& fraction) const
-{
-    const std::int64_t past = pendingTicksPast(f.fraction, frameTime);
-    if (!pendingWriteFits(f.hours, past, frameTime, g) || !namesALabel(f.hours, f.minutes, f.seconds, f.frames, g))
-        return false;
-    const bool zero = f.hours == 0 && f.minutes == 0 && f.seconds == 0 && f.frames == 0 && past == 0;
-    write = { f.hours, f.minutes, f.seconds, f.frames, f.fraction, negative, negative && !zero, frameTime };
-    fraction = fractionOfTicks(past, g.rate, m_storedTime.timescale);
-    return true;
-}
-
-void HCVideoTimecode::writeFieldsSoon(
-    std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames, double fraction, bool negative)
-{
-    // What writeFields would leave, worked out without the time: plain fields of a counting mode
-    // of the table, whole ticks per frame, epoch 0, and a result well inside a double's exact
-    // range (the conditions under which writeFields remembers the fields as they are).
-    const MediaTime& time = m_storedTime;
-    const auto* info = hcdetail::modeInfo(m_mode);
-    PendingWrite write;
-    double readBack = 0.0;
-    if (!info || m_useSeconds || !isNumericTime(time) || time.epoch != 0 || time.timescale <= 0
-        || !planPendingWrite({ hours, minutes, seconds, frames, fraction }, negative, tableGeometry(),
-            frameTimeAtRate(tableGeometry().rate), write, readBack)) {
-        writeFields(hours, minutes, seconds, frames, fraction, negative);
-        return;
-    }
-    m_pendingWrite = write;
-    m_memo.fields = { hours, minutes, seconds, frames, readBack };
-    m_pending = true;
-}
-
-void HCVideoTimecode::setSMPTEFields(const HCSMPTEFieldValues& fields)
-{
-    if (!setSMPTEFieldsAtOnce(fields))
-        HCSMPTETimecode::setSMPTEFields(fields);
-}
-
-// The fields and the sign through the steps of setSMPTEFieldsAtOnce.
-struct HCVideoTimecode::Steps {
-    std::int64_t hours, minutes, seconds, frames;
-    bool negative, negativeBefore;
-
-    /// One setter's step: false when its fields name no label (the setter would not keep them
-    /// pending).
-    [[gnu::always_inline]] bool take(
-        std::int64_t& field, const std::optional<std::int64_t>& value, std::int64_t past, const FrameGeometry& g)
-    {
-        if (!value)
-            return true;
-        field = *value;
-        if (!namesALabel(hours, minutes, seconds, frames, g))
-            return false;
-        negativeBefore = negative;
-        negative = negative && !(hours == 0 && minutes == 0 && seconds == 0 && frames == 0 && past == 0);
-        return true;
-    }
-};
-
-bool HCVideoTimecode::setSMPTEFieldsAtOnce(const HCSMPTEFieldValues& given)
-{
-    // Each setter reads the fields, changes its own and keeps the write pending (planPendingWrite):
-    // here the same steps on fields in hand. Arguments a setter reports, carries or rolls over,
-    // times not at their best scale, and fields a step would not keep pending take the setters
-    // themselves.
-    const MediaTime& time = m_storedTime;
-    if (!hcdetail::modeInfo(m_mode) || m_useSeconds || !isNumericTime(time) || time.epoch != 0 || time.timescale <= 0
-        || !heldAtTimeScale(_bestTimeScale()))
-        return false;
-    const int count
-        = given.hours.has_value() + given.minutes.has_value() + given.seconds.has_value() + given.frames.has_value();
-    if (count == 0)
-        return true;
-    const FrameGeometry& g = tableGeometry();
-    const auto lastLabel = checkedInteger<std::int64_t>(g.nominal - 0.5); // as privateSetSMPTEFrames finds it
-    const auto within
-        = [](const std::optional<std::int64_t>& v, std::int64_t end) { return !v || (*v >= 0 && *v < end); };
-    if (!within(given.hours, std::int64_t(1) << 24) || !within(given.minutes, 60) || !within(given.seconds, 60)
-        || !within(given.frames, lastLabel + 1))
-        return false;
-    const double frameTime = frameTimeAtRate(g.rate);
-    SMPTEFields x = readFields();
-    // Every step writes these hours (the first step sets them or keeps them) and the ticks past
-    // the frame of the fraction read before it. The first step writes the fraction read now and
-    // reads back that of its ticks, which every later step then writes: when those come to the
-    // same ticks again, every step writes the same ticks and reads back the same fraction.
-    x.hours = given.hours.value_or(x.hours);
-    const std::int64_t past = pendingTicksPast(x.fraction, frameTime);
-    if (!pendingWriteFits(x.hours, past, frameTime, g))
-        return false;
-    const double readBack = fractionOfTicks(past, g.rate, time.timescale);
-    if (count > 1 && pendingTicksPast(readBack, frameTime) != past)
-        return false;
-    // The sign as isNegative() answers between the steps: a write of zero leaves none.
-    Steps steps { x.hours, x.minutes, x.seconds, x.frames, isNegative(), false };
-    if (!steps.take(steps.hours, given.hours, past, g) || !steps.take(steps.minutes, given.minutes, past, g)
-        || !steps.take(steps.seconds, given.seconds, past, g) || !steps.take(steps.frames, given.frames, past, g))
-        return false;
-    // Done now rather than kept pending: a text's fields are its last write, and what typed them
-    // reads the time next. (A write still pending from before is replaced: its fields were read.)
-    m_pending = false;
-    storePlannedWrite({ steps.hours, steps.minutes, steps.seconds, steps.frames, count == 1 ? x.fraction : readBack,
-        steps.negativeBefore, steps.negative, frameTime });
-    m_maintainFrames = false;
-    return true;
-}
-
-// Each field setter reads the other fields and writes them back with its own. Read quickly (a
-// mode of the table, the time at its best scale), the fields go straight back, perhaps pending;
-// otherwise they go through privateSetSMPTEHours:minutes:seconds:frames:fraction:, which
-// normalises again, as the setters always have.
-void HCVideoTimecode::writeBack(bool fast, bool soon, const SMPTEFields& fields)
-{
-    if (!fast)
-        privateSetSMPTEHours(fields.hours, fields.minutes, fields.seconds, fields.frames, fields.fraction);
-    else if (soon)
-        writeFieldsSoon(fields.hours, fields.minutes, fields.seconds, fields.frames, fields.fraction, isNegative());
-    else
-        writeFields(fields.hours, fields.minutes, fields.seconds, fields.frames, fields.fraction, isNegative());
-}
+// Each field setter reads the other fields and writes them back with its own.
 
 void HCVideoTimecode::privateSetSMPTEHours(std::int64_t hours)
 {
     if (hours < 0)
         plat::assertionFailureInMethod("privateSetSMPTEHours:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEHours:] - Invalid argument");
-    bool fast = false;
-    SMPTEFields x = normalizedFields(&fast);
-    x.hours = hours;
-    writeBack(fast, true, x);
+    FieldEdit edit = editFields();
+    edit.fields.hours = hours;
+    writeFields(edit.fields, isNegative(), edit.geometry);
 }
 
 void HCVideoTimecode::privateSetSMPTEMinutes(std::int64_t minutes)
@@ -1404,14 +1034,13 @@ void HCVideoTimecode::privateSetSMPTEMinutes(std::int64_t minutes)
     if (minutes < 0)
         plat::assertionFailureInMethod("privateSetSMPTEMinutes:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEMinutes:] - Invalid argument");
-    bool fast = false;
-    SMPTEFields x = normalizedFields(&fast);
+    FieldEdit edit = editFields();
     if (minutes >= 60) {
-        x.hours += 1;
+        edit.fields.hours += 1;
         minutes -= 60;
     }
-    x.minutes = minutes;
-    writeBack(fast, true, x);
+    edit.fields.minutes = minutes;
+    writeFields(edit.fields, isNegative(), edit.geometry);
 }
 
 void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
@@ -1419,8 +1048,8 @@ void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
     if (seconds < 0)
         plat::assertionFailureInMethod("privateSetSMPTESeconds:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTESeconds:] - Invalid argument");
-    bool fast = false;
-    SMPTEFields x = normalizedFields(&fast);
+    FieldEdit edit = editFields();
+    SMPTEFields& x = edit.fields;
     if (seconds >= 60) {
         x.minutes += 1;
         if (x.minutes == 60) {
@@ -1430,7 +1059,7 @@ void HCVideoTimecode::privateSetSMPTESeconds(std::int64_t seconds)
         seconds -= 60;
     }
     x.seconds = seconds;
-    writeBack(fast, true, x);
+    writeFields(x, isNegative(), edit.geometry);
 }
 
 void HCVideoTimecode::privateSetSMPTEFrames(std::int64_t frames)
@@ -1438,17 +1067,16 @@ void HCVideoTimecode::privateSetSMPTEFrames(std::int64_t frames)
     if (frames < 0)
         plat::assertionFailureInMethod("privateSetSMPTEFrames:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEFrames:] - Invalid argument");
-    bool fast = false;
-    SMPTEFields x = normalizedFields(&fast);
-    auto lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
+    FieldEdit edit = editFields();
+    const auto lastLabel = checkedInteger<std::int64_t>(nominalFrameRate() - 0.5);
     if (frames <= lastLabel) {
-        x.frames = frames;
-        writeBack(fast, true, x);
+        edit.fields.frames = frames;
+        writeFields(edit.fields, isNegative(), edit.geometry);
         return;
     }
     // The surplus rolls over by frame counting, dropped labels included.
-    x.frames = 0;
-    writeBack(fast, false, x);
+    edit.fields.frames = 0;
+    writeFields(edit.fields, isNegative(), edit.geometry);
     setVideoFrames(videoFrames() + static_cast<std::uint64_t>(frames));
 }
 
@@ -1457,18 +1085,17 @@ void HCVideoTimecode::privateSetSMPTESubframes(std::int64_t subframes)
     if (subframes < 0)
         plat::assertionFailureInMethod("privateSetSMPTESubframes:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTESubframes:] - Invalid argument");
-    bool fast = false;
-    SMPTEFields x = normalizedFields(&fast);
+    FieldEdit edit = editFields();
     if (subframes >= 80) {
-        x.frames += subframes / 80;
+        edit.fields.frames += subframes / 80;
         subframes %= 80;
-        if (x.frames > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
-            privateSetSMPTEFrames(x.frames);
-            x = normalizedFields(&fast);
+        if (edit.fields.frames > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
+            privateSetSMPTEFrames(edit.fields.frames);
+            edit = editFields();
         }
     }
-    x.fraction = static_cast<double>(subframes) / 80.0;
-    writeBack(fast, false, x);
+    edit.fields.fraction = static_cast<double>(subframes) / 80.0;
+    writeFields(edit.fields, isNegative(), edit.geometry);
 }
 
 void HCVideoTimecode::privateSetSMPTEQuarterFrames(std::int64_t quarterFrames)
@@ -1476,18 +1103,17 @@ void HCVideoTimecode::privateSetSMPTEQuarterFrames(std::int64_t quarterFrames)
     if (quarterFrames < 0)
         plat::assertionFailureInMethod("privateSetSMPTEQuarterFrames:", this, SourceFile, __LINE__,
             "-[HCVideoTimecode privateSetSMPTEQuarterFrames:] - Invalid argument");
-    bool fast = false;
-    SMPTEFields x = normalizedFields(&fast);
+    FieldEdit edit = editFields();
     if (quarterFrames >= 4) {
-        x.frames += quarterFrames / 4;
+        edit.fields.frames += quarterFrames / 4;
         quarterFrames %= 4;
-        if (x.frames > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
-            privateSetSMPTEFrames(x.frames);
-            x = normalizedFields(&fast);
+        if (edit.fields.frames > checkedInteger<std::int64_t>(nominalFrameRate() - 0.5)) {
+            privateSetSMPTEFrames(edit.fields.frames);
+            edit = editFields();
         }
     }
-    x.fraction = static_cast<double>(quarterFrames) * 0.25;
-    writeBack(fast, false, x);
+    edit.fields.fraction = static_cast<double>(quarterFrames) * 0.25;
+    writeFields(edit.fields, isNegative(), edit.geometry);
 }
 
 #define HC_SMPTE_SETTER(Name, PrivateName, field)                                                                      \

@@ -9,12 +9,22 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace plat {
 class Coder;
 }
+
+// The exact counting the reads and writes share (Internal/HCTimecodeExact.h).
+namespace hcdetail {
+struct ExactRate;
+struct FrameCount;
+struct Grid;
+struct Held;
+struct HeldTime;
+} // namespace hcdetail
 
 /// Fields of an SMPTE position or amount between the steps of the field arithmetic; fields may be
 /// out of range (90 frames, 200 subframes) until normalised.
@@ -36,6 +46,11 @@ _HMSFs privateHMSFsFrameAdjustment(std::int64_t frames, std::int64_t framesPerSe
 /// seconds. A mutable, shared object: formatters keep one and change it in place; `clone()` makes
 /// an independent value of the receiver's own class.
 ///
+/// Frames, fields and counts are exact: each is read from the held time as counted at the mode's
+/// best time scale (in a copy: reads change nothing), with the mode's frame rate as an exact
+/// ratio, and a count or field written is held at the time representable nearest to its exact
+/// start, so it reads back as written. Writes store the time at the best time scale.
+///
 /// Nearly every operation first checks that the held time is numeric (held in seconds, or a
 /// valid media time that is neither infinite nor indefinite); when it is not, getters log an
 /// "ERROR: " line and answer zeros, setters and adders log and leave the value as it is.
@@ -43,10 +58,7 @@ _HMSFs privateHMSFsFrameAdjustment(std::int64_t frames, std::int64_t framesPerSe
 /// handler; where it returns, the operation goes on.
 ///
 /// Subclasses chain `init...` and `initWithCoder` to the base version first, and override
-/// `_initForCopy` and `clone()`.
-///
-/// Reads change hidden state (the time scale is normalised, fields are remembered, a pending
-/// field write is completed), so a value is used from one thread at a time, reads included.
+/// `_initForCopy` and `copyStateInto`.
 class HCVideoTimecode : public plat::Object,
                         public HCBasicTimecode,
                         public HCSMPTETimecode,
@@ -151,9 +163,11 @@ public:
     void setSignedVideoFrames(std::int64_t frames);
     void addVideoFrames(std::uint64_t frames) override;
     void subtractVideoFrames(std::uint64_t frames) override;
+    /// The whole frames of the magnitude (also in the duration modes), as the fields count them.
     std::uint64_t privateWholeVideoFrames() const;
     /// How far the magnitude lies past its last whole frame, in frames: [0, 1).
     double privateVideoFramesFractionalPart() const;
+    /// `frames` as a number in the held unit at the time's own scale, for additions.
     plat::Value privateTimeForVideoFrames(std::uint64_t frames) const;
 
     // SMPTE fields (of the magnitude; hours are not wrapped at 24).
@@ -171,9 +185,6 @@ public:
     void setSMPTEFrames(std::int64_t frames) override;
     void setSMPTESubframes(std::int64_t subframes) override;
     void setSMPTEQuarterFrames(std::int64_t quarterFrames) override;
-    /// In one step where the setters would each keep their write pending, else through them; a
-    /// subclass that changes a field setter changes this too.
-    void setSMPTEFields(const HCSMPTEFieldValues& fields) override;
     void addSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
         std::int64_t subframes, std::int64_t quarterFrames) override;
     void subtractSMPTEHours(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
@@ -247,11 +258,12 @@ protected:
     virtual void copyStateInto(HCVideoTimecode& copy) const;
 
     /// Held in seconds, or a numeric media time (a time scale of 0 is not numeric).
-    bool hasNumericValue() const { return m_useSeconds || (m_storedTime.isNumeric() && m_storedTime.timescale != 0); }
+    bool hasNumericValue() const { return m_useSeconds || (m_time.isNumeric() && m_time.timescale != 0); }
     /// The held time's value in the held unit: seconds, or ticks as a double.
     double heldValue() const;
-    const plat::MediaTime& heldTime() const { return timeStorage(); }
-    void setHeldTime(plat::MediaTime time) { timeStorage() = time; }
+    const plat::MediaTime& heldTime() const { return m_time; }
+    /// Stores a media time; a numeric one with a negative scale is kept at the positive scale.
+    void setHeldTime(plat::MediaTime time);
     double heldSeconds() const { return m_seconds; }
     /// Sets a magnitude through `setTimecodeNumberValue`, keeping a negative value negative also
     /// when it is held in seconds.
@@ -259,122 +271,52 @@ protected:
 
     plat::MediaTime _tarnTimeFromOldTimeValue(std::uint64_t ticks, std::uint64_t timeRate, bool isNegative) const;
     std::int32_t _timeScaleForTimeRate(std::uint64_t timeRate) const;
-    /// Brings the held time to `_bestTimeScale()`; every field read and write starts here.
-    void _normalizeTimeScaleForFrameRateIfNecessary() const
-    {
-        if (m_useSeconds)
-            return;
-        const std::uint64_t best = _bestTimeScale();
-        // Already there (the usual case): converting would give the same time back.
-        if (!heldAtTimeScale(best))
-            convertToTimeScale(best);
-    }
+    /// Stores the held time at `_bestTimeScale()` (a warning, and the time as it is, when it
+    /// cannot be); every write of frames and fields starts here.
+    void _normalizeTimeScaleForFrameRateIfNecessary();
     /// A numeric held time at `scale`, a usable 32-bit scale.
-    bool heldAtTimeScale(std::uint64_t scale) const
-    {
-        return scale != 0 && scale <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-            && scale == static_cast<std::uint64_t>(m_storedTime.timescale) && m_storedTime.isNumeric();
-    }
-    void convertToTimeScale(std::uint64_t best) const;
-    /// Length of one video frame in the held unit.
+    bool heldAtTimeScale(std::uint64_t scale) const;
+    /// Length of one video frame in the held unit, to a thousandth of a tick.
     double _doubleFrameTime() const;
     void privateNormalizeSecondsValue();
 
-private:
-    /// The record to change, hand out or archive: the shared empty record a value starts with is
-    /// replaced by one of its own first.
-    _HCCustomVideoModeInfo& ownCustomVideoModeInfo() const;
-    struct FrameGeometry;
-    /// The geometry of the receiver's mode, one of the table's.
-    const FrameGeometry& tableGeometry() const;
-    /// `_doubleFrameTime` for a frame rate already known.
-    double frameTimeAtRate(double rate) const;
-    struct SMPTEFields {
-        std::int64_t hours = 0, minutes = 0, seconds = 0, frames = 0;
-        double fraction = 0.0;
-    };
-    static SMPTEFields fieldsOfFrameCount(std::uint64_t count, const FrameGeometry& geometry);
-    /// Fields that name an existing label of a counting mode (they read back as themselves).
-    static bool namesALabel(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
-        const FrameGeometry& geometry);
-    static std::int64_t frameCountOfFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-        std::int64_t frames, const FrameGeometry& geometry);
-    // The fields last read or written, with the time they belong to: a value is read field by
-    // field, and written one field at a time after reading the others.
-    struct SMPTEMemo {
-        HCSMPTETimecodeMode mode = HCSMPTETimecodeModeInvalid;
-        std::int64_t value = 0;
-        std::int32_t timescale = 0;
-        std::int64_t epoch = 0;
-        std::uint32_t flags = 0;
-        SMPTEFields fields;
-        bool holds(const HCVideoTimecode& timecode) const
-        {
-            const plat::MediaTime& t = timecode.m_storedTime;
-            return mode == timecode.m_mode && !timecode.m_useSeconds && value == t.value && timescale == t.timescale
-                && epoch == t.epoch && flags == t.flags;
-        }
-    };
-    void rememberFields(const SMPTEFields& fields) const;
+    /// The held time as frames and fields read it: its magnitude at the best time scale (brought
+    /// there in a copy; a time that cannot be is read as it is, with the warning the writes log).
+    using FieldTime = hcdetail::HeldTime;
+    FieldTime fieldTime() const;
+    /// The held time as it is, for the units counted without normalising (bars and beats).
+    FieldTime storedTime() const;
+    /// The exact frame rate the frames and fields of the mode count by; none for a custom rate
+    /// that is not a positive number (only from archives), which counts no frames.
+    std::optional<hcdetail::ExactRate> exactFrameRate() const;
+    /// Video frame starts in the unit of `time`.
+    static std::optional<hcdetail::Grid> frameGrid(
+        const std::optional<hcdetail::ExactRate>& rate, const FieldTime& time);
+    using Frames = hcdetail::FrameCount;
+    /// The whole frames of a time and how far it lies past the last.
+    static Frames framesOf(const std::optional<hcdetail::Grid>& grid, const FieldTime& time);
+    /// The ticks or seconds of `frames` whole frames at the time's own scale.
+    hcdetail::Held timeOfFrames(std::uint64_t frames) const;
 
-    // Field setters come in runs (a typed text sets hours, minutes, seconds and frames one after
-    // the other), and each write replaces the whole value. A write of plain fields is therefore
-    // kept pending: its fields are remembered and the time is computed when anything else looks
-    // at it. Only the time's value waits; its scale, flags and epoch are always current.
-    struct PendingWrite {
-        std::int64_t hours = 0, minutes = 0, seconds = 0, frames = 0;
-        double fraction = 0.0;
-        bool negative = false; // the sign the write was given
-        bool negativeAfter = false; // what isNegative() answers once it is done
-        double frameTime = 0.0; // whole ticks per frame: the mode and the time scale wait too
-    };
-    /// The held time, with a pending write done first.
-    plat::MediaTime& timeStorage() const
-    {
-        if (m_pending)
-            finishPendingWrite();
-        return m_storedTime;
-    }
-    void finishPendingWrite() const;
-    /// Stores a write planned by planPendingWrite into the time, and remembers its fields.
-    void storePlannedWrite(const PendingWrite& write) const;
-    /// The ticks past the frame a pending write of `fraction` keeps.
-    static std::int64_t pendingTicksPast(double fraction, double frameTime);
-    /// Whether a write of fields with these hours and ticks past the frame can stay pending.
-    static bool pendingWriteFits(
-        std::int64_t hours, std::int64_t past, double frameTime, const FrameGeometry& geometry);
-    /// The pending write of plain fields (see writeFieldsSoon) and the fraction they read back
-    /// with; false when the fields are not plain.
-    bool planPendingWrite(const SMPTEFields& fields, bool negative, const FrameGeometry& geometry, double frameTime,
-        PendingWrite& write, double& fraction) const;
-    /// setSMPTEFields as one write; false, with nothing changed, when the setters would not each
-    /// have left theirs pending.
-    bool setSMPTEFieldsAtOnce(const HCSMPTEFieldValues& fields);
-    struct Steps;
-    /// writeFields, kept pending when the fields are plain and the mode is one of the table's.
-    void writeFieldsSoon(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
-        double fraction, bool negative);
-    SMPTEFields clockFields(double nominal) const;
-    void writeClockFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
-        double fraction, double nominal);
-    /// The fields of a mode of the table, the time at its best scale already.
+private:
+    /// The record to change: the shared empty record a value starts with is replaced by one of
+    /// its own first.
+    _HCCustomVideoModeInfo& ownCustomVideoModeInfo();
+    /// The record an archive holds: the value's own, or a new empty one for each archive.
+    plat::Ref<_HCCustomVideoModeInfo> archivedCustomVideoModeInfo() const;
+    /// Hours, minutes, seconds, frames and the fraction of a frame, as read and written.
+    struct SMPTEFields;
+    /// What the frames and fields of the mode are counted by, at the time scale of a time.
+    struct FieldGeometry;
+    FieldGeometry fieldGeometry(const FieldTime& time) const;
+    /// privateGetSMPTEHours:minutes:seconds:frames:fractionalFrames: as one record.
     SMPTEFields readFields() const;
-    /// The fields of any mode, the time normalised already.
-    SMPTEFields generalFields() const;
-    FrameGeometry generalCounts(double nominal) const;
-    /// Normalises the time; true when the quick reading applies.
-    bool normalizedForFastFields() const;
-    /// The fields, after bringing the time to its best scale; `fast` tells how they were read.
-    SMPTEFields normalizedFields(bool* fast) const;
-    /// Writes fields read with normalizedFields back (see the field setters).
-    void writeBack(bool fast, bool soon, const SMPTEFields& fields);
-    /// Writes fields (of the magnitude, with the sign given) into a time already at its best scale.
-    void writeFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
-        double fraction, bool negative);
-    void generalWriteFields(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames,
-        double fraction, bool negative);
-    /// The fraction of a frame past `wholeFrames` frames of `frameTime` at `rate`.
-    double fractionPastWholeFrames(std::uint64_t wholeFrames, double frameTime, double rate) const;
+    SMPTEFields fieldsAt(const FieldTime& time, const FieldGeometry& geometry) const;
+    /// A field setter's fields and geometry, the time brought to its best scale first.
+    struct FieldEdit;
+    FieldEdit editFields();
+    /// Writes fields (of the magnitude, with the sign given) into a time at its best scale.
+    void writeFields(const SMPTEFields& fields, bool negative, const FieldGeometry& geometry);
     static HCSMPTETimecodeMode modeForFrameDuration(plat::MediaTime frameDuration, std::int64_t dropFrame);
     void readSMPTE(std::int64_t* hours, std::int64_t* minutes, std::int64_t* seconds, std::int64_t* frames,
         std::int64_t* subframes, std::int64_t* quarterFrames) const;
@@ -382,15 +324,11 @@ private:
     bool checkNumericForGetter(const char* field) const;
     double secondsOfValue() const;
 
-    // The time scale is normalised by getters too: frames are counted at the mode's best scale.
-    mutable plat::MediaTime m_storedTime {};
+    plat::MediaTime m_time {};
     double m_seconds {};
     HCSMPTETimecodeMode m_mode {};
-    mutable plat::Ref<_HCCustomVideoModeInfo> m_customVideoModeInfo;
+    plat::Ref<_HCCustomVideoModeInfo> m_customVideoModeInfo;
     bool m_useSeconds {};
     bool m_maintainFrames {};
     std::int64_t m_maintainedFrames {};
-    mutable SMPTEMemo m_memo;
-    mutable bool m_pending = false;
-    mutable PendingWrite m_pendingWrite;
 };

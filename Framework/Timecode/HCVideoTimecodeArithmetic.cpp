@@ -107,7 +107,7 @@ void HCVideoTimecode::addTimecodeNumberValue(const plat::Value& number, bool isN
     }
     std::uint64_t rate = timeRate();
     MediaTime delta = _tarnTimeFromOldTimeValue(hcdetail::magnitudeOfNumber(number), rate, isNegativeDelta);
-    timeStorage() = plat::add(timeStorage(), delta);
+    m_time = plat::add(m_time, delta);
 }
 
 void HCVideoTimecode::addSeconds(double amount)
@@ -131,6 +131,8 @@ void HCVideoTimecode::addVideoFrames(std::uint64_t frames)
     if (m_mode == HCSMPTETimecodeModeInvalid)
         plat::assertionFailureInMethod("addVideoFrames:", this, SourceFile, __LINE__,
             "HCVideoTimecode: No video frame information in mode HCSMPTETimecodeModeInvalid");
+    // The amount is counted at the time scale the frames are written at.
+    _normalizeTimeScaleForFrameRateIfNecessary();
     addTimecodeNumberValue(privateTimeForVideoFrames(frames), false);
 }
 
@@ -139,6 +141,7 @@ void HCVideoTimecode::subtractVideoFrames(std::uint64_t frames)
     if (m_mode == HCSMPTETimecodeModeInvalid)
         plat::assertionFailureInMethod("subtractVideoFrames:", this, SourceFile, __LINE__,
             "HCVideoTimecode: No video frame information in mode HCSMPTETimecodeModeInvalid");
+    _normalizeTimeScaleForFrameRateIfNecessary();
     addTimecodeNumberValue(privateTimeForVideoFrames(frames), true);
 }
 
@@ -329,7 +332,7 @@ std::int64_t HCVideoTimecode::compare(const plat::Object* other) const
         return 0;
     }
     if (!m_useSeconds && !timecode->m_useSeconds)
-        return plat::compare(timeStorage(), timecode->timeStorage());
+        return plat::compare(m_time, timecode->m_time);
     if (m_useSeconds && timecode->m_useSeconds) {
         if (m_seconds == timecode->m_seconds)
             return 0;
@@ -364,7 +367,7 @@ std::size_t HCVideoTimecode::hash() const
         plat::log("ERROR: Can't hash non-numeric time. Returning 0");
         return 0;
     }
-    double x = m_useSeconds ? m_seconds : plat::seconds(timeStorage()) * 10000.0 + 0.5;
+    double x = m_useSeconds ? m_seconds : plat::seconds(m_time) * 10000.0 + 0.5;
     if (x >= 9223372036854775808.0)
         return static_cast<std::size_t>(checkedInteger<std::uint64_t>(x));
     return static_cast<std::size_t>(static_cast<std::uint64_t>(checkedInteger<std::int64_t>(x)));
@@ -375,10 +378,9 @@ void HCVideoTimecode::takeConvertedValueFromTimecode(const HCVideoTimecode& othe
     if (m_useSeconds)
         setSeconds(other.seconds());
     else if (other.m_useSeconds)
-        timeStorage() = MediaTime::makeWithSeconds(other.seconds(), timeStorage().timescale);
+        m_time = MediaTime::makeWithSeconds(other.seconds(), m_time.timescale);
     else
-        timeStorage() = plat::convertScale(
-            other.timeStorage(), timeStorage().timescale, plat::MediaTimeRounding::HalfAwayFromZero);
+        m_time = plat::convertScale(other.m_time, m_time.timescale, plat::MediaTimeRounding::HalfAwayFromZero);
 }
 
 // ---- Copying and description ----
@@ -393,13 +395,12 @@ plat::Ref<plat::Object> HCVideoTimecode::clone() const
 void HCVideoTimecode::copyStateInto(HCVideoTimecode& copy) const
 {
     copy.m_seconds = m_seconds;
-    copy.timeStorage() = timeStorage();
+    copy.m_time = m_time;
     copy.m_mode = m_mode;
     copy.m_useSeconds = m_useSeconds;
     copy.m_maintainFrames = m_maintainFrames;
     copy.m_maintainedFrames = m_maintainedFrames;
-    copy.m_memo = m_memo;
-    // A value without a record of its own (the copy starts with the shared empty one) needs none.
+    // A value that shares the empty record (the copy starts with it) needs none of its own.
     if (m_customVideoModeInfo != copy.m_customVideoModeInfo)
         copy.m_customVideoModeInfo = std::static_pointer_cast<_HCCustomVideoModeInfo>(m_customVideoModeInfo->clone());
 }
@@ -413,5 +414,5 @@ std::string HCVideoTimecode::description() const
         return plat::format("%@\ntime: %f seconds\ntimecode mode: %@\nframe rate: %f frames per second",
             Object::description(), m_seconds, mode, rate);
     return plat::format("%@\ntime: %@\ntimecode mode: %@\nframe rate: %f frames per second", Object::description(),
-        plat::description(timeStorage()), mode, rate);
+        plat::description(m_time), mode, rate);
 }

@@ -59,6 +59,48 @@ struct AlertAnswer {
     static AlertAnswer notShown() { return { Kind::NotShown, 0 }; }
 };
 
+/// What a window server shows of one window beyond its frame and level, as the UI layer describes
+/// it. Servers ask for it by number when they put the window on screen and when its pixels come,
+/// so a new title or style reaches the screen with the next drawing.
+struct WindowDescription {
+    std::string title;
+    /// `WindowStyleMask` bits.
+    std::uint64_t styleMask {};
+    bool opaque { true };
+    double alpha { 1 };
+    bool hasShadow { true };
+    bool ignoresMouseEvents {};
+    bool canBecomeKey {};
+    /// An auxiliary window (a panel); `floating` when it floats above documents.
+    bool panel {};
+    bool floating {};
+    bool sheet {};
+    /// The window it belongs to (a child's parent, a sheet's window, a panel's main window); 0 for none.
+    std::int64_t transientFor {};
+    Size minSize;
+    Size maxSize;
+    bool operator==(const WindowDescription&) const = default;
+};
+
+/// The UI layer as a window server sees it: windows by number only. The server asks through it
+/// what it cannot know and tells through it what the user did through the window system.
+class WindowServerClient {
+public:
+    virtual ~WindowServerClient() = default;
+    /// The window's description; the defaults for a number the UI layer does not know.
+    virtual WindowDescription describeWindow(std::int64_t number) const = 0;
+    /// The number of the key window; 0 when there is none.
+    virtual std::int64_t keyWindowNumber() const = 0;
+    /// The screens or their scale changed.
+    virtual void screensChanged() = 0;
+    /// The window system moved or resized the window (screen coordinates).
+    virtual void windowFrameChanged(std::int64_t number, const Rect& frame) = 0;
+    /// The user asked the window system to close the window.
+    virtual void windowCloseRequested(std::int64_t number) = 0;
+    /// The window system gave the window the keyboard (a click on its frame, a window switcher).
+    virtual void windowActivated(std::int64_t number) = 0;
+};
+
 /// What the UI layer needs of a window server, so a headless server (tests, the default) and an
 /// X11 one share every class above it. The server knows windows only by number; the UI layer
 /// owns the windows, draws their contents and hands the pixels over with `flushWindow`. Events
@@ -67,8 +109,12 @@ class WindowServer {
 public:
     virtual ~WindowServer() = default;
 
-    /// The installed server; a headless one is made and installed on first use.
+    /// The installed server. When the host installed none, `makeDefault`'s (the headless display
+    /// unless HALCYON_DISPLAY says otherwise) is made and installed on first use.
     static WindowServer& shared();
+    /// The server HALCYON_DISPLAY names: "x11" the X11 server on $DISPLAY, anything else (and an
+    /// X display that cannot be opened, which is logged) a headless one.
+    static std::shared_ptr<WindowServer> makeDefault();
     /// The installed server without making one; null when none is installed.
     static WindowServer* installed();
     /// Installs a server (null: a fresh headless one on next use) and attaches its input source to
@@ -76,6 +122,12 @@ public:
     static std::shared_ptr<WindowServer> setShared(std::shared_ptr<WindowServer> server);
 
     virtual std::string_view name() const = 0;
+
+    /// Where servers reach the UI layer: the windows of `plat::Window` unless a test installed
+    /// another client.
+    static WindowServerClient& client();
+    /// Installs a client (null: the UI layer's again); answers the previous one.
+    static std::shared_ptr<WindowServerClient> setClient(std::shared_ptr<WindowServerClient> client);
 
     /// The screens, the main one (menu bar) first; never empty.
     virtual std::vector<ScreenConfiguration> screens() const = 0;
@@ -113,9 +165,25 @@ public:
     /// there the event arrives with window number 0 and the screen point.
     virtual void injectEventAtScreenPoint(Ref<Event> event) = 0;
 
+    // Pointer control.
+    /// Moves the pointer to a point of the display space (y down from the first screen's top-left
+    /// corner, as `Screen::mainDisplayBounds` measures); no mouse event says so.
+    virtual void warpPointer(Point displayPoint) = 0;
+    /// Unassociated, the pointer stays where it is while the mouse moves: mouse events keep their
+    /// location and carry the movement in their deltas.
+    virtual void setPointerAssociated(bool associated) = 0;
+    /// Counted: the pointer shows again when every hide has been undone.
+    virtual void hideCursor() = 0;
+    virtual void unhideCursor() = 0;
+
     /// What the screen shows now: the windows on it, back to front, over the desktop, in device
     /// pixels of the screen; null for an index past the screens.
     virtual Ref<Bitmap> screenComposite(std::size_t screenIndex) const = 0;
+
+protected:
+    /// A number for a new window: unique for the process across servers, so a stale number never
+    /// names a new window.
+    static std::int64_t makeWindowNumber();
 };
 
 } // namespace plat

@@ -38,7 +38,8 @@ void assertionFailureInFunction(
 
 } // namespace plat
 
-/// Checks `condition` inside a method; `file` is the specified source path text.
+/// Checks `condition` inside a method; `file` is the source path text the failure names (as for
+/// `handleFailureInMethod`).
 #define PLAT_ASSERT_METHOD(condition, method, object, file, description)                                               \
     do {                                                                                                               \
         if (!(condition))                                                                                              \

@@ -15,8 +15,9 @@
 namespace plat {
 
 /// What the runtime knows of one class: its name, superclass, a factory when the class can be
-/// made without arguments, its archive version, the bundle it belongs to and its action table.
-/// Classes are made once, by `PLAT_DEFINE_CLASS`, and live for the whole process.
+/// made without arguments, how archives name, version and make its objects, the bundle it belongs
+/// to, its actions and its key-value coding properties. Classes are made once, by
+/// `PLAT_DEFINE_CLASS`, and live for the whole process.
 class Coder;
 
 class Class {
@@ -43,7 +44,8 @@ public:
     /// True for this class and every class that inherits from it.
     bool isSubclassOf(const Class& other) const;
 
-    /// A class made without arguments; null when the class needs arguments or is abstract.
+    /// Whether `createInstance` can make an object without arguments; NO when the class needs
+    /// arguments or is abstract (`createInstance` then answers null).
     bool canCreate() const { return static_cast<bool>(m_factory); }
     Ref<Object> createInstance() const;
 

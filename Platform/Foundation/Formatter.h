@@ -10,10 +10,9 @@ namespace plat {
 
 /// Turns object values into text and back for cells and controls, and judges text while it is
 /// typed. Abstract: concrete formatters answer the two conversions and `copy`. A formatter is
-/// owned by the cells that show it (`Ref`); cells that are copied take a copy of it.
-///
-/// Archiving: formatters are not coded yet. The keyed and sequential coders add a pair of virtual
-/// encode/decode hooks here; until then a formatter's settings are reached through its accessors.
+/// owned by the cells that show it (`Ref`); cells that are copied take a copy of it. Concrete
+/// formatters that archive their settings do so as other objects do (`encodeWithCoder` and a
+/// `createWithCoder` of their class).
 class Formatter : public Object {
     PLAT_OBJECT(Formatter, Object)
 public:

@@ -3,7 +3,6 @@
 #include "Platform/Foundation/FileIO.h"
 #include "Platform/Foundation/Path.h"
 
-#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <sys/utsname.h>
@@ -48,8 +47,6 @@ namespace {
         }
         return {};
     }
-
-    std::atomic<pid_t> s_mainThread { 0 };
 
 } // namespace
 
@@ -136,17 +133,6 @@ std::string ProcessInfo::operatingSystemVersionString() const
     if (!distribution.empty())
         result += (result.empty() ? "" : " ") + ("(" + distribution + ")");
     return result;
-}
-
-bool isMainThread()
-{
-    pid_t marked = s_mainThread.load(std::memory_order_relaxed);
-    return ::gettid() == (marked ? marked : ::getpid());
-}
-
-void setMainThread()
-{
-    s_mainThread.store(::gettid(), std::memory_order_relaxed);
 }
 
 } // namespace plat

@@ -46,11 +46,4 @@ private:
     std::string m_processName;
 };
 
-/// True on the main thread: the one the host marked with `setMainThread`, else the process's
-/// initial thread (whose thread id is the process id).
-bool isMainThread();
-/// Marks the calling thread as the main thread, for hosts that run their user interface on
-/// another thread than the initial one.
-void setMainThread();
-
 } // namespace plat

@@ -50,7 +50,9 @@ public:
     /// Serialises a value; nullopt with an `Unwritable` error when it holds something a property
     /// list cannot: null, objects, strings that are not valid UTF-8 or hold NUL characters,
     /// nesting or counts beyond the reading limits; in XML also control characters other than
-    /// tab, line feed and carriage return, and dates outside the years 1000 to 9999.
+    /// tab, line feed and carriage return, U+FFFE and U+FFFF, and dates outside the years 1000 to
+    /// 9999. Carriage returns in XML are written as character references, so they read back as
+    /// they were (a raw CR LF or CR in an XML file reads as one line feed).
     static std::optional<Data> write(const Value& value, Format format, Error* error = nullptr);
     /// Serialises and writes atomically (temporary file in the same folder, then rename).
     [[nodiscard]] static bool writeFile(

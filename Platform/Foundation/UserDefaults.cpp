@@ -425,9 +425,10 @@ void UserDefaults::load(std::string_view name, Domain& domain) const
                       : parseError.localizedDescription();
     }
 
-    // Never written over: the user may want it back.
-    std::string aside = asidePath(path);
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
+    // Never written over: the user may want it back. A link stays, and the file it names moves.
+    std::string damaged = followLinks(path).value_or(path);
+    std::string aside = asidePath(damaged);
+    if (::rename(damaged.c_str(), aside.c_str()) != 0) {
         Error moveError = posixError(errno, path, "Cannot move aside");
         log("WARNING: the user defaults file \"" + path + "\" is damaged (" + damage
             + ") and could not be moved aside; the domain is kept in memory only: " + moveError.localizedDescription());

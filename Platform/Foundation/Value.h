@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Forward.h"
+#include "Platform/Foundation/NumberText.h"
 
 #include <array>
 #include <cstdint>
@@ -247,8 +248,5 @@ std::optional<std::pair<double, double>> pairFromString(std::string_view text);
 /// "{{x, y}, {w, h}}".
 std::string stringFromQuad(double x, double y, double w, double h);
 std::optional<std::array<double, 4>> quadFromString(std::string_view text);
-
-/// Shortest text that reads back to the same double ("0.5", "12", "1e+100").
-std::string formatReal(double v);
 
 } // namespace plat

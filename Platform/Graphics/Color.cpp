@@ -1,12 +1,12 @@
 #include "Platform/Graphics/Color.h"
 
+#include "Platform/Foundation/NumberText.h"
 #include "Platform/Graphics/GraphicsContext.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
 namespace plat {
@@ -18,13 +18,6 @@ namespace {
     double clamp01(double v)
     {
         return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
-    }
-
-    std::string formatNumber(double v)
-    {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%g", v);
-        return buffer;
     }
 
     // One system colour in both looks: the plain greys in calibrated white (the grey in r), the plain
@@ -326,8 +319,8 @@ std::string Color::description() const
 {
     std::string text = "<" + className() + ": " + (m_space->isICCBased() ? std::string("ICC") : m_space->name());
     for (double c : m_components)
-        text += " " + formatNumber(c);
-    text += " " + formatNumber(alphaComponent()) + ">";
+        text += " " + formatGeneral(c);
+    text += " " + formatGeneral(alphaComponent()) + ">";
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Font.h"
 
+#include "Platform/Foundation/NumberText.h"
 #include "Platform/Graphics/Internal/FontSystem.h"
 
 #include <hb-ot.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
 namespace plat {
@@ -148,10 +148,8 @@ std::size_t Font::hash() const
 
 std::string Font::description() const
 {
-    char size[32];
-    std::snprintf(size, sizeof size, "%g", m_size);
-    return "<" + className() + ": " + m_family + " " + size + " pt weight " + std::to_string(static_cast<int>(m_weight))
-        + (isItalic() ? " italic>" : ">");
+    return "<" + className() + ": " + m_family + " " + formatGeneral(m_size) + " pt weight "
+        + std::to_string(static_cast<int>(m_weight)) + (isItalic() ? " italic>" : ">");
 }
 
 } // namespace plat

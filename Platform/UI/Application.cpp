@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ReleaseQueue.h"
+#include "Platform/Foundation/Threading.h"
 #include "Platform/Graphics/Cursor.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Panel.h"
@@ -54,6 +55,7 @@ void ApplicationDelegate::applicationWillTerminate(const Notification&)
 
 Application::Application()
 {
+    PLAT_ASSERT_MAIN_THREAD();
     // The window server's input source joins the run loop before the first event is read.
     WindowServer::shared();
 }
@@ -130,6 +132,7 @@ void Application::finishLaunching()
 
 void Application::run()
 {
+    PLAT_ASSERT_MAIN_THREAD();
     Ref<Application> keep = selfAs<Application>();
     finishLaunching();
     m_running = true;
@@ -308,6 +311,7 @@ void Application::windowOrderedOut(Window& window)
 
 void Application::sendEvent(const Ref<Event>& event)
 {
+    PLAT_ASSERT_MAIN_THREAD();
     if (!event)
         return;
     Ref<Application> keep = selfAs<Application>();

@@ -128,6 +128,10 @@ public:
     void setMainMenu(Ref<Menu> menu) { m_mainMenu = std::move(menu); }
     const Ref<Menu>& windowsMenu() const { return m_windowsMenu; }
     void setWindowsMenu(Ref<Menu> menu) { m_windowsMenu = std::move(menu); }
+    /// The Quit item that stands in for the usual one while Option is held; null when the
+    /// application has none. Code that rewrites key equivalents leaves it alone.
+    Ref<MenuItem> alternateQuitMenuItem() const { return m_alternateQuitItem.lock(); }
+    void setAlternateQuitMenuItem(const Ref<MenuItem>& item) { m_alternateQuitItem = item; }
 
     // Events.
     /// Hands the event to its window: key-downs go through key equivalents first (unless the
@@ -182,8 +186,8 @@ public:
     void setUserInterfaceLayoutDirection(LayoutDirection direction) { m_layoutDirection = direction; }
     /// The window server's alert sound.
     void beep();
-    /// The standard About action. Without a panel of its own to show, the platform only counts
-    /// the requests; the framework's application shows its about panel instead.
+    /// The standard About action. The platform has no panel of its own to show and only counts
+    /// the requests; an application subclass that has one overrides it.
     virtual void orderFrontStandardAboutPanel(const Ref<Object>& sender);
     std::size_t standardAboutPanelRequests() const { return m_aboutRequests; }
     const Ref<Image>& applicationIconImage() const { return m_iconImage; }
@@ -218,6 +222,7 @@ private:
     Weak<Window> m_mainWindow;
     Ref<Menu> m_mainMenu;
     Ref<Menu> m_windowsMenu;
+    Weak<MenuItem> m_alternateQuitItem;
     std::vector<Ref<ModalSession>> m_modalSessions;
     std::vector<Weak<Window>> m_hiddenWindows;
     std::vector<Weak<Window>> m_deactivatedWindows;

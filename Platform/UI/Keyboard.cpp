@@ -97,6 +97,12 @@ namespace {
         return s_override;
     }
 
+    std::optional<KeyboardInputSource>& windowServerSource()
+    {
+        static std::optional<KeyboardInputSource> s_source;
+        return s_source;
+    }
+
     std::map<std::int16_t, Data>& installedKeyCapData()
     {
         static std::map<std::int16_t, Data> s_data;
@@ -214,6 +220,8 @@ KeyboardInputSource Keyboard::currentInputSource()
         if (auto source = inputSourceWithIdentifier(currentOverride()))
             return *source;
     }
+    if (windowServerSource())
+        return *windowServerSource();
     if (const char* layout = std::getenv("HALCYON_KEYBOARD_LAYOUT"); layout && *layout) {
         if (auto source = inputSourceWithIdentifier(layout))
             return *source;
@@ -227,6 +235,11 @@ bool Keyboard::setCurrentInputSource(std::string_view identifier)
         return false;
     currentOverride() = std::string(identifier);
     return true;
+}
+
+void Keyboard::setWindowServerInputSource(std::optional<KeyboardInputSource> source)
+{
+    windowServerSource() = std::move(source);
 }
 
 std::int32_t Keyboard::keyboardType()

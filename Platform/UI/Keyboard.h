@@ -44,10 +44,10 @@ namespace KeyboardType {
 /// translation of virtual key codes through a layout (xkbcommon with the system's keyboard data).
 /// Main thread only; holds no state but the test overrides and a cache of compiled keymaps.
 ///
-/// The current source is the programmatic override when set, else HALCYON_KEYBOARD_LAYOUT
-/// ("fr", "de(nodeadkeys)"), else "us". The keyboard type is the override when set, else it
-/// follows the xkb model: HALCYON_KEYBOARD_MODEL when set, else "pc104" for "us", "jp106" for
-/// "jp" and "pc105" otherwise.
+/// The current source is the programmatic override when set, else the one the window server
+/// reports (the X server's layout), else HALCYON_KEYBOARD_LAYOUT ("fr", "de(nodeadkeys)"), else "us". The keyboard type
+/// is the override when set, else it follows the xkb model: HALCYON_KEYBOARD_MODEL when set, else "pc104" for "us",
+/// "jp106" for "jp" and "pc105" otherwise.
 class Keyboard {
 public:
     /// The installed sources, in layout-number order.
@@ -63,6 +63,9 @@ public:
     /// Replaces the current source for the process; the empty identifier restores the
     /// environment's. An identifier no source can be made from is ignored and answers false.
     static bool setCurrentInputSource(std::string_view identifier);
+    /// The window server's source (its keyboard layout and active group), which it keeps up to
+    /// date; none when it has none.
+    static void setWindowServerInputSource(std::optional<KeyboardInputSource> source);
 
     /// The hardware keyboard type (`KeyboardType`).
     static std::int32_t keyboardType();

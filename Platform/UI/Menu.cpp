@@ -11,11 +11,71 @@
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
+#include <array>
 
 namespace plat {
 
 PLAT_DEFINE_CLASS(MenuItem)
 PLAT_DEFINE_CLASS(Menu)
+
+namespace {
+
+    struct DelegateCallName {
+        MenuDelegateCall call;
+        std::string_view selector;
+    };
+
+    constexpr auto delegateCallNames = std::to_array<DelegateCallName>({
+        { MenuDelegateCall::NeedsUpdate, "menuNeedsUpdate:" },
+        { MenuDelegateCall::NumberOfItems, "numberOfItemsInMenu:" },
+        { MenuDelegateCall::UpdateItem, "menu:updateItem:atIndex:shouldCancel:" },
+        { MenuDelegateCall::HasKeyEquivalent, "menuHasKeyEquivalent:forEvent:target:action:" },
+        { MenuDelegateCall::WillOpen, "menuWillOpen:" },
+        { MenuDelegateCall::DidClose, "menuDidClose:" },
+        { MenuDelegateCall::WillHighlightItem, "menu:willHighlightItem:" },
+        { MenuDelegateCall::ConfinementRect, "confinementRectForMenu:onScreen:" },
+    });
+    static_assert(delegateCallNames.size() == static_cast<std::size_t>(MenuDelegateCall::ConfinementRect) + 1);
+
+} // namespace
+
+bool MenuDelegate::implementsMenuDelegateCall(MenuDelegateCall) const
+{
+    return false;
+}
+
+std::optional<bool> MenuDelegate::respondsToMenuDelegateSelector(Selector selector) const
+{
+    const std::optional<MenuDelegateCall> call = menuDelegateCallForSelector(selector);
+    if (!call)
+        return std::nullopt;
+    return implementsMenuDelegateCall(*call);
+}
+
+Selector MenuDelegate::menuDelegateSelector(MenuDelegateCall call)
+{
+    return Selector(delegateCallNames[static_cast<std::size_t>(call)].selector);
+}
+
+std::optional<MenuDelegateCall> MenuDelegate::menuDelegateCallForSelector(Selector selector)
+{
+    if (!selector)
+        return std::nullopt;
+    for (const DelegateCallName& entry : delegateCallNames) {
+        if (selector.name() == entry.selector)
+            return entry.call;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> validateUserInterfaceItemOfTarget(const Ref<Object>& target, const Ref<Object>& item)
+{
+    if (Ref<Responder> responder = objectCast<Responder>(target))
+        return responder->validateUserInterfaceItem(item);
+    if (auto* validations = dynamic_cast<UserInterfaceValidations*>(target.get()))
+        return validations->validateUserInterfaceItem(item);
+    return std::nullopt;
+}
 
 void MenuDelegate::menuNeedsUpdate(Menu&)
 {
@@ -245,10 +305,7 @@ bool Menu::validate(MenuItem& item)
     bool enabled = false;
     if (item.action()) {
         Ref<Object> target = Application::shared()->targetForAction(item.action(), item.target(), item.self());
-        if (Ref<Responder> responder = objectCast<Responder>(target))
-            enabled = responder->validateUserInterfaceItem(item.self());
-        else
-            enabled = target != nullptr;
+        enabled = validateUserInterfaceItemOfTarget(target, item.self()).value_or(target != nullptr);
     } else {
         enabled = item.hasSubmenu();
     }
@@ -333,7 +390,6 @@ bool Menu::performKeyEquivalent(const Ref<Event>& event)
         }
         if (!item->matchesKeyEquivalent(*event) || !validate(*item))
             continue;
-        ++m_titleFlashes;
         const std::size_t index = indexOfItem(*item);
         if (index != static_cast<std::size_t>(NotFound))
             performActionForItemAtIndex(index);
@@ -348,6 +404,7 @@ void Menu::performActionForItemAtIndex(std::size_t index)
     if (!item || !item->action())
         return;
     Ref<Menu> keep = selfAs<Menu>();
+    ++m_titleFlashes;
     Dictionary userInfo;
     userInfo.emplace(std::string(MenuItemKey), Value(item));
     NotificationCenter::defaultCenter()->post(MenuWillSendActionNotification, self(), userInfo);

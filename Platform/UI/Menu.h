@@ -35,12 +35,41 @@ inline constexpr std::string_view MenuDidCloseNotification = "MenuDidCloseNotifi
 inline constexpr std::string_view MenuItemKey = "MenuItem";
 inline constexpr std::string_view MenuItemIndexKey = "MenuItemIndex";
 
+/// The optional calls of a menu delegate, each named by its selector in `menuDelegateSelector`.
+enum class MenuDelegateCall : int {
+    NeedsUpdate,
+    NumberOfItems,
+    UpdateItem,
+    HasKeyEquivalent,
+    WillOpen,
+    DidClose,
+    WillHighlightItem,
+    ConfinementRect,
+};
+
 /// What a menu asks its delegate; each call optional (the defaults answer as if there were none,
 /// and the optional answers are "no answer"). The delegate is any object; the menu uses this
 /// interface when the object has it.
+///
+/// Which calls a delegate really implements is told by `implementsMenuDelegateCall`; the adopting
+/// object's `respondsToSelector` answers for the calls' selectors with it (through
+/// `respondsToMenuDelegateSelector`), so an object standing in front of a delegate forwards only
+/// what the delegate implements. The menu itself sends every call.
 class MenuDelegate {
 public:
     virtual ~MenuDelegate() = default;
+    /// Whether this delegate implements the call; NO for every call by default.
+    virtual bool implementsMenuDelegateCall(MenuDelegateCall call) const;
+    /// For `respondsToSelector` of the adopting object: whether it implements the call the
+    /// selector names ("menuNeedsUpdate:" ...); none for selectors that name no delegate call.
+    std::optional<bool> respondsToMenuDelegateSelector(Selector selector) const;
+    /// The selector of a call: "menuNeedsUpdate:", "numberOfItemsInMenu:",
+    /// "menu:updateItem:atIndex:shouldCancel:", "menuHasKeyEquivalent:forEvent:target:action:",
+    /// "menuWillOpen:", "menuDidClose:", "menu:willHighlightItem:", "confinementRectForMenu:onScreen:".
+    static Selector menuDelegateSelector(MenuDelegateCall call);
+    /// The call a selector names; none for other selectors.
+    static std::optional<MenuDelegateCall> menuDelegateCallForSelector(Selector selector);
+
     /// Before the menu shows or matches a key equivalent.
     virtual void menuNeedsUpdate(Menu& menu);
     /// Asked before the menu shows: how many items it should have (the menu adds blank items or
@@ -63,9 +92,30 @@ public:
     virtual std::optional<Rect> confinementRectForMenu(Menu& menu, const Screen* screen);
 };
 
+/// What a validating target reads of the item that sends it an action: menu items, and objects
+/// that stand in for one (a command performed by its key).
+class ValidatedUserInterfaceItem {
+public:
+    virtual ~ValidatedUserInterfaceItem() = default;
+    virtual Selector action() const = 0;
+    virtual std::int64_t tag() const = 0;
+};
+
+/// Adopted by targets that are not responders (controllers, delegates) and validate the items
+/// that send them actions; responders validate through `Responder::validateUserInterfaceItem`.
+class UserInterfaceValidations {
+public:
+    virtual ~UserInterfaceValidations() = default;
+    virtual bool validateUserInterfaceItem(const Ref<Object>& item) = 0;
+};
+
+/// The target's answer to `validateUserInterfaceItem:` for the item: responders and adopters of
+/// `UserInterfaceValidations` answer; none when the target has no such operation (or is null).
+std::optional<bool> validateUserInterfaceItemOfTarget(const Ref<Object>& target, const Ref<Object>& item);
+
 /// One item of a menu: title, action and target (weak), tag, state, key equivalent with its
 /// modifier mask, and an optional submenu (owned).
-class MenuItem : public Object {
+class MenuItem : public Object, public ValidatedUserInterfaceItem {
     PLAT_OBJECT(MenuItem, Object)
 public:
     static Ref<MenuItem> create(std::string title = {}, Selector action = {}, std::string keyEquivalent = {})
@@ -76,11 +126,11 @@ public:
 
     const std::string& title() const { return m_title; }
     void setTitle(std::string title);
-    Selector action() const { return m_action; }
+    Selector action() const override { return m_action; }
     void setAction(Selector action) { m_action = action; }
     Ref<Object> target() const { return m_target.lock(); }
     void setTarget(const Ref<Object>& target) { m_target = target; }
-    std::int64_t tag() const { return m_tag; }
+    std::int64_t tag() const override { return m_tag; }
     void setTag(std::int64_t tag) { m_tag = tag; }
     std::int64_t state() const { return m_state; }
     void setState(std::int64_t state);
@@ -177,7 +227,8 @@ public:
     /// Finds an enabled, visible item (submenus included) whose key equivalent the event
     /// matches and performs it; YES when one was found.
     bool performKeyEquivalent(const Ref<Event>& event);
-    /// Sends the item's action through the application (posting will-send-action first).
+    /// Sends the item's action through the application (posting will-send-action first), as a
+    /// chosen item does, which flashes the menu's title (recorded).
     void performActionForItemAtIndex(std::size_t index);
 
     // Tracking: the menu opens in a window of its own at the pop-up menu level and a nested loop
@@ -196,7 +247,8 @@ public:
     void cancelTracking();
     /// Whether the menu is open in a tracking loop now.
     bool isTracking() const { return m_tracking; }
-    /// The title flashes recorded, for tests (there is no menu bar to flash).
+    /// The title flashes recorded by `performActionForItemAtIndex` (a key equivalent's item
+    /// included), for tests: there is no menu bar to flash.
     std::size_t titleFlashCount() const { return m_titleFlashes; }
 
     /// Keyed archives only: the title, the items (with their submenus) and the autoenabling flag.

@@ -1,6 +1,8 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/Display/WindowServer.h"
+#include "Platform/Foundation/NumberText.h"
+#include "Platform/Foundation/Threading.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/Graphics/BitmapImage.h"
@@ -177,6 +179,7 @@ Window::Window(const Rect& contentRect, std::uint64_t styleMask, BackingStoreTyp
 
 void Window::init(Defer defer)
 {
+    PLAT_ASSERT_MAIN_THREAD();
     allWindowList().push_back(selfAs<Window>());
     m_firstResponder = selfAs<Responder>();
     m_frameView = WindowFrameView::create(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
@@ -406,7 +409,8 @@ void Window::orderWindow(WindowOrderingMode mode, std::int64_t relativeTo)
         for (const Ref<Window>& child : std::vector<Ref<Window>>(m_childWindows))
             child->orderOut(nullptr);
         std::erase(windowsOnScreen(), keep);
-        Application::shared()->windowOrderedOut(*this);
+        if (Ref<Application> app = Application::sharedIfExists())
+            app->windowOrderedOut(*this);
         return;
     }
     ensureWindowNumber();
@@ -451,16 +455,17 @@ void Window::makeKeyAndOrderFront(const Ref<Object>& sender)
 
 void Window::makeKeyWindow()
 {
-    if (!canBecomeKeyWindow())
-        return;
-    Application::shared()->setKeyWindow(selfAs<Window>());
+    // Key and main windows are the application's to keep: with none, no window becomes either.
+    Ref<Application> app = Application::sharedIfExists();
+    if (app && canBecomeKeyWindow())
+        app->setKeyWindow(selfAs<Window>());
 }
 
 void Window::makeMainWindow()
 {
-    if (!canBecomeMainWindow())
-        return;
-    Application::shared()->setMainWindow(selfAs<Window>());
+    Ref<Application> app = Application::sharedIfExists();
+    if (app && canBecomeMainWindow())
+        app->setMainWindow(selfAs<Window>());
 }
 
 bool Window::isKeyWindow() const
@@ -583,6 +588,14 @@ void Window::close()
 
 // First responder ----------------------------------------------------------------------------------
 
+Ref<Responder> Window::firstResponder() const
+{
+    if (Ref<Responder> responder = m_firstResponder.lock())
+        return responder;
+    // Null only while the window itself is being destroyed.
+    return std::static_pointer_cast<Responder>(std::const_pointer_cast<Object>(weak_from_this().lock()));
+}
+
 bool Window::makeFirstResponder(const Ref<Responder>& responder)
 {
     Ref<Window> keep = selfAs<Window>();
@@ -590,6 +603,12 @@ bool Window::makeFirstResponder(const Ref<Responder>& responder)
     const Ref<Responder> target = responder ? responder : selfAs<Responder>();
     if (current == target)
         return true;
+    // The window holds its first responder weakly: anything else would be released under it.
+    if (target.get() != this && target != m_fieldEditor) {
+        auto view = objectCast<View>(target);
+        if (!view || view->window().get() != this)
+            return false;
+    }
     if (current && current.get() != this && !current->resignFirstResponder())
         return false;
     if (target.get() != this && (!target->acceptsFirstResponder() || !target->becomeFirstResponder())) {
@@ -701,6 +720,7 @@ Ref<TextView> Window::fieldEditor(bool create, const Ref<Object>&)
 
 void Window::sendEvent(const Ref<Event>& event)
 {
+    PLAT_ASSERT_MAIN_THREAD();
     if (!event)
         return;
     Ref<Window> keep = selfAs<Window>();
@@ -933,17 +953,6 @@ bool Window::setFrameUsingName(std::string_view name)
     return saved && setFrameFromString(*saved);
 }
 
-namespace {
-
-    std::string formatNumber(double value)
-    {
-        char buffer[32];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return ec == std::errc {} ? std::string(buffer, end) : std::string("0");
-    }
-
-} // namespace
-
 std::string Window::stringWithSavedFrame() const
 {
     Ref<Screen> s = screen();
@@ -954,7 +963,7 @@ std::string Window::stringWithSavedFrame() const
     for (double n : numbers) {
         if (!text.empty())
             text += ' ';
-        text += formatNumber(n);
+        text += formatReal(n);
     }
     return text;
 }

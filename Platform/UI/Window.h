@@ -172,6 +172,7 @@ public:
     void orderOut(const Ref<Object>& sender);
     virtual void makeKeyAndOrderFront(const Ref<Object>& sender);
     /// Makes the window key (when it can become key), the previous key window resigning first.
+    /// Key and main windows are the shared application's: without one, neither call does anything.
     virtual void makeKeyWindow();
     virtual void makeMainWindow();
     bool isKeyWindow() const;
@@ -195,9 +196,11 @@ public:
     void setHidesOnDeactivate(bool hides) { m_hidesOnDeactivate = hides; }
 
     // First responder.
-    Ref<Responder> firstResponder() const { return m_firstResponder.lock(); }
-    /// Null makes the window itself first responder. The current one must resign and the new one
-    /// accept and become; NO (and no change) otherwise. `_setFirstResponder` runs at the change.
+    /// The window itself when the responder that held the place has gone.
+    Ref<Responder> firstResponder() const;
+    /// Null makes the window itself first responder; only the window, its views and its field
+    /// editor are taken. The current one must resign and the new one accept and become; NO (and no
+    /// change) otherwise. `_setFirstResponder` runs at the change.
     bool makeFirstResponder(const Ref<Responder>& responder);
     Ref<View> initialFirstResponder() const { return m_initialFirstResponder.lock(); }
     void setInitialFirstResponder(const Ref<View>& view) { m_initialFirstResponder = view; }

@@ -1,8 +1,10 @@
 #include "Support/TestSupport.h"
 
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -104,6 +106,28 @@ ScopedEnv::~ScopedEnv()
         setenv(m_name.c_str(), m_old.c_str(), 1);
     else
         unsetenv(m_name.c_str());
+}
+
+ScopedCommaLocale::ScopedCommaLocale()
+{
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    m_previous = previous ? previous : "C";
+    m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+ScopedCommaLocale::~ScopedCommaLocale()
+{
+    std::setlocale(LC_ALL, m_previous.c_str());
+}
+
+ScopedStandardUserDefaults::ScopedStandardUserDefaults()
+{
+    plat::UserDefaults::resetStandardUserDefaults();
+}
+
+ScopedStandardUserDefaults::~ScopedStandardUserDefaults()
+{
+    plat::UserDefaults::resetStandardUserDefaults();
 }
 
 std::string fixturePath(const std::string& relative)

@@ -96,6 +96,34 @@ private:
     bool m_hadOld {};
 };
 
+/// Switches the whole process to a locale that writes a decimal comma (de_DE.UTF-8, which
+/// scripts/bootstrap generates) for the life of the object. `active()` is NO when it is not
+/// installed; tests then skip.
+class ScopedCommaLocale {
+public:
+    ScopedCommaLocale();
+    ~ScopedCommaLocale();
+    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
+    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    std::string m_previous;
+    bool m_active {};
+};
+
+/// The standard user defaults kept in a temporary folder for the life of the object, fresh at the
+/// start and forgotten at the end.
+class ScopedStandardUserDefaults {
+public:
+    ScopedStandardUserDefaults();
+    ~ScopedStandardUserDefaults();
+
+private:
+    TempDir m_folder;
+    ScopedEnv m_configHome { "XDG_CONFIG_HOME", m_folder.str().c_str() };
+};
+
 /// Path of a checked-in fixture under tests/fixtures.
 std::string fixturePath(const std::string& relative);
 std::string readFile(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "Platform/Display/EventInjector.h"
 #include "Platform/Display/Headless/HeadlessDisplay.h"
+#include "Platform/Display/X11/X11Display.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/EventQueue.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -18,12 +19,13 @@
 namespace test {
 
 /// A UI test on a fresh display, application, event queue, virtual clock and user-defaults folder.
-/// The display comes from `makeDisplay`, so another backend runs the same tests by overriding it.
+/// The display comes from `makeDisplay`, so another backend runs the same tests by overriding it;
+/// by default it is the one HALCYON_DISPLAY names (headless, or "x11" for the X display).
 /// At teardown no window may be on screen or alive, and no modal session or explicit layer
 /// transaction open.
 class UITest : public ::testing::Test {
 protected:
-    virtual std::shared_ptr<plat::WindowServer> makeDisplay() { return plat::HeadlessDisplay::create(); }
+    virtual std::shared_ptr<plat::WindowServer> makeDisplay() { return plat::WindowServer::makeDefault(); }
 
     void SetUp() override
     {
@@ -63,6 +65,15 @@ protected:
 
     /// The headless display, or null under another backend.
     plat::HeadlessDisplay* headless() const { return dynamic_cast<plat::HeadlessDisplay*>(m_server.get()); }
+    /// The X11 display, or null under another backend.
+    plat::X11Display* x11() const { return dynamic_cast<plat::X11Display*>(m_server.get()); }
+    /// The beeps the display made so far.
+    std::size_t beepCount() const { return headless() ? headless()->beepCount() : x11() ? x11()->beepCount() : 0; }
+    /// Injected events that have not arrived yet.
+    std::size_t pendingEventCount() const
+    {
+        return headless() ? headless()->pendingEventCount() : x11() ? x11()->pendingEventCount() : 0;
+    }
     plat::EventInjector& inject() { return *m_injector; }
     /// Handles every injected and queued event, without waiting.
     void handleEvents() { app->handlePendingEvents(); }
@@ -86,3 +97,11 @@ protected:
 };
 
 } // namespace test
+
+/// Skips a test that sets or reads what only the headless display has (scripted alert answers,
+/// configured screens, its records of windows) when the suite runs on another display.
+#define SKIP_UNLESS_HEADLESS()                                                                                         \
+    do {                                                                                                               \
+        if (!headless())                                                                                               \
+            GTEST_SKIP() << "needs the headless display";                                                              \
+    } while (false)

@@ -12,6 +12,7 @@
 #include "Framework/Core/VQColorNames.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/FileIO.h"
+#include "Platform/Foundation/NumberText.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
@@ -210,8 +211,9 @@ bool writeCatalogue(
         std::snprintf(
             hex, sizeof hex, "#%02X%02X%02X", static_cast<int>(s.r), static_cast<int>(s.g), static_cast<int>(s.b));
         char row[256];
-        std::snprintf(row, sizeof row, "| `%.*s` | %d | %d | %d | %.2f | %s |\n", static_cast<int>(name.size()),
-            name.data(), static_cast<int>(s.r), static_cast<int>(s.g), static_cast<int>(s.b), s.a, hex);
+        std::snprintf(row, sizeof row, "| `%.*s` | %d | %d | %d | %s | %s |\n", static_cast<int>(name.size()),
+            name.data(), static_cast<int>(s.r), static_cast<int>(s.g), static_cast<int>(s.b),
+            plat::formatFixed(s.a, 2).c_str(), hex);
         doc += row;
     }
     plat::Error error;

@@ -1,5 +1,7 @@
 #include "LayoutTool.h"
 
+#include "LayoutModuleTree.h"
+
 #include "Framework/Tessera/HCModuleLayout.h"
 #include "Framework/Tessera/HCModuleLayoutManaging.h"
 #include "Platform/Display/Headless/HeadlessDisplay.h"
@@ -20,35 +22,7 @@ namespace {
 
 constexpr int usageStatus = 64;
 
-// The tool stands in for the layout manager: layouts are stamped with the version it is given
-// and have no folder of their own.
-class ToolLayoutManager : public HCModuleLayoutManaging {
-public:
-    std::string pathForLayout(const HCModuleLayout&) override { return {}; }
-    std::uint64_t compatibleAppLayoutVersion() override { return version; }
-    void moduleLayoutDidChange(HCModuleLayout&) override { }
-    void moduleLayoutDidChangeName(HCModuleLayout&, const HCModuleLayoutDisplayName&) override { }
-
-    std::uint64_t version {};
-};
-
-class ScopedToolManager {
-public:
-    ScopedToolManager()
-        : m_manager(std::make_shared<ToolLayoutManager>())
-    {
-        std::shared_ptr<ToolLayoutManager> manager = m_manager;
-        m_previous = HCModuleLayoutManaging::setProvider([manager] { return manager; });
-    }
-    ~ScopedToolManager() { HCModuleLayoutManaging::setProvider(std::move(m_previous)); }
-    ScopedToolManager(const ScopedToolManager&) = delete;
-    ScopedToolManager& operator=(const ScopedToolManager&) = delete;
-    ToolLayoutManager* operator->() const { return m_manager.get(); }
-
-private:
-    std::shared_ptr<ToolLayoutManager> m_manager;
-    HCModuleLayoutManaging::Provider m_previous;
-};
+using layouttool::ScopedToolManager;
 
 // Installs a headless display with `count` screens side by side while the check runs.
 class ScopedScreens {
@@ -208,6 +182,13 @@ int roundtrip(const std::vector<std::string>& files, std::string folder, std::os
             return false;
         }
         std::optional<plat::Data> before = plat::readFileContents(path, HCModuleLayout::MaximumFileBytes);
+        // Where the modules can be made here, the layout is written from the module tree read
+        // from it, as the layout manager writes the workspace it applied.
+        const plat::Array modules = layout.layoutArray();
+        const bool throughModules = layouttool::canBuildModuleTree(modules);
+        if (throughModules)
+            layout.setLayoutArray(layouttool::buildModuleTree(modules)->submoduleLayoutArray());
+        const std::string how = throughModules ? " through the module tree" : "";
         plat::Error error;
         if (!layout.writeToFile(written, &error)) {
             err << path << ": cannot be written: " << error.localizedDescription() << "\n";
@@ -215,13 +196,13 @@ int roundtrip(const std::vector<std::string>& files, std::string folder, std::os
         }
         std::optional<plat::Data> after = plat::readFileContents(written, HCModuleLayout::MaximumFileBytes);
         if (before && after && *before == *after) {
-            out << path << ": unchanged\n";
+            out << path << ": unchanged" << how << "\n";
             return true;
         }
         const std::string_view a(
             before ? reinterpret_cast<const char*>(before->data()) : "", before ? before->size() : 0);
         const std::string_view b(after ? reinterpret_cast<const char*>(after->data()) : "", after ? after->size() : 0);
-        out << path << ": differs from line " << firstDifferingLine(a, b) << "\n";
+        out << path << ": differs from line " << firstDifferingLine(a, b) << how << "\n";
         return false;
     });
     if (!scratch.empty())

@@ -14,7 +14,9 @@
 ///       older version is kept beside it as FILE.bak
 ///   hc-layout roundtrip [--output FOLDER] FILE...
 ///       reads and writes each file (into FOLDER, else a temporary folder) and compares the
-///       bytes: a file the framework wrote comes back unchanged
+///       bytes: a file the framework wrote comes back unchanged. When every module class the
+///       file names is registered here (and no module needs a host's sublayout or document), the
+///       layout's modules are made and the file is written from that module tree
 ///
 /// `arguments` leave out the program name. Results go to `out`, complaints to `err`; what the
 /// layouts log about their data goes to the process log. Answers the exit status: 0 when every

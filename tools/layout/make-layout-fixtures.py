@@ -92,7 +92,22 @@ def good():
         ]),
         window('Second', rect(1440, 0, 1920, 1080), 1, [pane('ViewerModule', 'viewer', rect(0, 0, 1920, 1050))]),
     ], 'Dual Screen', 'A4C3D2E1-0F9E-4D8C-8B7A-6F5E4D3C2B1A', Bounds=rect(0, -100, 3360, 1180), Category=2)
-    return {'Edit.moduleLayout': edit, 'Dual Screen.moduleLayout': dual}
+    # Plain modules of the module base only, so the file goes through a module tree wherever the
+    # framework is: a window-like module kept by the manager, panes with geometry, content and a
+    # key of the host's, and a nested pane.
+    plain = root([
+        {'Class': 'HCViewModule', 'Identifier': 'Main', 'Reuse Policy': 2, 'Tag': 3,
+         'Geometry': {'Frame': rect(0, 0, 1280, 800), 'WindowScreen': 0},
+         'Content': {'WindowClass': 'HCWindow', 'WindowState': 'HCKeyWindow'},
+         'Submodules': [
+             {'Class': 'HCViewModule', 'Identifier': 'browser', 'Geometry': {'Frame': rect(0, 0, 400, 800)},
+              'HostPaneNotes': 'a key of the host, kept as it is', 'Submodules': []},
+             {'Class': 'HCViewModule', 'Identifier': 'viewer', 'Content': {'ActiveTab': 1}, 'Submodules': [
+                 {'Class': 'HCViewModule', 'Identifier': 'timeline', 'Tag': -1, 'Submodules': []},
+             ]},
+         ]},
+    ], 'Plain Modules', 'E1D2C3B4-A596-4877-8695-A4B3C2D1E0F2', Bounds=rect(0, 0, 1280, 800))
+    return {'Edit.moduleLayout': edit, 'Dual Screen.moduleLayout': dual, 'Plain Modules.moduleLayout': plain}
 
 
 def migrated():
@@ -116,6 +131,12 @@ def migrated():
 
 
 def hostile():
+    def chain(levels):
+        module = {'Class': 'HCViewModule', 'Identifier': 'level %d' % levels, 'Submodules': []}
+        for level in range(levels - 1, 0, -1):
+            module = {'Class': 'HCViewModule', 'Identifier': 'level %d' % level, 'Submodules': [module]}
+        return module
+
     def nest(levels):
         module = window('Deepest', rect(0, 0, 10, 10), 0, [])
         for level in range(levels - 1):
@@ -145,13 +166,33 @@ def hostile():
             window('Garbage', 'the whole screen', 0, []),
         ], 'Non-finite Frames', 'C0FFEE00-0000-4000-8000-000000000005', Bounds='{{nan, 0}, {1, 1}}'),
         'Deep Modules.moduleLayout': root([nest(100)], 'Deep Modules', 'C0FFEE00-0000-4000-8000-000000000006'),
+        # Plain modules, so the module tree is built from it: classes of no module, values of the
+        # wrong kind, a policy without its identifier, and a chain 100 modules deep.
+        'Module Tree.moduleLayout': root([
+            {'Class': 'HCViewModule', 'Identifier': 'Main', 'Submodules': [
+                {'Class': 'HCModuleRegistry', 'Identifier': 'registry'},
+                {'Class': 'NoSuchModule'},
+                {'Identifier': 'no class'},
+                'a string where a module belongs',
+                {'Class': 'HCViewModule', 'Identifier': 'wrong', 'Geometry': ['{{0, 0}, {1, 1}}'],
+                 'Content': 'not a dictionary', 'Tag': 'seven', 'Reuse Policy': 9, 'Submodules': 'none'},
+                {'Class': 'HCViewModule', 'Reuse Policy': 2, 'Submodules': []},
+                chain(100),
+            ]},
+        ], 'Module Tree', 'C0FFEE00-0000-4000-8000-000000000007'),
     }
     raw = {
-        'Root Array.moduleLayout': plistlib.dumps(['Layouts', []]),
+        'Root Array.moduleLayout': dumps(['Layouts', []]),
         'Not a Property List.moduleLayout': b'Layouts = ( { Class = HCWindowModule; } );\n',
-        'Truncated.moduleLayout': plistlib.dumps(files['Geometry Array.moduleLayout'])[:300],
+        'Truncated.moduleLayout': dumps(files['Geometry Array.moduleLayout'])[:300],
     }
     return files, raw
+
+
+def dumps(value):
+    """The XML property list of `value`, without a document-type line (the reader needs none)."""
+    return b''.join(line for line in plistlib.dumps(value).splitlines(keepends=True)
+                    if not line.startswith(b'<!DOCTYPE'))
 
 
 def write(folder, name, data):
@@ -167,7 +208,7 @@ def main():
     out = sys.argv[2] if len(sys.argv) > 2 else 'tests/fixtures/layouts'
     with tempfile.TemporaryDirectory() as scratch:
         for name, d in good().items():
-            write(scratch, name, plistlib.dumps(d))
+            write(scratch, name, dumps(d))
         canonical = os.path.join(scratch, 'canonical')
         subprocess.run([tool, 'roundtrip', '--output', canonical]
                        + [os.path.join(scratch, n) for n in good()], stdout=subprocess.DEVNULL)
@@ -175,11 +216,11 @@ def main():
             os.makedirs(os.path.join(out, 'good'), exist_ok=True)
             shutil.copyfile(os.path.join(canonical, name), os.path.join(out, 'good', name))
     for name, d in migrated().items():
-        write(os.path.join(out, 'migrated'), name, plistlib.dumps(d))
+        write(os.path.join(out, 'migrated'), name, dumps(d))
     files, raw = hostile()
     for name, d in files.items():
         # Without indentation, so the deep file stays small.
-        data = b'\n'.join(line.lstrip(b'\t') for line in plistlib.dumps(d).split(b'\n'))
+        data = b'\n'.join(line.lstrip(b'\t') for line in dumps(d).split(b'\n'))
         write(os.path.join(out, 'hostile'), name, data)
     for name, data in raw.items():
         write(os.path.join(out, 'hostile'), name, data)

@@ -10,6 +10,7 @@
 #include "Framework/ImageUtils/HCPSDLayerRef.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,9 +56,8 @@ std::string codeText(std::uint32_t code)
 
 std::string rectText(const plat::Rect& r)
 {
-    char text[128];
-    std::snprintf(text, sizeof text, "(%g, %g) %g x %g", r.origin.x, r.origin.y, r.size.width, r.size.height);
-    return text;
+    return "(" + plat::formatGeneral(r.origin.x) + ", " + plat::formatGeneral(r.origin.y) + ") "
+        + plat::formatGeneral(r.size.width) + " x " + plat::formatGeneral(r.size.height);
 }
 
 /// A layer name as a piece of a file name: letters, digits, '-' and '_' only, at most 40 of them.
@@ -113,9 +113,10 @@ void printLayer(const plat::Ref<HCPSDLayerBaseRef>& layer, std::size_t depth, Ex
 {
     const std::string name = layer->name().value_or("");
     const std::string indent(std::min<std::size_t>(depth, 32) * 2 + 2, ' ');
-    std::printf("%s[%u] %s \"%s\" bounds %s opacity %.0f%% blend '%s'%s\n", indent.c_str(), layer->layerIndex(),
+    std::printf("%s[%u] %s \"%s\" bounds %s opacity %s%% blend '%s'%s\n", indent.c_str(), layer->layerIndex(),
         layer->isLayerGroup() ? "group" : "layer", name.c_str(), rectText(layer->bounds()).c_str(),
-        layer->opacity() * 100, codeText(layer->blendMode()).c_str(), layer->visibility() ? "" : " hidden");
+        plat::formatFixed(layer->opacity() * 100, 0).c_str(), codeText(layer->blendMode()).c_str(),
+        layer->visibility() ? "" : " hidden");
     const std::string base = "layer-" + std::to_string(layer->layerIndex()) + "-" + fileNamePart(name);
     if (auto mask = layer->layerMaskRef()) {
         std::string file = exporter.write(mask->createCGImageMask(), base + "-mask.png");

@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NumberText.h"
+#include "Platform/Foundation/UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,8 +73,15 @@ plat::Value proportionValue(double proportion)
     return plat::Value(float(clamped));
 }
 
+// Numbers only: a string or anything else set under these keys is not a setting.
+std::optional<double> standardDefaultsNumber(std::string_view key)
+{
+    plat::Value value = plat::UserDefaults::standardUserDefaults()->objectForKey(key);
+    return value.isNumber() ? std::optional<double>(value.doubleValue()) : std::nullopt;
+}
+
 struct ShowHideState {
-    HCContainerNode::DefaultsReader reader;
+    HCContainerNode::DefaultsReader reader = standardDefaultsNumber;
     std::optional<HCContainerNode::ShowHideSettings> settings;
 };
 
@@ -419,7 +428,7 @@ plat::Rect HCContainerNode::hiddenFrameForRevealedFrame(const plat::Rect& r) con
 
 void HCContainerNode::setShowHideDefaultsReader(DefaultsReader reader)
 {
-    showHideState().reader = std::move(reader);
+    showHideState().reader = reader ? std::move(reader) : standardDefaultsNumber;
 }
 
 void HCContainerNode::resetShowHideSettings()
@@ -434,8 +443,6 @@ const HCContainerNode::ShowHideSettings& HCContainerNode::showHideSettings()
         return *state.settings;
     ShowHideSettings settings;
     auto positive = [&](std::string_view key) -> std::optional<double> {
-        if (!state.reader)
-            return std::nullopt;
         auto v = state.reader(key);
         if (v && std::isfinite(*v) && *v > 0)
             return v;
@@ -443,9 +450,7 @@ const HCContainerNode::ShowHideSettings& HCContainerNode::showHideSettings()
     };
     if (auto speed = positive("HCContainerShowHidePixelsPerSecond")) {
         settings.pixelsPerSecond = *speed;
-        char line[96];
-        std::snprintf(line, sizeof line, "Preferred show/hide animation pixels per second: %f", *speed);
-        plat::log(line);
+        plat::log("Preferred show/hide animation pixels per second: " + plat::formatFixed(*speed));
     }
     if (auto minimum = positive("HCContainerShowHideMinimumDuration"))
         settings.minimumDuration = *minimum;

@@ -181,8 +181,9 @@ public:
         double minimumDuration = 0.2;
         double maximumDuration = 0.4;
     };
-    /// Reads a user-defaults number by key; installed by the application at start-up. The
-    /// settings are read through it once per process, on first use.
+    /// Reads a user-defaults number by key: the standard user defaults unless another reader is
+    /// installed (null puts the standard one back). The settings are read through it once per
+    /// process, on first use.
     using DefaultsReader = std::function<std::optional<double>(std::string_view key)>;
     static void setShowHideDefaultsReader(DefaultsReader reader);
     static const ShowHideSettings& showHideSettings();

@@ -1,35 +1,34 @@
 #pragma once
 
+#include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Platform/Foundation/Object.h"
 
-#include <cstddef>
-#include <typeinfo>
+#include <type_traits>
 
-// dynamic_cast across the timecode interfaces walks the whole multiple-inheritance graph, comparing
-// type names; formatting a timecode asks it several times per call. The answer depends only on the
-// object's dynamic type, so each target type remembers the last dynamic type it saw and the
-// adjustment that cast made. plat::Object appears once in every object, so the adjustment from it
-// is fixed per dynamic type.
+// A value's timecode interface (HCSMPTETimecode, HCBasicTimecode, ...), or null when it has none.
+//
+// dynamic_cast finds an interface by walking the object's whole type graph, comparing type names
+// on the way: for the framework's timecodes, with their many interfaces, that costs more than
+// formatting the value. Their classes adopt each interface at one known class, found by the class
+// chain instead; objects of other classes (a host's own timecodes) are cast the general way. The
+// answer is the same either way (the tests check both).
+namespace hcdetail {
+
+/// The framework class that adopts interface T, which all its subclasses adopt too.
+template <class T>
+using AdoptingTimecodeClass = std::conditional_t<std::is_base_of_v<T, HCVideoTimecode>, HCVideoTimecode,
+    std::conditional_t<std::is_base_of_v<T, HCTimecode>, HCTimecode, HCExtendedTimecode>>;
+
+} // namespace hcdetail
+
 template <class T> T* timecodeCast(plat::Object* object)
 {
-    if (!object)
-        return nullptr;
-    struct Last {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
-        bool matches = false;
-    };
-    thread_local Last last;
-    const std::type_info* type = &typeid(*object);
-    auto* base = reinterpret_cast<char*>(object);
-    if (type != last.type) {
-        T* cast = dynamic_cast<T*>(object);
-        last.type = type;
-        last.matches = cast != nullptr;
-        last.offset = cast ? reinterpret_cast<char*>(cast) - base : 0;
-        return cast;
+    using Adopting = hcdetail::AdoptingTimecodeClass<T>;
+    if constexpr (std::is_base_of_v<T, Adopting>) {
+        if (object && object->isKindOf(Adopting::staticClass()))
+            return static_cast<Adopting*>(object);
     }
-    return last.matches ? reinterpret_cast<T*>(base + last.offset) : nullptr;
+    return dynamic_cast<T*>(object);
 }
 
 template <class T> T* timecodeCast(const plat::Value& value)

@@ -1,10 +1,11 @@
 #include "Platform/Display/Headless/HeadlessDisplay.h"
 
+#include "Platform/Display/Internal/ServerSupport.h"
+
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/EventQueue.h"
 #include "Platform/Graphics/BitmapImage.h"
-#include "Platform/UI/Window.h"
 
 #include <cairo.h>
 
@@ -13,51 +14,36 @@
 
 namespace plat {
 
-namespace {
-
-    // Numbers stay unique for the process, across displays, so a stale number never names a new window.
-    std::int64_t s_nextWindowNumber = 1;
-
-} // namespace
-
 class HeadlessDisplay::Input final : public InputSource {
 public:
-    explicit Input(const HeadlessDisplay& display)
+    explicit Input(HeadlessDisplay& display)
         : m_display(&display)
     {
     }
 
     bool processPendingInput() override
     {
-        if (pending.empty())
+        Ref<Event> event = m_display ? m_display->arrive() : nullptr;
+        if (!event)
             return false;
-        Pending next = std::move(pending.front());
-        pending.pop_front();
-        if (m_display)
-            next.event = m_display->arrive(std::move(next.event), next.atScreenPoint);
-        EventQueue::shared().postEvent(std::move(next.event));
+        EventQueue::shared().postEvent(std::move(event));
         return true;
     }
 
     bool waitForInput(double) override
     {
         // Only what a test injects arrives; with nothing pending nothing ever will.
-        return !pending.empty();
+        return m_display && !m_display->m_injected->empty();
     }
 
-    struct Pending {
-        Ref<Event> event;
-        bool atScreenPoint {};
-    };
-    std::deque<Pending> pending;
-
     // Cleared when the display goes while the run loop still holds its input.
-    const HeadlessDisplay* m_display {};
+    HeadlessDisplay* m_display {};
 };
 
 HeadlessDisplay::HeadlessDisplay()
     : m_screens { defaultScreen() }
     , m_input(std::make_shared<Input>(*this))
+    , m_injected(std::make_unique<display::InjectedEvents>())
 {
 }
 
@@ -76,15 +62,13 @@ void HeadlessDisplay::setScreens(std::vector<ScreenConfiguration> screens)
     if (screens.empty())
         return;
     m_screens = std::move(screens);
-    if (this != WindowServer::installed())
-        return;
-    for (const Ref<Window>& window : Window::allWindows())
-        window->screenConfigurationChanged();
+    if (this == WindowServer::installed())
+        WindowServer::client().screensChanged();
 }
 
 std::int64_t HeadlessDisplay::createWindow(const Rect& frame, std::int64_t level)
 {
-    const std::int64_t number = s_nextWindowNumber++;
+    const std::int64_t number = makeWindowNumber();
     m_windows[number] = WindowRecord { frame, level, false, 0, 0, nullptr };
     return number;
 }
@@ -118,23 +102,9 @@ void HeadlessDisplay::orderWindow(std::int64_t number, WindowOrderingMode mode, 
         return;
     std::erase(m_order, number);
     it->second.onScreen = mode != WindowOrderingMode::Out;
-    if (mode == WindowOrderingMode::Out)
-        return;
-    const std::int64_t level = it->second.level;
-    auto levelOf = [this](std::int64_t n) { return m_windows.at(n).level; };
-    std::size_t index = 0;
-    auto relative = std::find(m_order.begin(), m_order.end(), relativeTo);
-    if (relativeTo != 0 && relative != m_order.end() && levelOf(relativeTo) == level) {
-        index = static_cast<std::size_t>(relative - m_order.begin()) + (mode == WindowOrderingMode::Below ? 1 : 0);
-    } else if (mode == WindowOrderingMode::Above) {
-        // The front of its level: before the first window of the same or a lower level.
-        while (index < m_order.size() && levelOf(m_order[index]) > level)
-            ++index;
-    } else {
-        while (index < m_order.size() && levelOf(m_order[index]) >= level)
-            ++index;
-    }
-    m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(index), number);
+    if (mode != WindowOrderingMode::Out)
+        display::insertOrdered(
+            m_order, number, mode, relativeTo, [this](std::int64_t n) { return m_windows.at(n).level; });
 }
 
 std::vector<std::int64_t> HeadlessDisplay::orderedWindowNumbers() const
@@ -189,7 +159,7 @@ void HeadlessDisplay::injectEvent(Ref<Event> event)
 {
     if (!event)
         return;
-    m_input->pending.push_back({ std::move(event), false });
+    m_injected->push(std::move(event), false);
     RunLoop::main().wakeUp();
 }
 
@@ -197,64 +167,37 @@ void HeadlessDisplay::injectEventAtScreenPoint(Ref<Event> event)
 {
     if (!event)
         return;
-    m_input->pending.push_back({ std::move(event), true });
+    m_injected->push(std::move(event), true);
     RunLoop::main().wakeUp();
+}
+
+void HeadlessDisplay::warpPointer(Point displayPoint)
+{
+    m_warps.push_back(displayPoint);
+    const double height = m_screens.front().frame.size.height;
+    Event::setCurrentMouseLocation({ displayPoint.x, height - displayPoint.y });
+}
+
+void HeadlessDisplay::unhideCursor()
+{
+    // Unbalanced shows are ignored rather than letting the count go below zero.
+    if (m_cursorHides > 0)
+        --m_cursorHides;
 }
 
 std::int64_t HeadlessDisplay::windowNumberAtScreenPoint(Point point) const
 {
-    for (std::int64_t number : m_order) {
-        const WindowRecord& record = m_windows.at(number);
-        if (!containsPoint(record.frame, point))
-            continue;
-        if (Ref<Window> window = Window::windowWithNumber(number); window && window->ignoresMouseEvents())
-            continue;
-        return number;
-    }
-    return 0;
+    return display::windowAtScreenPoint(m_order, point, [this](std::int64_t n) { return m_windows.at(n).frame; });
 }
 
-namespace {
-
-    std::uint64_t buttonsAfter(EventType type, std::uint64_t buttons)
-    {
-        switch (type) {
-        case EventType::LeftMouseDown:
-            return buttons | MouseButton::Left;
-        case EventType::LeftMouseUp:
-            return buttons & ~MouseButton::Left;
-        case EventType::RightMouseDown:
-            return buttons | MouseButton::Right;
-        case EventType::RightMouseUp:
-            return buttons & ~MouseButton::Right;
-        default:
-            return buttons;
-        }
-    }
-
-} // namespace
-
-Ref<Event> HeadlessDisplay::arrive(Ref<Event> event, bool atScreenPoint) const
+Ref<Event> HeadlessDisplay::arrive()
 {
-    if (atScreenPoint) {
-        Event::Fields fields = event->fields();
-        const Point screenPoint = fields.locationInWindow;
-        fields.windowNumber = windowNumberAtScreenPoint(screenPoint);
-        if (fields.windowNumber != 0) {
-            const Point origin = m_windows.at(fields.windowNumber).frame.origin;
-            fields.locationInWindow = { screenPoint.x - origin.x, screenPoint.y - origin.y };
-        }
-        event = Event::create(std::move(fields));
-    }
-    Event::setCurrentModifierFlags(event->modifierFlags());
-    if (isMouseEventType(event->type()) || event->type() == EventType::ScrollWheel) {
-        Point location = event->locationInWindow();
-        if (auto it = m_windows.find(event->windowNumber()); it != m_windows.end())
-            location = { location.x + it->second.frame.origin.x, location.y + it->second.frame.origin.y };
-        Event::setCurrentMouseLocation(location);
-        Event::setCurrentPressedMouseButtons(buttonsAfter(event->type(), Event::currentPressedMouseButtons()));
-    }
-    return event;
+    return m_injected->takeNext(
+        [this](std::int64_t number) -> std::optional<Rect> {
+            auto it = m_windows.find(number);
+            return it == m_windows.end() ? std::nullopt : std::optional(it->second.frame);
+        },
+        [this](Point point) { return windowNumberAtScreenPoint(point); });
 }
 
 Ref<Bitmap> HeadlessDisplay::screenComposite(std::size_t screenIndex) const
@@ -314,7 +257,7 @@ std::shared_ptr<InputSource> HeadlessDisplay::inputSource()
 
 std::size_t HeadlessDisplay::pendingEventCount() const
 {
-    return m_input->pending.size();
+    return m_injected->size();
 }
 
 } // namespace plat

@@ -7,6 +7,10 @@
 
 namespace plat {
 
+namespace display {
+    class InjectedEvents;
+}
+
 /// The window server without a screen: windows are records with their last flushed backing
 /// store (off-screen cairo surfaces), screens are configured (one 1440 × 900 screen at scale 1 by
 /// default), events are injected, and effects that have nothing to show on (beeps, blur) are
@@ -67,6 +71,17 @@ public:
     /// Injected events not yet moved into the event queue.
     std::size_t pendingEventCount() const;
 
+    // Pointer control, recorded: the display points warped to, in order, the association and the
+    // hide count.
+    void warpPointer(Point displayPoint) override;
+    void setPointerAssociated(bool associated) override { m_pointerAssociated = associated; }
+    void hideCursor() override { ++m_cursorHides; }
+    void unhideCursor() override;
+    const std::vector<Point>& pointerWarps() const { return m_warps; }
+    bool isPointerAssociated() const { return m_pointerAssociated; }
+    /// Hides not yet undone; the pointer shows at 0.
+    int cursorHideCount() const { return m_cursorHides; }
+
     /// The frontmost window on screen whose frame holds the screen point and that takes mouse
     /// events; 0 when none does.
     std::int64_t windowNumberAtScreenPoint(Point point) const;
@@ -74,16 +89,20 @@ public:
 private:
     class Input;
     friend class Input;
-    // Routes a screen-point event and brings `Event::current…` up to date, as it arrives.
-    Ref<Event> arrive(Ref<Event> event, bool atScreenPoint) const;
+    // The next injected event as it arrives.
+    Ref<Event> arrive();
 
     std::vector<ScreenConfiguration> m_screens;
     std::map<std::int64_t, WindowRecord> m_windows;
     std::vector<std::int64_t> m_order;
     std::shared_ptr<Input> m_input;
+    std::unique_ptr<display::InjectedEvents> m_injected;
     std::size_t m_beeps {};
     std::deque<AlertAnswer> m_alertScript;
     std::vector<AlertRequest> m_presentedAlerts;
+    std::vector<Point> m_warps;
+    int m_cursorHides {};
+    bool m_pointerAssociated { true };
 };
 
 } // namespace plat

@@ -354,6 +354,18 @@ TEST_F(HCCommandSetTest, WritingToANewPathAdoptsItAndLeavesNoUnsavedChanges)
     EXPECT_TRUE(std::filesystem::exists(m_temp / "Elsewhere.commandset"));
 }
 
+TEST_F(HCCommandSetTest, ASetFileThatIsALinkIsSavedThroughIt)
+{
+    std::string real = copyFixture("good.commandset", "Shared/Good.commandset");
+    std::string link = (m_temp / "Good.commandset").string();
+    std::filesystem::create_symlink(real, link);
+    auto set = loaded(link);
+    set->_addCommand(command("Paste"), u'v', Command);
+    ASSERT_TRUE(set->_saveIfNecessary());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readBack(real)["Paste"]["character"].stringValue(), "v");
+}
+
 TEST_F(HCCommandSetTest, AFailedWriteKeepsTheSetUnsavedAndSaysWhy)
 {
     auto set = loaded(copyFixture("good.commandset", "Good.commandset"));

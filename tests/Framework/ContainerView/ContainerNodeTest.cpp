@@ -1,5 +1,6 @@
 #include "ContainerTestSupport.h"
 
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/Value.h"
 #include "Support/TestSupport.h"
 
@@ -260,6 +261,7 @@ TEST(ContainerNode, HiddenFrameForRevealedFrame)
 
 TEST(ContainerNode, ShowHideAnimationDuration)
 {
+    test::ScopedStandardUserDefaults defaults;
     HCContainerNode::setShowHideDefaultsReader(nullptr);
     HCContainerNode::resetShowHideSettings();
     Fixture f;
@@ -304,6 +306,39 @@ TEST(ContainerNode, ShowHideAnimationDuration)
     EXPECT_EQ(HCContainerNode::showHideSettings().minimumDuration, 5.0);
     EXPECT_EQ(HCContainerNode::showHideSettings().pixelsPerSecond, 100);
     EXPECT_EQ(reads, 3);
+    HCContainerNode::setShowHideDefaultsReader(nullptr);
+    HCContainerNode::resetShowHideSettings();
+}
+
+TEST(ContainerNode, ShowHideSettingsComeFromTheUserDefaults)
+{
+    test::ScopedStandardUserDefaults scoped;
+    auto defaults = plat::UserDefaults::standardUserDefaults();
+    defaults->setObject(400, "HCContainerShowHidePixelsPerSecond");
+    defaults->setObject(0.25, "HCContainerShowHideMinimumDuration");
+    defaults->setObject("0.5", "HCContainerShowHideMaximumDuration"); // not a number: ignored
+    test::LogCapture log;
+    log.expect("Preferred show/hide animation pixels per second: 400.000000");
+    HCContainerNode::resetShowHideSettings();
+    const auto& settings = HCContainerNode::showHideSettings();
+    EXPECT_EQ(settings.pixelsPerSecond, 400);
+    EXPECT_EQ(settings.minimumDuration, 0.25);
+    EXPECT_EQ(settings.maximumDuration, 0.4);
+    HCContainerNode::resetShowHideSettings();
+}
+
+TEST(ContainerNode, TheShowHideSpeedIsLoggedWithAPointWhateverTheLocale)
+{
+    test::ScopedCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/bootstrap generates it)";
+    test::LogCapture log;
+    log.expect("Preferred show/hide animation pixels per second: 100.500000");
+    HCContainerNode::setShowHideDefaultsReader([](std::string_view key) -> std::optional<double> {
+        return key == "HCContainerShowHidePixelsPerSecond" ? std::optional<double>(100.5) : std::nullopt;
+    });
+    HCContainerNode::resetShowHideSettings();
+    EXPECT_EQ(HCContainerNode::showHideSettings().pixelsPerSecond, 100.5);
     HCContainerNode::setShowHideDefaultsReader(nullptr);
     HCContainerNode::resetShowHideSettings();
 }

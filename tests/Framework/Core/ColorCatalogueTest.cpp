@@ -100,7 +100,7 @@ TEST_F(CoreTest, AccessorsAndTheCacheKeepOneObject)
     EXPECT_EQ(HCColor::colorWithName("noSuchColour"), missing) << "red is cached like any answer";
 }
 
-TEST_F(CoreTest, EntriesReadAsSpecified)
+TEST_F(CoreTest, ComponentsAreWholeNumbersOver255AndFaultyEntriesGiveRed)
 {
     test::TempDir dir;
     std::string path = dir.write("colors.plist",

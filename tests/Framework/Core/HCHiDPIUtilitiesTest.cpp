@@ -50,6 +50,8 @@ protected:
     void SetUp() override
     {
         test::UITest::SetUp();
+        // Every test here runs at a configured scale.
+        SKIP_UNLESS_HEADLESS();
         headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "sharp" } });
         window = makeWindow(makeRect(100, 100, 200, 150));
         view = View::create(makeRect(20, 30, 100, 80));

@@ -9,6 +9,7 @@ using HCWindowBackgroundBlurTest = test::UITest;
 
 TEST_F(HCWindowBackgroundBlurTest, OnlyWindowsTheServerKnowsAreBlurred)
 {
+    SKIP_UNLESS_HEADLESS();
     HCConfigureWindowWithBackgroundBlur(nullptr);
     Ref<Window> deferred = makeWindow();
     HCConfigureWindowWithBackgroundBlur(deferred);

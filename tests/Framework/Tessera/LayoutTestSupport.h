@@ -3,6 +3,7 @@
 #include "Framework/Tessera/HCModuleLayout.h"
 #include "Framework/Tessera/HCModuleLayoutManaging.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/UI/Responder.h"
 
 #include <cstdint>
 #include <map>
@@ -12,8 +13,9 @@
 
 namespace test {
 
-/// A layout manager for tests: answers paths by display name and a settable layout version, and
-/// records every report. Installed as the provider for its lifetime.
+/// A layout manager for tests: answers paths by display name, a settable layout version, document
+/// and registry context, the layouts it is given by identifier, and records every report.
+/// Installed as the provider for its lifetime.
 class RecordingLayoutManager : public HCModuleLayoutManaging {
 public:
     std::string pathForLayout(const HCModuleLayout& layout) override
@@ -30,11 +32,27 @@ public:
     {
         renamed.push_back(original.stringValue() + " -> " + layout.displayName()->stringValue());
     }
+    plat::Ref<plat::Object> layoutDocument() override { return document; }
+    HCModuleRegistryContext moduleRegistryContext() override { return context; }
+    std::string customLayoutExtension() override { return extension; }
+    plat::Ref<HCModuleLayout> moduleLayoutWithIdentifier(const plat::UUID& identifier) override
+    {
+        for (const plat::Ref<HCModuleLayout>& layout : layouts) {
+            if (layout->identifier() == identifier)
+                return layout;
+        }
+        return nullptr;
+    }
 
     std::map<std::string, std::string> paths;
     std::uint64_t version {};
     std::vector<std::string> changed;
     std::vector<std::string> renamed;
+    plat::Ref<plat::Object> document;
+    /// The manager's own registry context; a plain object stands for the manager.
+    plat::Ref<plat::Object> context = plat::Responder::create();
+    std::string extension = std::string(HCLayoutExtension);
+    std::vector<plat::Ref<HCModuleLayout>> layouts;
 };
 
 class ScopedLayoutManager {

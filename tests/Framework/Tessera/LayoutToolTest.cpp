@@ -1,4 +1,5 @@
 #include "tools/layout/LayoutTool.h"
+#include "Platform/Foundation/FileIO.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -82,13 +83,25 @@ TEST(LayoutTool, Roundtrip)
     EXPECT_EQ(same.out, edit + ": unchanged\n");
     EXPECT_EQ(test::readFile((dir / "Edit.moduleLayout").string()), test::readFile(edit));
 
+    // Plain modules are made here, and the file is written from their tree; a module tree writes
+    // no tag of 0, so a file that stores one comes back without it.
+    const std::string plain = test::fixturePath("layouts/good/Plain Modules.moduleLayout");
+    EXPECT_EQ(run({ "roundtrip", plain }).out, plain + ": unchanged through the module tree\n");
+    std::string text = test::readFile(plain);
+    const std::string browser = "<string>browser</string>\n";
+    text.replace(
+        text.find(browser), browser.size(), browser + "\t\t\t\t\t<key>Tag</key>\n\t\t\t\t\t<integer>0</integer>\n");
+    const std::string tagged = (dir / "Plain Modules.moduleLayout").string();
+    ASSERT_TRUE(plat::writeFileAtomically(tagged, text));
+    EXPECT_EQ(run({ "roundtrip", tagged }).out, tagged + ": differs from line 53 through the module tree\n");
+
     // A file the framework did not write comes back in the framework's form.
     const std::string hostile = test::fixturePath("layouts/hostile/Layouts String.moduleLayout");
     test::LogCapture log;
     log.allowAny();
     ToolRun differs = run({ "roundtrip", hostile });
     EXPECT_EQ(differs.status, 1);
-    EXPECT_EQ(differs.out, hostile + ": differs from line 2\n");
+    EXPECT_EQ(differs.out, hostile + ": differs from line 4\n");
 
     ToolRun intoItself = run({ "roundtrip", "--output", std::filesystem::path(edit).parent_path().string(), edit });
     EXPECT_EQ(intoItself.status, 1);

@@ -338,13 +338,18 @@ TEST_F(ExtendedTimecode, SettingFeetAndFrames)
     tc->setFFFeet(5);
     EXPECT_EQ(tc->videoFrames(), 64u + 42u + 5u);
 
-    // 70mm 5-perf does not round-trip: 2 feet are 25 frames, and 25 frames read as 1 foot 12.
+    // 70mm 5-perf: foot k starts at the first whole frame at or after 12.8 k, so what is set
+    // reads back (frame 26 is 2+0, and 2+0 is frame 26, not 25, which reads 1+12).
     tc->setFilmType(HCFilmType_70mm_5perf);
     tc->setVideoFrames(26);
     tc->setFFFrames(0);
-    EXPECT_EQ(tc->videoFrames(), 25u);
-    tc->setFFFeet(2);
-    EXPECT_EQ(tc->videoFrames(), 37u);
+    EXPECT_EQ(tc->videoFrames(), 26u);
+    tc->setFFFeet(3);
+    EXPECT_EQ(tc->videoFrames(), 39u);
+    std::int64_t footOf25 = 0, frameOf25 = 0;
+    tc->setVideoFrames(25);
+    tc->getFFFeet(&footOf25, &frameOf25, nullptr);
+    EXPECT_EQ((std::vector<std::int64_t> { footOf25, frameOf25 }), (std::vector<std::int64_t> { 1, 12 }));
 
     tc->setFilmType(HCFilmType_35mm_4perf);
     tc->setVideoFrames(40);

@@ -52,7 +52,9 @@ TEST_F(VideoTimecodeFields, InitIsDropFrameZeroAtScaleOne)
     EXPECT_EQ(tc->timecodeMode(), HCSMPTETimecodeMode_2997Drop);
     EXPECT_EQ(tc->timeValue(), MediaTime::zero());
     EXPECT_EQ(smpte(*tc), "00:00:00;00");
-    EXPECT_EQ(tc->timeValue(), MediaTime::make(0, 2400000)); // reading converted it to the best time scale
+    EXPECT_EQ(tc->timeValue(), MediaTime::zero()); // reading changes nothing
+    tc->setSMPTEFrames(3);
+    EXPECT_EQ(tc->timeValue(), MediaTime::make(3 * 80080, 2400000)); // a write stores the best time scale
     EXPECT_EQ(tc->customVideoModeInfo().frameRate(), 0.0);
 }
 

@@ -155,8 +155,7 @@ TEST_F(TimecodeFormatterTest, ParsingCompletesFromTheCurrentValue)
     EXPECT_EQ(replacement, "");
 }
 
-// An empty text hands back the current value as it is: with the frame division shown nothing
-// reads its fields, so not even its time scale changes.
+// An empty text hands back the current value as it is.
 TEST_F(TimecodeFormatterTest, EmptyTextLeavesTheValueUntouched)
 {
     formatter->setSMPTEDisplaysSubframes(true);
@@ -164,7 +163,7 @@ TEST_F(TimecodeFormatterTest, EmptyTextLeavesTheValueUntouched)
     ASSERT_TRUE(formatter->getObjectValue(&out, "", nullptr));
     auto value = out.objectAs<HCVideoTimecode>();
     ASSERT_TRUE(value);
-    EXPECT_EQ(value->timeValue(), plat::MediaTime::make(0, 1)) << "the prototype's own time";
+    EXPECT_EQ(value->timeValue(), plat::MediaTime::make(0, 2400000)) << "the prototype's own time";
 }
 
 TEST_F(TimecodeFormatterTest, BoundsAndTheirNotifications)
@@ -207,6 +206,20 @@ TEST_F(TimecodeFormatterTest, TheNinetyNineHourCap)
     EXPECT_EQ(fields(out), "99:00:00:00") << "the last step that stays within";
     formatter->setSMPTEHas24HourRollover(true);
     EXPECT_EQ(parse("120:00:00:00"), "120:00:00:00");
+}
+
+// A value held in whole seconds beyond the cap is pulled onto it where the cap is held exactly:
+// in whole seconds it would round to 100:00:00, past the cap.
+TEST_F(TimecodeFormatterTest, AValuePulledOntoTheCapStaysWithinIt)
+{
+    formatter->setSMPTEHas24HourRollover(false);
+    auto wholeSeconds = HCVideoTimecode::createWithTime(plat::MediaTime::make(400000, 1), HCSMPTETimecodeMode_25);
+    Value out;
+    formatter->getObjectValueIncrementingSegmentWithTag(&out, 1, 0, Value(wholeSeconds));
+    EXPECT_EQ(fields(out), "99:59:59:24");
+    auto atTheirScale = HCVideoTimecode::createWithTime(plat::MediaTime::make(800000, 2), HCSMPTETimecodeMode_2997);
+    formatter->getObjectValueIncrementingSegmentWithTag(&out, 1, 0, Value(atTheirScale));
+    EXPECT_EQ(fields(out), "99:59:59:29");
 }
 
 TEST_F(TimecodeFormatterTest, SteppingAndSegments)

@@ -80,6 +80,7 @@ class SnapshotTest : public test::UITest, public ::testing::WithParamInterface<d
 
 TEST_P(SnapshotTest, AWindowOfDrawingViewsSnapshotsToPNG)
 {
+    SKIP_UNLESS_HEADLESS();
     const double scale = GetParam();
     headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), scale, "test" } });
     Ref<Window> window = makeWindow(makeRect(100, 100, 120, 80), WindowStyleMask::Borderless);
@@ -133,6 +134,7 @@ using RedrawTest = test::UITest;
 
 TEST_F(RedrawTest, OnlyTheMarkedPartIsRedrawn)
 {
+    SKIP_UNLESS_HEADLESS();
     Ref<Window> window = makeWindow(makeRect(0, 0, 100, 100), WindowStyleMask::Borderless);
     Ref<SwatchView> left = SwatchView::create(makeRect(0, 0, 50, 100), Color::sRGB(1, 0, 0));
     Ref<SwatchView> right = SwatchView::create(makeRect(50, 0, 50, 100), Color::sRGB(0, 0, 1));
@@ -171,6 +173,7 @@ TEST_F(RedrawTest, AWindowWithoutPixelsCannotBeSnapshot)
 
 TEST_F(RedrawTest, HeadlessRecordsBlurAndForgetsDestroyedWindows)
 {
+    SKIP_UNLESS_HEADLESS();
     std::int64_t number = 0;
     {
         Ref<Window> window
@@ -186,6 +189,7 @@ TEST_F(RedrawTest, HeadlessRecordsBlurAndForgetsDestroyedWindows)
 
 TEST_P(SnapshotTest, TheScreenCompositePaintsWindowsBackToFront)
 {
+    SKIP_UNLESS_HEADLESS();
     const double scale = GetParam();
     headless()->setScreens({ { makeRect(0, 0, 400, 300), makeRect(0, 0, 400, 280), scale, "test" } });
     auto fill = [&](const Rect& frame, Ref<Color> color, std::int64_t level) {

@@ -325,9 +325,10 @@ plat::Value keyedForm(const plat::Value& value)
 
 } // namespace
 
-// The archives in fixtures/archives/ are also the seeds of the archive fuzzer. This test wrote
-// them (run it with HALCYON_WRITE_ARCHIVE_SEEDS=1 to write them again); they must go on reading
-// as what they were written from.
+// The archives in fixtures/archives/ are also the seeds of the archive fuzzer. This test writes
+// them into the folder HALCYON_WRITE_ARCHIVE_SEEDS names (scripts/test compares what it writes with
+// the committed ones); they must go on reading as what they were written from, and so must those
+// in archives/earlier/, written by the earlier property-list writer (which shared equal objects).
 TEST(ArchiveFixtures, SeedsReadAsWhatTheyWereWrittenFrom)
 {
     registerArchiveClasses();
@@ -376,21 +377,23 @@ TEST(ArchiveFixtures, SeedsReadAsWhatTheyWereWrittenFrom)
     const char* writing = std::getenv("HALCYON_WRITE_ARCHIVE_SEEDS");
     for (auto& row : rows) {
         SCOPED_TRACE(row.file);
-        std::string path = test::fixturePath(std::string("archives/") + row.file);
         plat::Value written = row.make();
         if (writing && *writing) {
             auto data = row.form == Form::Keyed ? plat::KeyedArchiver::archivedData(written)
                                                 : plat::Archiver::archivedData(written);
             ASSERT_TRUE(data);
-            ASSERT_TRUE(plat::writeFileAtomically(path, *data));
+            ASSERT_TRUE(plat::writeFileAtomically(std::string(writing) + "/" + row.file, *data));
         }
-        auto bytes = plat::readFileContents(path, 1 << 20);
-        ASSERT_TRUE(bytes);
-        plat::Error error;
-        plat::Value read = row.form == Form::Keyed ? plat::KeyedUnarchiver::unarchivedObject(*bytes, &error)
-                                                   : plat::Unarchiver::unarchivedObject(*bytes, &error);
-        ASSERT_TRUE(error.isNull()) << error.localizedFailureReason();
-        EXPECT_EQ(keyedForm(read), keyedForm(written));
+        for (const char* folder : { "archives/", "archives/earlier/" }) {
+            SCOPED_TRACE(folder);
+            auto bytes = plat::readFileContents(test::fixturePath(folder + std::string(row.file)), 1 << 20);
+            ASSERT_TRUE(bytes);
+            plat::Error error;
+            plat::Value read = row.form == Form::Keyed ? plat::KeyedUnarchiver::unarchivedObject(*bytes, &error)
+                                                       : plat::Unarchiver::unarchivedObject(*bytes, &error);
+            ASSERT_TRUE(error.isNull()) << error.localizedFailureReason();
+            EXPECT_EQ(keyedForm(read), keyedForm(written));
+        }
     }
 }
 

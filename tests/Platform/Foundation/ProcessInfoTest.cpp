@@ -1,4 +1,5 @@
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/Threading.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/FileIO.h"
-#include "Platform/Foundation/Internal/PropertyListCheck.h"
+#include "Platform/Foundation/Internal/PropertyListForms.h"
 #include "Platform/Foundation/Object.h"
 #include "Support/TestSupport.h"
 
@@ -317,6 +317,9 @@ TEST(PropertyListXml, AcceptedFormsReadAsExpected)
             "<date>9999-12-31T23:59:59Z</date><date>2000-02-29T12:00:00Z</date></array></plist>",
             Array { Date { -31588531200.0 }, Date { 252423993599.0 }, Date { -26481600.0 } } },
         { "base64 with white space", "<plist><data>\n  AAEC\n  /w==\n</data></plist>", Data { 0, 1, 2, 255 } },
+        { "line ends in strings and keys read as line feeds",
+            "<plist><dict><key>k\r\nl\rm</key><string>a\r\nb\rc\r\r\nd&#13;e</string></dict></plist>",
+            Dictionary { { "k\nl\nm", "a\nb\nc\n\nd\re" } } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -339,6 +342,9 @@ TEST(PropertyListXml, FaultsNameWhatAndWhere)
     };
     static constexpr Row rows[] = {
         { "NUL byte", "<plist>\n<string>a\0b</string></plist>"sv, "line 2: the text holds a NUL byte" },
+        { "U+FFFE", "<plist>\n<string>a\xEF\xBF\xBE</string></plist>", "line 2: the text holds U+FFFE" },
+        { "raw control character", "<plist><string>\x07</string></plist>", "the control character U+0007" },
+        { "invalid UTF-8", "<plist><string>caf\xE9</string></plist>", "the text is not valid UTF-8" },
         { "text outside values", "<plist>\nhello<true/></plist>",
             "line 2: unexpected text \u201Chello<true/></plist>\u201D" },
         { "text after the root", "<plist><true/></plist>\nmore", "line 2: text after the root value" },
@@ -424,15 +430,15 @@ TEST(PropertyListXml, DepthAndCountLimits)
 
 TEST(PropertyListXml, ValueCountLimit)
 {
-    // The checker with a small limit stands for the real one, which needs a 30 MB input.
+    // The reader with a small limit stands for the real one, which needs a 30 MB input.
     plat::detail::PropertyListLimits limits { PropertyList::MaximumDepth, 4 };
-    auto check = [&](std::string_view xml) { return plat::detail::checkXmlPropertyList(xml, limits); };
+    plat::detail::PropertyListFault fault;
+    auto read = [&](std::string_view xml) { return plat::detail::readXmlPropertyList(xml, limits, fault); };
     // Keys are not values.
-    EXPECT_FALSE(check("<plist><array><true/><dict><key>k</key><true/></dict></array></plist>"));
-    auto fault = check("<plist><array><true/><true/><true/><true/></array></plist>");
-    ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->kind, plat::detail::PropertyListFault::Kind::LimitExceeded);
-    EXPECT_EQ(fault->text, "line 1: more than 4 values");
+    EXPECT_TRUE(read("<plist><array><true/><dict><key>k</key><true/></dict></array></plist>"));
+    EXPECT_FALSE(read("<plist><array><true/><true/><true/><true/></array></plist>"));
+    EXPECT_EQ(fault.kind, plat::detail::PropertyListFault::Kind::LimitExceeded);
+    EXPECT_EQ(fault.text, "line 1: more than 4 values");
 }
 
 // ---- Writing ------------------------------------------------------------------------------
@@ -488,6 +494,22 @@ TEST(PropertyListWriting, RoundTripsEveryType)
     }
 }
 
+TEST(PropertyListWriting, NegativeZeroKeepsItsSign)
+{
+    for (Format format : { Format::XML, Format::Binary }) {
+        auto bytes = PropertyList::write(Array { -0.0, 0.0 }, format);
+        ASSERT_TRUE(bytes);
+        auto back = PropertyList::read(*bytes);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(std::signbit((*back)[0].doubleValue())) << (format == Format::XML ? "XML" : "binary");
+        EXPECT_FALSE(std::signbit((*back)[1].doubleValue()));
+    }
+    auto xml = PropertyList::write(-0.0, Format::XML);
+    ASSERT_TRUE(xml);
+    std::string text(xml->begin(), xml->end());
+    EXPECT_NE(text.find("<real>-0</real>"), std::string::npos) << text;
+}
+
 TEST(PropertyListWriting, XmlKeepsWholeSecondsRoundedDown)
 {
     auto bytes = PropertyList::write(Array { Date { 10.75 }, Date { -0.25 } }, Format::XML);
@@ -541,6 +563,9 @@ TEST(PropertyListWriting, RefusesWhatTheFormCannotHold)
         { "encoded surrogate", "\xED\xA0\x80", true, true, "not valid UTF-8" },
         { "control character", Dictionary { { "bell", "\a" } }, true, false,
             "a string holds a control character, which the XML form cannot hold (at \u201C/bell\u201D)" },
+        { "U+FFFE", "a\xEF\xBF\xBE", true, false, "a string holds U+FFFE, which the XML form cannot hold" },
+        { "U+FFFF in a key", Dictionary { { "\xEF\xBF\xBF", 1 } }, true, false,
+            "a dictionary key holds U+FFFF, which the XML form cannot hold" },
         { "date before the year 1000", Date { -31588531201.0 }, true, false, "outside the years 1000 to 9999" },
         { "date after the year 9999", Date { 252423993600.0 }, true, false, "outside the years 1000 to 9999" },
         { "date not a number", Date { std::numeric_limits<double>::quiet_NaN() }, true, false, "outside the years" },

@@ -138,13 +138,48 @@ TEST_F(UserDefaultsTest, SynchronisedValuesPersistAcrossAReload)
     EXPECT_EQ(reader->integerForKey("integer"), 7);
 }
 
+TEST_F(UserDefaultsTest, ADomainFileThatIsALinkIsWrittenThroughIt)
+{
+    fs::create_directories(folder());
+    fs::create_directories(dir / "kept");
+    ASSERT_TRUE(plat::PropertyList::writeFile(
+        (dir / "kept" / "host.plist").string(), Dictionary { { "Alpha", 1 } }, plat::PropertyList::Format::Binary));
+    fs::create_symlink("../kept/host.plist", pathOf(AppDomain));
+    auto defaults = make();
+    EXPECT_EQ(defaults->integerForKey("Alpha"), 1);
+    defaults->setObject(2, "Alpha");
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_TRUE(fs::is_symlink(pathOf(AppDomain)));
+    auto written = plat::PropertyList::readFile((dir / "kept" / "host.plist").string());
+    ASSERT_TRUE(written);
+    EXPECT_EQ((*written)["Alpha"].integerValue(), 2);
+
+    // Damaged, the file linked to is moved aside beside itself, and the link is written through.
+    ASSERT_TRUE(plat::writeFileAtomically((dir / "kept" / "host.plist").string(), std::string_view("damaged")));
+    auto reading = make();
+    EXPECT_TRUE(reading->objectForKey("Alpha").isNull());
+    ASSERT_EQ(log.lines().size(), 1u);
+    log.clear();
+    EXPECT_TRUE(fs::is_symlink(pathOf(AppDomain)));
+    std::vector<std::string> kept;
+    for (auto& entry : fs::directory_iterator(dir / "kept"))
+        kept.push_back(entry.path().filename().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rfind("host.plist.damaged-", 0), 0u) << kept[0];
+    reading->setObject(3, "Alpha");
+    ASSERT_TRUE(reading->synchronize());
+    EXPECT_TRUE(fs::is_symlink(pathOf(AppDomain)));
+    EXPECT_EQ(
+        plat::PropertyList::readFile((dir / "kept" / "host.plist").string())->dictionaryValue().at("Alpha"), Value(3));
+}
+
 TEST_F(UserDefaultsTest, PersistentDomainsAreReadSetAndRemovedByName)
 {
     auto defaults = make();
-    defaults->setPersistentDomain({ { "AppleLanguages", plat::Array { "fr", "en" } } }, UserDefaults::GlobalDomain);
+    defaults->setPersistentDomain({ { "PreferredLanguages", plat::Array { "fr", "en" } } }, UserDefaults::GlobalDomain);
     ASSERT_TRUE(defaults->synchronize());
     EXPECT_TRUE(fs::exists(pathOf(UserDefaults::GlobalDomain)));
-    EXPECT_EQ(defaults->arrayForKey("AppleLanguages"), (plat::Array { "fr", "en" }));
+    EXPECT_EQ(defaults->arrayForKey("PreferredLanguages"), (plat::Array { "fr", "en" }));
 
     defaults->setObject("value", "key");
     ASSERT_TRUE(defaults->synchronize());

@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/ColorSpace.h"
+#include "Platform/Graphics/Font.h"
 
 #include "Support/TestSupport.h"
 
@@ -138,6 +139,15 @@ TEST(ColorTest, EqualityHashAndDescription)
     EXPECT_FALSE(a->isEqual(*a->colorWithAlphaComponent(0.5)));
     EXPECT_EQ(a->description(), "<Color: sRGB 1 0.5 0 1>");
     EXPECT_EQ(Color::calibratedWhite(0.25, 0.5)->description(), "<Color: CalibratedWhite 0.25 0.5>");
+}
+
+TEST(ColorTest, DescriptionsOfColoursAndFontsIgnoreTheProcessLocale)
+{
+    test::ScopedCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/bootstrap generates it)";
+    EXPECT_EQ(Color::sRGB(1, 0.5, 0.25, 0.75)->description(), "<Color: sRGB 1 0.5 0.25 0.75>");
+    EXPECT_EQ(Font::create("DejaVu Sans", 12.5)->description(), "<Font: DejaVu Sans 12.5 pt weight 400>");
 }
 
 TEST(ColorTest, SystemColorTable)

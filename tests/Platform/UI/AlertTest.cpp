@@ -29,6 +29,7 @@ SystemAlert resetAlert()
 
 TEST_F(AlertTest, ASystemAlertAnswersFromTheScript)
 {
+    SKIP_UNLESS_HEADLESS();
     struct Row {
         const char* name;
         std::optional<AlertAnswer> scripted;
@@ -64,6 +65,7 @@ TEST_F(AlertTest, ASystemAlertAnswersFromTheScript)
 
 TEST_F(AlertTest, ASystemAlertWithoutButtonTextsHasAnOKButtonAndAThirdOneIsOther)
 {
+    SKIP_UNLESS_HEADLESS();
     SystemAlert alert;
     alert.otherButton = "More";
     headless()->scriptAlertAnswers({ AlertAnswer::pressed(1) });
@@ -73,6 +75,7 @@ TEST_F(AlertTest, ASystemAlertWithoutButtonTextsHasAnOKButtonAndAThirdOneIsOther
 
 TEST_F(AlertTest, AModalAlertAnswersTheButtonCode)
 {
+    SKIP_UNLESS_HEADLESS();
     struct Row {
         const char* name;
         std::optional<AlertAnswer> scripted;
@@ -104,6 +107,7 @@ TEST_F(AlertTest, AModalAlertAnswersTheButtonCode)
 
 TEST_F(AlertTest, AnAlertMadeFromAnErrorHasOneOKButton)
 {
+    SKIP_UNLESS_HEADLESS();
     Ref<Alert> alert = Alert::alertWithError(Error::make("Test", 3, "It broke.", "A part is missing."));
     EXPECT_EQ(alert->messageText(), "It broke.");
     EXPECT_EQ(alert->informativeText(), "A part is missing.");
@@ -116,6 +120,7 @@ TEST_F(AlertTest, AnAlertMadeFromAnErrorHasOneOKButton)
 
 TEST_F(AlertTest, ASheetReturnsAtOnceAndAnswersLater)
 {
+    SKIP_UNLESS_HEADLESS();
     Ref<Window> document = makeWindow(makeRect(100, 100, 400, 300));
     document->makeKeyAndOrderFront(nullptr);
     Ref<Alert> alert = Alert::create();

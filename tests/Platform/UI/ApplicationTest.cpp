@@ -235,7 +235,7 @@ TEST_F(ApplicationTest, KeyEquivalentHookRunsForKeyDownsOnly)
     inject().pressKey(*window, "k", ModifierFlag::Command);
     handleEvents();
     EXPECT_EQ(host->keyEquivalentPasses, 1);
-    EXPECT_EQ(headless()->beepCount(), 1u) << "nobody took the key";
+    EXPECT_EQ(beepCount(), 1u) << "nobody took the key";
     window->orderOut(nullptr);
 }
 

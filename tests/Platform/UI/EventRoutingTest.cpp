@@ -122,10 +122,10 @@ TEST_F(EventRoutingTest, AnInjectedKeyPressReachesTheFirstResponder)
 {
     ASSERT_TRUE(window->makeFirstResponder(right));
     inject().pressKey(*window, "j");
-    EXPECT_EQ(headless()->pendingEventCount(), 2u);
+    EXPECT_EQ(pendingEventCount(), 2u);
     handleEvents();
     EXPECT_EQ(log, (std::vector<std::string> { "right: keyDown j", "right: keyUp j" }));
-    EXPECT_EQ(headless()->beepCount(), 0u);
+    EXPECT_EQ(beepCount(), 0u);
 }
 
 TEST_F(EventRoutingTest, AKeyNobodyHandlesBeeps)
@@ -133,7 +133,7 @@ TEST_F(EventRoutingTest, AKeyNobodyHandlesBeeps)
     inject().pressKey(*window, "j");
     handleEvents();
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(headless()->beepCount(), 1u);
+    EXPECT_EQ(beepCount(), 1u);
 }
 
 TEST_F(EventRoutingTest, ClicksFocusTheViewAndDragsFollowIt)
@@ -267,7 +267,7 @@ TEST_F(EventRoutingTest, AModalRunEndsFromAPostedEvent)
     const std::int64_t response = app->runModalForWindow(dialog);
     EXPECT_EQ(response, 42);
     EXPECT_EQ(log, (std::vector<std::string> { "button: mouseDown {50, 50}" }));
-    EXPECT_EQ(headless()->beepCount(), 1u) << "the click outside the modal window beeps";
+    EXPECT_EQ(beepCount(), 1u) << "the click outside the modal window beeps";
     EXPECT_TRUE(app->modalSessions().empty());
     // The click's mouse-up stays queued for the loop around the modal run.
     handleEvents();
@@ -345,11 +345,11 @@ TEST_F(EventRoutingTest, KeyboardInterfaceKeysStepAndClickWhenNobodyTakesThem)
     inject().keyDown(*window, " ");
     handleEvents();
     EXPECT_EQ(first->clicks, 1);
-    EXPECT_EQ(headless()->beepCount(), 0u);
+    EXPECT_EQ(beepCount(), 0u);
     window->makeFirstResponder(nullptr);
     inject().keyDown(*window, " ");
     handleEvents();
-    EXPECT_EQ(headless()->beepCount(), 1u) << "nothing to click: the key beeps";
+    EXPECT_EQ(beepCount(), 1u) << "nothing to click: the key beeps";
 }
 
 namespace {

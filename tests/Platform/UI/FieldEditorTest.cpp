@@ -175,7 +175,7 @@ TEST_F(FieldEditorTest, ReturnTabBacktabAndEscapeEndEditingWithTheirMovements)
         EXPECT_EQ(window->firstResponder(), expected);
         window->makeFirstResponder(nullptr);
     }
-    EXPECT_EQ(headless()->beepCount(), 0u);
+    EXPECT_EQ(beepCount(), 0u);
 }
 
 TEST_F(FieldEditorTest, TypingLeftShiftLeftAndDeleteLeaveTheOuterLetters)
@@ -270,7 +270,7 @@ TEST_F(FieldEditorTest, OneLineRefusesControlCharacters)
     EXPECT_EQ(editor->string(), "abc one two three!") << "breaks and tabs become spaces; other controls go";
     editor->insertText("\x07\x01");
     EXPECT_EQ(editor->string(), "abc one two three!");
-    EXPECT_EQ(headless()->beepCount(), 1u) << "text of control characters only is refused";
+    EXPECT_EQ(beepCount(), 1u) << "text of control characters only is refused";
 
     Pasteboard::generalPasteboard()->declareTypes({ std::string(PasteboardType::String) }, nullptr);
     Pasteboard::generalPasteboard()->setString("x\ny\u2028z");

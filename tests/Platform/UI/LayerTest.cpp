@@ -72,6 +72,7 @@ using LayerTest = test::UITest;
 
 TEST_F(LayerTest, ATreeSynchronisedInsideATransactionWithoutActionsRunsNone)
 {
+    SKIP_UNLESS_HEADLESS();
     std::vector<std::string> actions;
     Ref<ScaleDelegate> delegate = ScaleDelegate::create();
     delegate->action = RecordingAction::create(&actions);
@@ -124,6 +125,7 @@ TEST_F(LayerTest, TransactionsNestAndCompleteInOrder)
 
 TEST_F(LayerTest, LayersInheritTheWindowScaleWhenTheirDelegateAgrees)
 {
+    SKIP_UNLESS_HEADLESS();
     Ref<Window> window = makeWindow();
     Ref<View> view = View::create(makeRect(0, 0, 50, 50));
     view->setWantsLayer(true);

@@ -379,7 +379,7 @@ TEST_F(MenuTrackingTest, TheHighlightDrawsInThePalette)
     std::string highlighted;
     std::string plain;
     Ref<Timer> look = Timer::create(0.5, Repeats::No, [&](Timer&) {
-        Ref<BitmapImage> screen = headless()->screenComposite(0)->makeImage();
+        Ref<BitmapImage> screen = m_server->screenComposite(0)->makeImage();
         auto at = [&](Point p) {
             Ref<Color> c = screen->colorAtX(static_cast<std::size_t>(p.x), static_cast<std::size_t>(900 - p.y));
             return std::to_string(std::lround(c->components()[0] * 255)) + " "

@@ -112,7 +112,7 @@ TEST_F(TextViewTest, TypedKeysEditThroughTheBindingTable)
     handleEvents();
     EXPECT_EQ(view->string(), "ac");
     EXPECT_EQ(view->selectedRange(), (Range { 1, 0 }));
-    EXPECT_EQ(headless()->beepCount(), 0u);
+    EXPECT_EQ(beepCount(), 0u);
 
     // Keys with Command or Control, and unbound control keys, type nothing.
     inject().pressKey(*window, "q", ModifierFlag::Command);
@@ -192,7 +192,7 @@ TEST_F(TextViewTest, CommandsMoveSelectAndDelete)
     }
     view->setString("");
     view->doCommandBySelector(Selector("deleteBackward:"));
-    EXPECT_EQ(headless()->beepCount(), 1u) << "nothing to delete";
+    EXPECT_EQ(beepCount(), 1u) << "nothing to delete";
 }
 
 TEST_F(TextViewTest, ShiftMovesExtendFromTheFixedEnd)

@@ -218,6 +218,7 @@ TEST_F(ViewTest, AutoresizingSharesTheChangeAmongFlexibleParts)
 
 TEST_F(ViewTest, ConversionsAtBackingScaleTwo)
 {
+    SKIP_UNLESS_HEADLESS();
     headless()->setScreens({ { makeRect(0, 0, 1440, 900), makeRect(0, 0, 1440, 875), 2, "Retina" } });
     Ref<Window> window = makeWindow(makeRect(100, 200, 300, 200));
     ASSERT_EQ(window->backingScaleFactor(), 2);
@@ -256,6 +257,7 @@ TEST_F(ViewTest, ConversionsAtBackingScaleTwo)
 
 TEST_F(ViewTest, ScaleChangesReachWindowsWithTheBackingNotice)
 {
+    SKIP_UNLESS_HEADLESS();
     Ref<Window> window = makeWindow();
     int notices = 0;
     ObserverToken token = NotificationCenter::defaultCenter()->addObserver(

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/Panel.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/TextView.h"
 #include "Support/UITestFixture.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,40 @@ TEST_F(WindowTest, FirstResponderChangesAskBothSides)
     EXPECT_EQ(window->firstResponder(), window);
 }
 
+TEST_F(WindowTest, OnlyItsOwnViewsBecomeFirstResponderAndKeysFallBackToTheWindow)
+{
+    Ref<Window> window = makeWindow();
+    Ref<Window> other = makeWindow();
+    Ref<FocusView> inside = FocusView::create();
+    Ref<FocusView> elsewhere = FocusView::create();
+    window->contentView()->addSubview(inside);
+    other->contentView()->addSubview(elsewhere);
+    ASSERT_TRUE(window->makeFirstResponder(inside));
+
+    Ref<FocusView> loose = FocusView::create();
+    for (const Ref<FocusView>& outsider : { elsewhere, loose }) {
+        EXPECT_FALSE(window->makeFirstResponder(outsider));
+        EXPECT_EQ(outsider->becomeCount, 0);
+        EXPECT_EQ(window->firstResponder(), inside);
+    }
+
+    // The field editor belongs to the window before it is placed in a view.
+    Ref<View> editor = window->fieldEditor(true, nullptr);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(window->makeFirstResponder(editor));
+    ASSERT_TRUE(window->makeFirstResponder(inside));
+
+    // The last one asked is released, then a key comes.
+    int resigned = inside->resignCount;
+    loose = nullptr;
+    window->makeKeyAndOrderFront(nullptr);
+    inject().pressKey(*window, "j");
+    handleEvents();
+    EXPECT_EQ(window->firstResponder(), inside);
+    EXPECT_EQ(inside->resignCount, resigned);
+    window->orderOut(nullptr);
+}
+
 TEST_F(WindowTest, FrameAutosaveWritesAndRestoresTheDefaults)
 {
     {
@@ -329,6 +364,7 @@ TEST_F(WindowTest, SheetsAttachAndEndWithTheirCode)
 
 TEST_F(WindowTest, ScreensAreConfigurable)
 {
+    SKIP_UNLESS_HEADLESS();
     headless()->setScreens({ { makeRect(0, 0, 1000, 800), makeRect(0, 0, 1000, 780), 1, "left" },
         { makeRect(1000, 0, 800, 600), makeRect(1000, 0, 800, 600), 2, "right" } });
     const auto screens = Screen::screens();
