@@ -3,11 +3,13 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/LevelIndicator.h"
+#include "Platform/UI/OutlineView.h"
 #include "Platform/UI/PopUpButton.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/SplitView.h"
 #include "Platform/UI/TabView.h"
+#include "Platform/UI/TableView.h"
 
 namespace plat {
 
@@ -35,6 +37,24 @@ void registerControlClasses()
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
     ScrollView::staticClass().addAction(Selector("_doScroller:"), &ScrollView::_doScroller);
+    const Class& table = TableView::staticClass();
+    table.addAction(Selector("moveUp:"), &TableView::moveUp);
+    table.addAction(Selector("moveDown:"), &TableView::moveDown);
+    table.addAction(Selector("moveUpAndModifySelection:"), &TableView::moveUpAndModifySelection);
+    table.addAction(Selector("moveDownAndModifySelection:"), &TableView::moveDownAndModifySelection);
+    table.addAction(Selector("moveToBeginningOfDocument:"), &TableView::moveToBeginningOfDocument);
+    table.addAction(Selector("moveToEndOfDocument:"), &TableView::moveToEndOfDocument);
+    // Home and End come as moves to the ends of a line; a table scrolls to its ends.
+    table.addAction(Selector("moveToBeginningOfLine:"), &TableView::scrollToBeginningOfDocument);
+    table.addAction(Selector("moveToEndOfLine:"), &TableView::scrollToEndOfDocument);
+    table.addAction(Selector("scrollToBeginningOfDocument:"), &TableView::scrollToBeginningOfDocument);
+    table.addAction(Selector("scrollToEndOfDocument:"), &TableView::scrollToEndOfDocument);
+    table.addAction(Selector("scrollPageUp:"), &TableView::scrollPageUp);
+    table.addAction(Selector("scrollPageDown:"), &TableView::scrollPageDown);
+    table.addAction(Selector("selectAll:"), &TableView::selectAll);
+    table.addAction(Selector("deselectAll:"), &TableView::deselectAll);
+    OutlineView::staticClass().addAction(Selector("moveLeft:"), &OutlineView::moveLeft);
+    OutlineView::staticClass().addAction(Selector("moveRight:"), &OutlineView::moveRight);
     const Class& tabView = TabView::staticClass();
     tabView.addAction(Selector("moveLeft:"), &TabView::moveLeft);
     tabView.addAction(Selector("moveRight:"), &TabView::moveRight);
