@@ -1,22 +1,30 @@
-// The controls sheet: the framework's buttons, boxes and level indicators in the main appearance,
-// in every state a person should be able to tell apart.
+// The controls sheet: the framework's buttons, boxes, level indicators and text controls in the
+// main appearance, in every state a person should be able to tell apart.
 #include "DemoSections.h"
 #include "Framework/Controls/HCBox.h"
 #include "Framework/Controls/HCButton.h"
 #include "Framework/Controls/HCButtonCell.h"
+#include "Framework/Controls/HCComboBox.h"
 #include "Framework/Controls/HCControlsClasses.h"
 #include "Framework/Controls/HCDivider.h"
+#include "Framework/Controls/HCHyperlinkLabel.h"
 #include "Framework/Controls/HCLevelIndicatorCell.h"
+#include "Framework/Controls/HCSearchField.h"
+#include "Framework/Controls/HCTextField.h"
+#include "Framework/Controls/HCTokenAttachmentCell.h"
+#include "Framework/Controls/HCTokenField.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/Halcyon.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/BezierPath.h"
+#include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Box.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/LevelIndicator.h"
+#include "Platform/UI/TextView.h"
 #include "Platform/UI/Window.h"
 
 #include <filesystem>
@@ -68,12 +76,71 @@ Ref<plat::LevelIndicator> level(const plat::Ref<plat::View>& parent, const plat:
 
 Ref<plat::View> label(const plat::Ref<plat::View>& parent, const plat::Rect& frame, std::string_view text)
 {
-    // A label is a plain control with a text cell in the secondary text colour's place.
-    Ref<plat::Control> control = plat::Control::create(frame);
-    control->setStringValue(text);
-    control->setFont(plat::Font::systemFontOfSize(plat::Font::smallSystemFontSize()));
-    parent->addSubview(control);
-    return control;
+    // A label is a text field that is neither editable nor selectable, without bezel or background.
+    Ref<HCTextField> field = HCTextField::create(frame);
+    field->setEditable(false);
+    field->setSelectable(false);
+    field->setBezeled(false);
+    field->setDrawsBackground(false);
+    field->setStringValue(text);
+    field->setFont(plat::Font::systemFontOfSize(plat::Font::smallSystemFontSize()));
+    parent->addSubview(field);
+    return field;
+}
+
+Ref<HCTextField> textField(const plat::Ref<plat::View>& parent, const plat::Rect& frame, std::string_view text)
+{
+    Ref<HCTextField> field = HCTextField::create(frame);
+    field->setStringValue(text);
+    parent->addSubview(field);
+    return field;
+}
+
+// Styled text with two links, in the accent colour and underlined as links are shown.
+plat::AttributedString linkedText()
+{
+    plat::TextAttributes plain;
+    plat::TextAttributes link;
+    link.color = HCColor::focusRingColor();
+    link.underline = plat::UnderlineStyle::Single;
+    plat::AttributedString text("Read the ", plain);
+    link.link = "https://example.org/halcyon/manual";
+    text.append("manual", link);
+    text.append(" or send ", plain);
+    link.link = "mailto:editors@example.org";
+    text.append("notes", link);
+    return text;
+}
+
+// A window has one first responder, and its field editor shows either a selection or the caret.
+// The sheet shows the focused button, the caret and the selection at once: each earlier state is
+// drawn in a pass of its own, whose pixels stand in the final picture where that control is.
+struct Pass {
+    Ref<plat::BitmapImage> pixels;
+    plat::Rect rect; // the control's frame in the window's content, ring included
+};
+
+Pass takePass(plat::Window& window, const plat::View& control)
+{
+    window.display();
+    return { window.backingStore()->makeImage(), insetRect(control.frame(), -4, -4) };
+}
+
+bool writeWithPasses(plat::Window& window, const std::vector<Pass>& passes, const std::string& path, plat::Error* error)
+{
+    window.display();
+    const Ref<plat::Bitmap>& last = window.backingStore();
+    Ref<plat::Bitmap> sheet = plat::Bitmap::create(last->width(), last->height());
+    Ref<plat::GraphicsContext> context = plat::GraphicsContext::create(sheet);
+    const plat::Rect all { {}, { double(sheet->width()), double(sheet->height()) } };
+    context->drawImage(*last->makeImage(), all);
+    for (const Pass& pass : passes) {
+        context->saveGraphicsState();
+        context->clipToRect(window.convertRectToBacking(pass.rect));
+        context->drawImage(*pass.pixels, all);
+        context->restoreGraphicsState();
+    }
+    return sheet->writePNG(path, error);
 }
 
 } // namespace
@@ -82,7 +149,7 @@ void demo::controlsSheet(const std::string& folder)
 {
     print("\n== Controls (buttons, boxes and level indicators in the main appearance)");
     registerControlsClasses();
-    Ref<plat::Window> window = plat::Window::create(makeRect(120, 120, 660, 400), plat::WindowStyleMask::Titled);
+    Ref<plat::Window> window = plat::Window::create(makeRect(120, 120, 660, 530), plat::WindowStyleMask::Titled);
     window->setTitle("Controls");
     window->setAppearance(Halcyon::mainAppearance());
     window->setBackgroundColor(HCColor::windowBackgroundColor());
@@ -173,7 +240,7 @@ void demo::controlsSheet(const std::string& folder)
     content->addSubview(divider);
 
     // Mini and small push buttons and a focused one (the window's first responder, key window).
-    button(content, makeRect(20, 24, 80, 26), "Focused");
+    Ref<HCButton> focused = button(content, makeRect(20, 24, 80, 26), "Focused");
     Ref<HCButton> mini = button(content, makeRect(110, 27, 70, 20), "Mini");
     mini->setControlSize(plat::ControlSize::Mini);
     Ref<HCButton> round = button(content, makeRect(190, 24, 28, 28), "");
@@ -181,11 +248,49 @@ void demo::controlsSheet(const std::string& folder)
     round->setImage(recordGlyph());
     round->setImagePosition(plat::CellImagePosition::ImageOnly);
 
+    // Text controls: fields being edited, a search field, a combo box, tokens and links.
+    label(content, makeRect(20, 500, 200, 16), "Text fields");
+    Ref<HCTextField> edited = textField(content, makeRect(20, 470, 200, 22), "Interview take 3");
+    Ref<HCTextField> typing = textField(content, makeRect(232, 470, 120, 22), "A001_C003");
+    Ref<HCSearchField> search = HCSearchField::create(makeRect(364, 470, 140, 22));
+    search->setStringValue("dialogue");
+    content->addSubview(search);
+    Ref<HCComboBox> frameRates = HCComboBox::create(makeRect(516, 470, 124, 22));
+    frameRates->comboBoxCell()->addItemsWithObjectValues({ plat::Value("23.976 fps"), plat::Value("25 fps") });
+    frameRates->comboBoxCell()->selectItemAtIndex(1);
+    content->addSubview(frameRates);
+    label(content, makeRect(20, 440, 200, 16), "Tokens and links");
+    Ref<HCTokenField> roles = HCTokenField::create(makeRect(20, 408, 332, 24));
+    roles->setObjectValue(plat::Value(
+        plat::Array { plat::Value("Dialogue"), plat::Value("Music"), plat::Value("Effects"), plat::Value("Titles") }));
+    content->addSubview(roles);
+    // One token selected, as the field editor's selection would leave it.
+    const plat::AttributedString tokens = roles->cell()->attributedStringValue();
+    if (tokens.runs().size() > 1) {
+        if (auto token
+            = plat::objectCast<HCTokenAttachmentCell>(tokens.runs()[1].attributes.attachment->attachmentCell()))
+            token->setTokenSelected(true);
+    }
+    Ref<HCHyperlinkLabel> links = HCHyperlinkLabel::create(makeRect(364, 411, 276, 18));
+    links->setAttributedStringValue(linkedText());
+    content->addSubview(links);
+
     window->makeKeyAndOrderFront(nullptr);
-    window->makeFirstResponder(content->subviews()[content->subviews().size() - 3]);
+    // The focused button, the second field with the caret after its text, then the first field
+    // with a word selected.
+    std::vector<Pass> passes;
+    window->makeFirstResponder(focused);
+    passes.push_back(takePass(*window, *focused));
+    typing->selectText(nullptr);
+    typing->currentEditor()->setSelectedRange({ typing->currentEditor()->length(), 0 });
+    passes.push_back(takePass(*window, *typing));
+    edited->selectText(nullptr);
+    edited->currentEditor()->setSelectedRange({ 10, 4 });
+    print("  editing \"" + edited->currentEditor()->string()
+        + "\" with \"take\" selected; tokens: " + roles->stringValue());
     const std::string path = (std::filesystem::path(folder) / "controls.png").string();
     plat::Error error;
-    if (window->snapshot(path, &error))
+    if (writeWithPasses(*window, passes, path, &error))
         print("controls sheet written to " + path);
     else
         print("could not write the controls sheet: " + error.localizedDescription());

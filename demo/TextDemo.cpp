@@ -1,37 +1,16 @@
-// The text system: a wrapped multi-line text view with a selection, and a row of fields with the
-// window's field editor editing one of them, its caret at the end of the typed text.
+// The text system: a wrapped multi-line text view with a selection, and a row of text fields with
+// the window's field editor editing one of them, its caret at the end of its text.
 #include "DemoSections.h"
 #include "Platform/Foundation/Error.h"
-#include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Font.h"
-#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/LayoutManager.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/Window.h"
 
 namespace demo {
 
 namespace {
-
-    // A plain framed box standing in for a text field until the text controls exist.
-    class FieldBox : public plat::View {
-        PLAT_OBJECT(FieldBox, plat::View)
-    public:
-        static plat::Ref<FieldBox> create(const plat::Rect& frame) { return plat::makeObject<FieldBox>(frame); }
-        void drawRect(const plat::Rect&) override
-        {
-            auto context = plat::GraphicsContext::current();
-            context->setFillColor(*plat::Color::sRGB(1, 1, 1));
-            context->fillRect(bounds());
-            context->setFillColor(*plat::Color::sRGB(0.6, 0.6, 0.6));
-            context->frameRect(bounds());
-        }
-
-    protected:
-        using View::View;
-    };
-
-    PLAT_DEFINE_CLASS(FieldBox)
 
     void write(plat::Window& window, const std::string& path)
     {
@@ -64,18 +43,17 @@ void textSection(const std::string& folder)
 
     auto form = plat::Window::create(plat::makeRect(200, 420, 490, 44), plat::WindowStyleMask::Titled);
     form->setTitle("Clip");
-    std::vector<plat::Ref<FieldBox>> fields;
+    const char* values[] = { "A001_C003", "Interview take 3", "Reel 2" };
+    std::vector<plat::Ref<plat::TextField>> fields;
     for (int i = 0; i < 3; ++i) {
-        fields.push_back(FieldBox::create(plat::makeRect(10 + i * 160, 10, 150, 24)));
+        fields.push_back(plat::TextField::create(plat::makeRect(10 + i * 160, 11, 150, 22)));
+        fields.back()->setStringValue(values[i]);
         form->contentView()->addSubview(fields.back());
     }
     form->makeKeyAndOrderFront(nullptr);
-    // A cell's set-up of the field editor, in the calls a text field will make.
-    auto editor = form->fieldEditor(true, fields[1]);
-    editor->setString("Interview take 3");
-    editor->setFrame(plat::insetRect(fields[1]->bounds(), 3, 4));
-    fields[1]->addSubview(editor);
-    form->makeFirstResponder(editor);
+    // The middle field edits in the window's field editor, its caret at the end.
+    fields[1]->selectText(nullptr);
+    auto editor = fields[1]->currentEditor();
     editor->setSelectedRange({ editor->length(), 0 });
     write(*form, folder + "/field-editor.png");
 

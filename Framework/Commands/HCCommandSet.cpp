@@ -546,13 +546,14 @@ std::string HCCommandSet::_stringFromModifierMask(plat::ModifierFlags mask)
 
 plat::Ref<plat::Object> HCCommandSet::clone() const
 {
-    // Reading the file fills the set's caches; the set as the user sees it does not change.
-    auto* source = const_cast<HCCommandSet*>(this);
     auto set = HCCommandSet::create(m_path);
     set->m_name = m_name;
-    if (const plat::Dictionary* mappings = source->_mappingDictionary()) {
-        set->m_mappings = *mappings;
+    // A set not read yet stays so: the copy reads the file itself.
+    if (m_mappings) {
+        set->m_mappings = *m_mappings;
         set->_cacheMappingDict();
+    } else {
+        (void)set->_loadCommandSetIfNecessary();
     }
     return set;
 }

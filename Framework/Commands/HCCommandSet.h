@@ -121,8 +121,8 @@ public:
     /// 0x120000 to "command shift", in the order command, shift, option, control, keypad, function.
     static std::string _stringFromModifierMask(plat::ModifierFlags mask);
 
-    /// A new editable set with the same path and name, its own copy of the mappings (read first
-    /// when necessary) and its own cache, without unsaved changes.
+    /// A new editable set with the same path and name, its own copy of the mappings and its own
+    /// cache, without unsaved changes. A set not read yet is left so; the copy reads the file.
     plat::Ref<plat::Object> clone() const override;
     std::string description() const override;
 

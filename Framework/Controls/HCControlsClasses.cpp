@@ -4,8 +4,10 @@
 #include "Framework/Controls/HCBox.h"
 #include "Framework/Controls/HCButton.h"
 #include "Framework/Controls/HCButtonCell.h"
+#include "Framework/Controls/HCComboBox.h"
 #include "Framework/Controls/HCDivider.h"
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
+#include "Framework/Controls/HCHyperlinkLabel.h"
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
 #include "Framework/Controls/HCMenuLook.h"
@@ -15,6 +17,12 @@
 #include "Framework/Controls/HCTabView.h"
 #include "Framework/Controls/HCTearOffTabView.h"
 #include "Framework/Controls/HCZoomScroller.h"
+#include "Framework/Controls/HCSearchField.h"
+#include "Framework/Controls/HCTextField.h"
+#include "Framework/Controls/HCTextFieldCell.h"
+#include "Framework/Controls/HCTextView.h"
+#include "Framework/Controls/HCTokenAttachmentCell.h"
+#include "Framework/Controls/HCTokenField.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Platform/Foundation/Class.h"
@@ -32,7 +40,12 @@ void registerControlsClasses()
              &HCDisclosureButtonCell::staticClass(), &HCButton::staticClass(), &HCBox::staticClass(),
              &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass(), &HCScroller::staticClass(),
              &HCZoomScroller::staticClass(), &HCScrollView::staticClass(), &HCSplitView::staticClass(),
-             &HCTabView::staticClass(), &HCTabViewItem::staticClass(), &HCTearOffTabView::staticClass() })
+             &HCTabView::staticClass(), &HCTabViewItem::staticClass(), &HCTearOffTabView::staticClass(),
+             &HCTextField::staticClass(),
+             &HCTextFieldCell::staticClass(), &HCSearchField::staticClass(), &HCSearchFieldCell::staticClass(),
+             &HCComboBox::staticClass(), &HCComboBoxCell::staticClass(), &HCTextView::staticClass(),
+             &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(), &HCTokenAttachment::staticClass(),
+             &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
     HCScroller::staticClass().initializeOnce([] { HCScroller::registerOverlayCompatibility(); });
     // Tab items carry the tab view's version in their archives; older archives know the item by
@@ -59,6 +72,8 @@ void registerControlsClasses()
     // For HCButton itself; its subclasses inherit it unless they declare their own.
     HCButton::staticClass().initializeOnce(
         [] { plat::Control::setCellClass(HCButton::staticClass(), &HCButtonCell::staticClass()); });
+    HCTokenField::staticClass().initializeOnce(
+        [] { plat::Control::setCellClass(HCTokenField::staticClass(), &HCTokenField::cellClass()); });
     // The colour names the appearances give their controls are the catalogue's.
     plat::ControlPalette::setNamedColorProvider([](std::string_view name) -> plat::Ref<plat::Color> {
         const auto names = HCColor::catalogueNames();

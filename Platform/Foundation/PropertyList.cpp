@@ -31,7 +31,8 @@ namespace {
                 "The property list is larger than " + std::to_string(PropertyList::MaximumBytes) + " bytes.");
 
         std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        detail::PropertyListLimits limits { PropertyList::MaximumDepth, PropertyList::MaximumValues };
+        detail::PropertyListLimits limits { PropertyList::MaximumDepth, PropertyList::MaximumValues,
+            PropertyList::MaximumBytes };
         detail::PropertyListFault fault;
         std::optional<Value> value;
         std::string_view form;

@@ -31,7 +31,8 @@ public:
         Unwritable = 3,
     };
 
-    /// Inputs larger than this are refused unread.
+    /// Inputs larger than this are refused unread; so are binary files whose strings, data and
+    /// keys, counted as often as they are referenced, store more than this.
     static constexpr std::uint64_t MaximumBytes = 256ull << 20;
     /// Deeper nesting than this is refused: the root value is at depth 1, its elements at 2.
     static constexpr int MaximumDepth = 256;

@@ -4,20 +4,21 @@
 
 /// Threads in Halcyon, the one rule:
 ///
-/// - **Main thread only**: the user interface. Everything in Platform/UI (the application,
-///   windows, panels, views, responders, menus, cells and controls, screens, layers and
-///   transactions, the field editor), the window servers and the event injector of
-///   Platform/Display, the main run loop with its timers and the event queue, the standard user
-///   defaults, the default notification centre and key-value observation, the framework's colour
-///   catalogue lookups, and the framework's views, controls, windows and panels. They are made,
-///   used and released on the main thread; making the application or a window, running the
-///   application, sending it or a window an event and installing a window server assert it.
+/// - **Main thread only**: the user interface. Everything in Platform/UI (the application, windows,
+///   panels, views, responders, menus, cells and controls, screens, layers and transactions, the
+///   field editor), the window servers and the event injector of Platform/Display, the run loop
+///   (there is one, the main one, which `RunLoop::current()` also answers) with its timers, the
+///   release queue and the event queue, the standard user defaults, the default notification centre
+///   and key-value observation, the framework's colour catalogue lookups, and the framework's
+///   views, controls, windows and panels. They are made, used and released on the main thread;
+///   making the application or a window, running the application, sending it or a window an event
+///   and installing a window server assert it.
 /// - **Made on any thread, used by one at a time**: everything else, unless its class comment says
 ///   otherwise: values (`Value`, `Data`, dates, media times, geometry), colours, fonts, images and
-///   bitmaps, timecode values and formatters, number formatters, archivers and unarchivers, run
-///   loops other than the main one, tasks, and the readers and writers of property lists, strings
-///   tables, PSD documents and files. An object handed to another thread needs the caller's own
-///   synchronisation; none of these locks itself.
+///   bitmaps, timecode values and formatters, number formatters, archivers and unarchivers, tasks,
+///   and the readers and writers of property lists, strings tables, PSD documents and files. An
+///   object handed to another thread needs the caller's own synchronisation; none of these locks
+///   itself.
 /// - **Safe to share**: the registries every thread reads. The class registry is filled at
 ///   start-up (by the `register...Classes()` functions, on the main thread) and only read after.
 ///   Selectors, the locale cache, bundles and their string tables, the log, standard paths, the

@@ -19,7 +19,6 @@ namespace ModalResponse {
 } // namespace ModalResponse
 
 enum class TerminateReply : int { Cancel = 0, Now = 1, Later = 2 };
-enum class LayoutDirection : int { LeftToRight = 0, RightToLeft = 1 };
 
 // Notices, posted on the default centre with the application as object.
 inline constexpr std::string_view ApplicationWillFinishLaunchingNotification

@@ -52,6 +52,8 @@ namespace {
         constexpr std::int64_t Bezeled = 1 << 6;
         constexpr std::int64_t Bordered = 1 << 7;
         constexpr std::int64_t RefusesFirstResponder = 1 << 8;
+        constexpr std::int64_t SendsActionOnEndEditing = 1 << 9;
+        constexpr std::int64_t RightToLeft = 1 << 10;
     } // namespace Flag
 
     // The system fonts of the three control sizes, made once: cells ask for them by the thousand.
@@ -139,6 +141,7 @@ void Cell::setType(CellType type)
 void Cell::setObjectValue(const Value& value)
 {
     m_objectValue = value;
+    m_attributedValue.reset();
     m_hasValidObjectValue = true;
     updateControlView();
 }
@@ -161,8 +164,24 @@ void Cell::setStringValue(std::string_view text)
         return;
     }
     m_objectValue = Value(text);
+    m_attributedValue.reset();
     m_hasValidObjectValue = false;
     updateControlView();
+}
+
+AttributedString Cell::attributedStringValue() const
+{
+    if (m_attributedValue)
+        return *m_attributedValue;
+    TextAttributes attributes { m_font, nullptr };
+    attributes.paragraphStyle.alignment = m_alignment;
+    return AttributedString(stringValue(), attributes);
+}
+
+void Cell::setAttributedStringValue(const AttributedString& text)
+{
+    setObjectValue(Value(text.string()));
+    m_attributedValue = text;
 }
 
 std::int64_t Cell::integerValue() const
@@ -499,6 +518,14 @@ void Cell::drawInteriorWithFrame(const Rect& cellFrame, View* controlView)
     case CellType::Null:
         return;
     case CellType::Text: {
+        if (m_attributedValue && m_attributedValue->length() > 0) {
+            // Styled text keeps its own colours; it stands at the top of the title rectangle.
+            Rect title = titleRectForBounds(cellFrame);
+            const Size size = m_attributedValue->size();
+            title.origin.y = std::round(midY(title) - size.height / 2);
+            m_attributedValue->drawInRect({ title.origin, { title.size.width, size.height } });
+            return;
+        }
         const std::string text = stringValue();
         const bool placeholder = text.empty();
         const std::string_view shown = placeholder ? std::string_view(m_placeholder) : std::string_view(text);
@@ -721,6 +748,8 @@ Ref<Object> Cell::clone() const
     }
     copy->m_type = m_type;
     copy->m_objectValue = m_objectValue;
+    copy->m_attributedValue = m_attributedValue;
+    copy->m_representedObject = m_representedObject;
     copy->m_hasValidObjectValue = m_hasValidObjectValue;
     copy->m_formatter = m_formatter ? objectCast<Formatter>(m_formatter->clone()) : nullptr;
     copy->m_image = m_image;
@@ -744,13 +773,15 @@ Ref<Object> Cell::clone() const
     copy->m_bezeled = m_bezeled;
     copy->m_bordered = m_bordered;
     copy->m_refusesFirstResponder = m_refusesFirstResponder;
+    copy->m_sendsActionOnEndEditing = m_sendsActionOnEndEditing;
+    copy->m_layoutDirection = m_layoutDirection;
     return copy;
 }
 
 namespace {
 
     std::int64_t flagWord(bool allowsMixed, bool enabled, bool editable, bool selectable, bool scrollable,
-        bool continuous, bool bezeled, bool bordered, bool refuses)
+        bool continuous, bool bezeled, bool bordered, bool refuses, bool sendsOnEnd, bool rightToLeft)
     {
         std::int64_t flags = 0;
         flags |= allowsMixed ? Flag::AllowsMixedState : 0;
@@ -762,6 +793,8 @@ namespace {
         flags |= bezeled ? Flag::Bezeled : 0;
         flags |= bordered ? Flag::Bordered : 0;
         flags |= refuses ? Flag::RefusesFirstResponder : 0;
+        flags |= sendsOnEnd ? Flag::SendsActionOnEndEditing : 0;
+        flags |= rightToLeft ? Flag::RightToLeft : 0;
         return flags;
     }
 
@@ -770,7 +803,8 @@ namespace {
 void Cell::encodeWithCoder(Coder& coder) const
 {
     const std::int64_t flags = flagWord(m_allowsMixedState, m_enabled, m_editable, m_selectable, m_scrollable,
-        m_continuous, m_bezeled, m_bordered, m_refusesFirstResponder);
+        m_continuous, m_bezeled, m_bordered, m_refusesFirstResponder, m_sendsActionOnEndEditing,
+        m_layoutDirection == LayoutDirection::RightToLeft);
     const Value formatter = m_formatter ? Value(Ref<Object>(m_formatter)) : Value();
     const Value font = m_usesDefaultFont ? Value() : Value(Ref<Object>(m_font));
     const Value action = m_action ? Value(m_action.name()) : Value();
@@ -868,6 +902,8 @@ bool Cell::initWithCoder(Coder& coder)
     m_bezeled = flags & Flag::Bezeled;
     m_bordered = !m_bezeled && (flags & Flag::Bordered);
     m_refusesFirstResponder = flags & Flag::RefusesFirstResponder;
+    m_sendsActionOnEndEditing = flags & Flag::SendsActionOnEndEditing;
+    m_layoutDirection = (flags & Flag::RightToLeft) ? LayoutDirection::RightToLeft : LayoutDirection::LeftToRight;
     m_alignment = enumInRange(alignment, 0, 4, TextAlignment::Natural);
     m_focusRingType = enumInRange(ringType, 0, 2, FocusRingType::Default);
     m_action = action.stringIf() ? Selector(*action.stringIf()) : Selector();

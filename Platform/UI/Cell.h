@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Formatter.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/Forward.h"
 #include "Platform/Graphics/Geometry.h"
@@ -11,8 +12,10 @@
 #include "Platform/Graphics/ParagraphStyle.h"
 #include "Platform/UI/Forward.h"
 #include "Platform/UI/Menu.h" // the states cells share with menu items
+#include "Platform/UI/TextView.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,11 +67,14 @@ namespace CellHitResult {
 /// Geometry: every rectangle is in the control view's coordinates, and drawing assumes a flipped
 /// view (controls are flipped), so "top" is the smaller y.
 ///
-/// Text editing (the field editor) is a seam for the text system: the editing operations are
-/// declared here and do nothing until it lands (see CellEditing.cpp).
+/// A text cell's text is edited in a field editor (a `TextView` the window or the control hands
+/// out), which the cell places over its title in the control view for the length of the edit
+/// (see CellEditing.cpp). A cell may be the editor's delegate itself; as one it checks each change
+/// with its formatter. Styled text set with `setAttributedStringValue` is kept beside the plain
+/// value; archives keep only the plain value.
 class ControlPalette;
 
-class Cell : public Object {
+class Cell : public Object, public TextViewDelegate {
     PLAT_OBJECT(Cell, Object)
 public:
     /// An empty text cell.
@@ -96,6 +102,14 @@ public:
     void setDoubleValue(double value) { setObjectValue(Value(value)); }
     /// False after a formatter refused the text that was set.
     bool hasValidObjectValue() const { return m_hasValidObjectValue; }
+    /// The value as styled text: the text given to `setAttributedStringValue` while no other
+    /// value was set since, else the string value in the cell's font and alignment.
+    virtual AttributedString attributedStringValue() const;
+    /// Keeps the styled text; the object value becomes its plain text.
+    virtual void setAttributedStringValue(const AttributedString& text);
+    /// An object the cell stands for (a token's, a row's); the cell only keeps it.
+    const Value& representedObject() const { return m_representedObject; }
+    void setRepresentedObject(const Value& object) { m_representedObject = object; }
     /// A text cell's title is its string value; subclasses with titles of their own override.
     virtual std::string title() const { return stringValue(); }
     virtual void setTitle(std::string_view title) { setStringValue(title); }
@@ -160,6 +174,13 @@ public:
     virtual bool acceptsFirstResponder() const;
     std::int64_t tag() const { return m_tag; }
     void setTag(std::int64_t tag) { m_tag = tag; }
+    /// Which way the cell's content reads; left to right by default.
+    LayoutDirection userInterfaceLayoutDirection() const { return m_layoutDirection; }
+    void setUserInterfaceLayoutDirection(LayoutDirection direction) { m_layoutDirection = direction; }
+    /// Whether an edit that ends other than by Return (Tab, a click elsewhere) sends the action
+    /// too; Return always does, cancelling never. NO by default.
+    bool sendsActionOnEndEditing() const { return m_sendsActionOnEndEditing; }
+    void setSendsActionOnEndEditing(bool sends) { m_sendsActionOnEndEditing = sends; }
 
     /// A cell attribute; attributes a cell has no notion of read 0 and are not written.
     virtual std::int64_t cellAttribute(CellAttribute attribute) const;
@@ -240,27 +261,42 @@ public:
     /// What a click by program does: highlight, next state, action, un-highlight.
     virtual void performClick(const Ref<Object>& sender);
 
-    // Editing seam (text step) -------------------------------------------------------------------
-    // The field editor is a view that the window hands out (`Window::fieldEditor`). These are
-    // called by the control and the editor; until the text system lands they do nothing beyond
-    // what their comments say, so subclasses can already override them.
+    // Editing --------------------------------------------------------------------------------
+    // The field editor is a `TextView` (the window's, `Window::fieldEditor`, or a control's own).
+    // The cell sets it up, places it at `frame` in the control view, makes it the window's first
+    // responder and hands it the delegate (the control, mostly), which hears the edit; when the
+    // edit ends, `endEditing` takes the editor away again.
 
-    /// Begins editing the cell's text in `editor`, placed over `frame` in the control view, with
-    /// the event that asked for it. Nothing yet.
+    /// Begins editing the cell's text in `editor` over `frame` (control-view coordinates), with
+    /// the click that asked for it placing the caret (no event: the caret at the start). Only an
+    /// editable text cell edits.
     virtual void editWithFrame(const Rect& frame, View* controlView, const Ref<View>& editor,
         const Ref<Object>& delegate, const Ref<Event>& event);
-    /// The same with a selection of `length` UTF-16 units from `start`. Nothing yet.
+    /// The same with `length` UTF-16 units from `start` selected; a selectable text cell also
+    /// when it is not editable.
     virtual void selectWithFrame(const Rect& frame, View* controlView, const Ref<View>& editor,
         const Ref<Object>& delegate, std::size_t start, std::size_t length);
-    /// The step both of the above share. Nothing yet.
+    /// The step both of the above share: an editor still editing for another object ends that
+    /// edit first; then `setUpFieldEditorAttributes`, the cell's text, the frame and delegate, the
+    /// editor into the control view, the editing flag, the editor first responder (a refusal
+    /// undoes it all), and the caret or selection. Not a field editor: nothing.
     virtual void _selectOrEdit(const Rect& frame, View* controlView, const Ref<Object>& delegate,
         const Ref<View>& editor, const Ref<Event>& event, std::size_t start, std::size_t end);
-    /// Ends the cell's editing in `editor`; clears the editing flag.
+    /// Ends the cell's editing in `editor`: clears the editing flag and the editor's delegate and
+    /// takes the editor out of the control view. It does not take the editor's text.
     virtual void endEditing(const Ref<View>& editor);
-    /// Prepares the editor for this cell (font, alignment, colours); answers it. As given, yet.
+    /// Prepares the editor for this cell: font, text and caret colour, alignment, editable and
+    /// selectable as the cell is; answers it.
     virtual Ref<View> setUpFieldEditorAttributes(const Ref<View>& editor);
     bool _isCurrentlyEditing() const { return m_currentlyEditing; }
-    virtual void _setCurrentlyEditing(bool editing) { m_currentlyEditing = editing; }
+    /// Sets the editing flag and redisplays the control view.
+    virtual void _setCurrentlyEditing(bool editing);
+    /// Puts the text to edit into the editor: the formatter's editing text of a valid value, else
+    /// the held text.
+    virtual void _setFieldEditorText(TextView& editor) const;
+    /// Takes the editor's text as the cell's value, through `_objectValue`; NO (value unchanged)
+    /// when the formatter refuses it.
+    virtual bool _takeFieldEditorValue(const TextView& editor);
     /// Reads typed text as a value: through the formatter when there is one, else the text
     /// itself. NO with the reason (when asked for) for text the formatter refuses.
     virtual bool _objectValue(Value* out, std::string_view text, std::string* errorDescription);
@@ -269,8 +305,12 @@ public:
     /// Checks text when editing ends; `uiHandled` (when given) tells whether the check already
     /// told the user. NO refuses the text.
     virtual bool _validateEntryString(std::string_view text, bool* uiHandled);
-    /// An editor command relayed to the cell (`cancelOperation:`, `insertTab:`, …); YES when the
-    /// cell handled it. NO by default.
+    /// The formatter's partial check of the text the change would leave: a refusal beeps, unless
+    /// the formatter offers a text in its place, which the editor then shows. YES without a
+    /// formatter.
+    bool textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement) override;
+    /// An editor command relayed to the cell (`cancelOperation:`, `insertTab:`, …) before the
+    /// control's delegate and the editor see it; YES when the cell handled it. NO by default.
     virtual bool _controlView(View* controlView, const Ref<View>& textView, Selector command);
 
     // Copy and archive -------------------------------------------------------------------------
@@ -289,6 +329,8 @@ protected:
     /// Reads what `encodeWithCoder` wrote; NO when the archive is damaged.
     bool initWithCoder(Coder& coder);
 
+    /// The styled text `setAttributedStringValue` gave, while no other value was set since.
+    const std::optional<AttributedString>& keptAttributedValue() const { return m_attributedValue; }
     /// Sets the image without changing the cell's type.
     void storeImage(Ref<Image> image);
     /// Redisplays the control view (the whole view: a cell does not know its frame there).
@@ -305,6 +347,8 @@ protected:
 private:
     CellType m_type { CellType::Text };
     Value m_objectValue;
+    std::optional<AttributedString> m_attributedValue;
+    Value m_representedObject;
     Ref<Formatter> m_formatter;
     Ref<Image> m_image;
     Ref<Font> m_font;
@@ -319,6 +363,7 @@ private:
     ControlSize m_controlSize { ControlSize::Regular };
     TextAlignment m_alignment { TextAlignment::Natural };
     FocusRingType m_focusRingType { FocusRingType::Default };
+    LayoutDirection m_layoutDirection { LayoutDirection::LeftToRight };
     bool m_hasValidObjectValue { true };
     bool m_usesDefaultFont { true };
     bool m_allowsMixedState {};
@@ -332,6 +377,7 @@ private:
     bool m_bordered {};
     bool m_showsFirstResponder {};
     bool m_refusesFirstResponder {};
+    bool m_sendsActionOnEndEditing {};
     bool m_currentlyEditing {};
 };
 

@@ -2,24 +2,53 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Cell.h"
+#include "Platform/UI/TextView.h"
 #include "Platform/UI/View.h"
 
 #include <string_view>
 
 namespace plat {
 
+class Control;
+
 // Notices of text editing in a control, posted on the default centre with the control as object
-// and the field editor under "NSFieldEditor" in the user info.
+// and the field editor under "NSFieldEditor" in the user info (the did-end notice also carries
+// the editor's "NSTextMovement").
 inline constexpr std::string_view ControlTextDidBeginEditingNotification = "ControlTextDidBeginEditingNotification";
 inline constexpr std::string_view ControlTextDidChangeNotification = "ControlTextDidChangeNotification";
 inline constexpr std::string_view ControlTextDidEndEditingNotification = "ControlTextDidEndEditingNotification";
+inline constexpr std::string_view FieldEditorUserInfoKey = "NSFieldEditor";
+
+/// What a control asks and tells its delegate about the editing of its text. Every call is
+/// optional: the defaults answer as if there were no delegate. The delegate is any object; the
+/// control uses this interface when the object has it.
+class ControlTextEditingDelegate {
+public:
+    virtual ~ControlTextEditingDelegate() = default;
+    /// Before the first change of an edit; NO refuses the change.
+    virtual bool controlTextShouldBeginEditing(Control& control, TextView& fieldEditor);
+    /// Before the edit ends (after the cell found the text acceptable); NO keeps it editing.
+    virtual bool controlTextShouldEndEditing(Control& control, TextView& fieldEditor);
+    virtual void controlTextDidBeginEditing(const Notification& notification);
+    virtual void controlTextDidChange(const Notification& notification);
+    virtual void controlTextDidEndEditing(const Notification& notification);
+    /// An editor command the cell did not handle; YES when the delegate did, and the editor then
+    /// does nothing.
+    virtual bool controlTextViewDoCommandBySelector(Control& control, TextView& textView, Selector command);
+};
 
 /// A view that shows, tracks and sends through the cell it owns: the cell holds the value,
 /// target, action and look; the control sizes, draws and routes events to it. Each control class
 /// makes its cell from its cell class (set for that class alone, inherited by subclasses that set
 /// none), in an `init` step every `create` runs, so controls made in code and from archives get
 /// the same cell. Controls are flipped. The delegate is weak.
-class Control : public View {
+///
+/// A control whose cell holds text edits it in a field editor: the control is the editor's
+/// delegate for the edit, relays the editor's commands to the cell and then to its own delegate,
+/// checks typed text against the formatter, takes the text when the edit ends, and moves on by
+/// the way it ended: Tab and Backtab to the next and previous key view, Return back into the
+/// control (sending the action), Escape back to the text from before the edit.
+class Control : public View, public TextViewDelegate {
     PLAT_OBJECT(Control, View)
 public:
     static Ref<Control> create(const Rect& frame) { return makeControl<Control>(frame); }
@@ -108,25 +137,42 @@ public:
     Ref<Object> delegate() const { return m_delegate.lock(); }
     void setDelegate(const Ref<Object>& delegate) { m_delegate = delegate; }
 
-    // Editing seam (text step) -------------------------------------------------------------------
-    // What the field editor needs of a control. Until the text system lands they keep to what
-    // their comments say (see ControlEditing.cpp).
+    // Editing ------------------------------------------------------------------------------------
 
-    /// The field editor while the control's text is being edited; null yet.
-    virtual Ref<View> currentEditor() const;
-    /// Ends an edit without taking the text; NO when none runs (always, yet).
+    /// The field editor while it edits the control's text (a subview of the control whose
+    /// delegate is the control or its cell); null otherwise.
+    virtual Ref<TextView> currentEditor() const;
+    /// Ends an edit without taking the text; the window takes the focus. NO when none runs.
     virtual bool abortEditing();
-    /// Takes the editor's text into the cell. Nothing yet.
+    /// Takes the editor's text into the cell (through the formatter; refused text leaves the
+    /// value as it was). Nothing without an edit.
     virtual void validateEditing();
-    /// Selects all of the control's text in the field editor, editing it. Nothing yet.
+    /// Selects all of the control's text in the field editor, editing it: the control takes the
+    /// focus first when it may (a text field then edits as it becomes first responder).
     virtual void selectText(const Ref<Object>& sender);
-    /// Asked by the field editor before it begins and before it ends; YES by default.
-    virtual bool textShouldBeginEditing(const Ref<View>& textObject);
-    virtual bool textShouldEndEditing(const Ref<View>& textObject);
-    /// Sent by the field editor; each posts the control's notice of the same name.
-    virtual void textDidBeginEditing(const Notification& notification);
-    virtual void textDidChange(const Notification& notification);
-    virtual void textDidEndEditing(const Notification& notification);
+
+    // As the field editor's delegate.
+    /// An editable cell, and the delegate's consent.
+    bool textShouldBeginEditing(TextView& textView) override;
+    /// Edited text the cell finds acceptable (a refusal beeps unless the cell told the user), and
+    /// the delegate's consent; text put back by Escape is not checked again.
+    bool textShouldEndEditing(TextView& textView) override;
+    /// Each posts the control's notice of the same name, after the delegate heard it.
+    void textDidBeginEditing(const Notification& notification) override;
+    void textDidChange(const Notification& notification) override;
+    /// Takes the edited text (not after Escape), ends the cell's editing, posts the notice, sends
+    /// the action on Return (or on any ending but Escape when the cell sends on end editing), then
+    /// steps the key-view loop on Tab and Backtab or edits again on Return.
+    void textDidEndEditing(const Notification& notification) override;
+    /// Leaving the window ends an edit quietly, the edited text taken.
+    void viewWillMoveToWindow(Window* newWindow) override;
+    /// The editor taken away by anyone ends the cell's editing.
+    void willRemoveSubview(View& subview) override;
+    /// As the cell decides: its formatter's partial check.
+    bool textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement) override;
+    /// The cell first (`_controlView`), then the delegate; an Escape neither handled puts the
+    /// text from before the edit back, and the editor ends with the cancel movement.
+    bool textViewDoCommandBySelector(TextView& textView, Selector command) override;
 
     void encodeWithCoder(Coder& coder) const override;
 
@@ -145,12 +191,24 @@ protected:
     /// class's cell class.
     bool initWithCoder(Coder& coder);
 
+    /// The editor the control's text is edited in: the window's field editor (made when needed),
+    /// null outside a window.
+    virtual Ref<TextView> fieldEditorForEditing();
+    /// Begins editing the cell's text over its title rectangle: with the click placing the caret,
+    /// or (no click) everything selected.
+    void editCell(const Ref<Event>& click);
+
 private:
-    void postTextNotice(std::string_view name, const Notification& notification);
+    void postTextNotice(std::string_view name, const Notification& notification,
+        void (ControlTextEditingDelegate::*heard)(const Notification&));
+    ControlTextEditingDelegate* delegateInterface() const;
 
     Ref<Cell> m_cell;
     Weak<Object> m_delegate;
     bool m_ignoresMultiClick { true };
+    // Whether the running edit changed the text, and whether Escape put the old text back.
+    bool m_textWasEdited {};
+    bool m_cancellingEdit {};
 };
 
 /// Registers the cell and control classes (cells, controls, buttons, image views, boxes, level

@@ -1,15 +1,19 @@
 #include "Platform/Graphics/Forward.h"
 #include "Platform/UI/Box.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ComboBox.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/LevelIndicator.h"
 #include "Platform/UI/OutlineView.h"
 #include "Platform/UI/PopUpButton.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/SearchField.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/SplitView.h"
 #include "Platform/UI/TabView.h"
 #include "Platform/UI/TableView.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/TokenField.h"
 
 namespace plat {
 
@@ -22,11 +26,21 @@ void registerControlClasses()
              &LevelIndicatorCell::staticClass(), &LevelIndicator::staticClass(), &Scroller::staticClass(),
              &ClipView::staticClass(), &ScrollView::staticClass(), &SliderCell::staticClass(), &Slider::staticClass(),
              &SplitView::staticClass(), &TabView::staticClass(), &TabViewItem::staticClass(),
-             &PopUpButtonCell::staticClass(), &PopUpButton::staticClass() })
+             &PopUpButtonCell::staticClass(), &PopUpButton::staticClass(), &TableHeaderCell::staticClass(),
+             &TableColumn::staticClass(), &TableHeaderView::staticClass(), &TableRowView::staticClass(),
+             &TableCellView::staticClass(), &TableView::staticClass(), &OutlineView::staticClass(),
+             &TextFieldCell::staticClass(),
+             &TextField::staticClass(), &SearchFieldCell::staticClass(), &SearchField::staticClass(),
+             &ComboBoxCell::staticClass(), &ComboBox::staticClass(), &TokenFieldCell::staticClass(),
+             &TokenField::staticClass(), &TokenAttachment::staticClass(), &TokenAttachmentCell::staticClass() })
         ClassRegistry::registerClass(*cls);
-    for (const Class* cls : { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(),
-             &ButtonCell::staticClass(), &ImageCell::staticClass(), &Box::staticClass(),
-             &LevelIndicatorCell::staticClass(), &TabView::staticClass(), &TabViewItem::staticClass() })
+    // Older archives and interface files know the text field cell by this name.
+    ClassRegistry::registerAlias("NSTextFieldCell", TextFieldCell::staticClass());
+    for (const Class* cls :
+        { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(), &ButtonCell::staticClass(),
+            &ImageCell::staticClass(), &Box::staticClass(), &LevelIndicatorCell::staticClass(),
+            &TextFieldCell::staticClass(), &TextField::staticClass(), &ComboBoxCell::staticClass(),
+            &TabView::staticClass(), &TabViewItem::staticClass() })
         cls->setVersion(1);
     Control::setCellClass(Control::staticClass(), &Cell::staticClass());
     Control::setCellClass(Button::staticClass(), &ButtonCell::staticClass());
@@ -34,6 +48,10 @@ void registerControlClasses()
     Control::setCellClass(LevelIndicator::staticClass(), &LevelIndicatorCell::staticClass());
     Control::setCellClass(Slider::staticClass(), &SliderCell::staticClass());
     Control::setCellClass(PopUpButton::staticClass(), &PopUpButtonCell::staticClass());
+    Control::setCellClass(TextField::staticClass(), &TextFieldCell::staticClass());
+    Control::setCellClass(SearchField::staticClass(), &SearchFieldCell::staticClass());
+    Control::setCellClass(ComboBox::staticClass(), &ComboBoxCell::staticClass());
+    Control::setCellClass(TokenField::staticClass(), &TokenFieldCell::staticClass());
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
     ScrollView::staticClass().addAction(Selector("_doScroller:"), &ScrollView::_doScroller);

@@ -57,6 +57,11 @@ namespace {
         { Role::SourceListBackground, "SourceListBackgroundColor", { 0.91, 0.92, 0.93, 1 }, { 0.15, 0.15, 0.15, 1 } },
         { Role::HeaderFill, "HeaderFillColor", { 0.97, 0.97, 0.97, 1 }, { 0.2, 0.2, 0.2, 1 } },
         { Role::HeaderText, "HeaderTextColor", { 0.25, 0.25, 0.25, 1 }, { 0.8, 0.8, 0.8, 1 } },
+        { Role::TextBackground, "TextBackgroundColor", { 1, 1, 1, 1 }, { 0.12, 0.12, 0.12, 1 } },
+        { Role::TextSelection, "SelectedTextBackgroundColor", { 0.7, 0.82, 0.98, 1 }, { 0.2, 0.36, 0.6, 1 } },
+        { Role::TokenBackground, "TokenBackgroundColor", { 0.85, 0.9, 0.98, 1 }, { 0.3, 0.33, 0.38, 1 } },
+        { Role::TokenEdge, "TokenEdgeColor", { 0.58, 0.69, 0.87, 1 }, { 0.45, 0.48, 0.53, 1 } },
+        { Role::TokenText, "TokenTextColor", { 0, 0, 0, 1 }, { 0.9, 0.9, 0.9, 1 } },
     });
     static_assert(roleTable.size() == static_cast<std::size_t>(Role::Count));
 

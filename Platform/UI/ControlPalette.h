@@ -58,6 +58,11 @@ public:
         SourceListBackground,
         HeaderFill,
         HeaderText,
+        TextBackground,
+        TextSelection,
+        TokenBackground,
+        TokenEdge,
+        TokenText,
         Count,
     };
 

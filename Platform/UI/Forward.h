@@ -28,6 +28,10 @@ class TextView;
 class Pasteboard;
 class ScrollView;
 class ClipView;
+class TouchBar;
+
+/// The direction a user interface reads in, numbered as archives expect.
+enum class LayoutDirection : int { LeftToRight = 0, RightToLeft = 1 };
 
 /// Where a view or window goes relative to another one, numbered as archives expect.
 enum class WindowOrderingMode : int { Below = -1, Out = 0, Above = 1 };

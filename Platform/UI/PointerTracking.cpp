@@ -1,6 +1,7 @@
 // Tracking areas: the window turns pointer motion, drags, clicks and the pointer's entering and
 // leaving the window into entered, exited, moved and cursor-update events for the areas' owners.
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Event.h"
 #include "Platform/UI/Window.h"
 
 #include <vector>
@@ -15,25 +16,6 @@ namespace {
     {
         static Weak<Window> s_window;
         return s_window;
-    }
-
-    bool movesPointer(EventType type)
-    {
-        switch (type) {
-        case EventType::MouseMoved:
-        case EventType::LeftMouseDown:
-        case EventType::LeftMouseUp:
-        case EventType::LeftMouseDragged:
-        case EventType::RightMouseDown:
-        case EventType::RightMouseUp:
-        case EventType::RightMouseDragged:
-        case EventType::OtherMouseDown:
-        case EventType::OtherMouseUp:
-        case EventType::OtherMouseDragged:
-            return true;
-        default:
-            return false;
-        }
     }
 
     // The areas of the shown views, back to front.
@@ -54,7 +36,7 @@ void Window::trackPointer(const Ref<Event>& event)
     const EventType type = event->type();
     const bool entryOrExit = type == EventType::MouseEntered || type == EventType::MouseExited;
     // An area's own events, and everything that does not move the pointer, change nothing.
-    if ((entryOrExit && event->trackingArea()) || (!entryOrExit && !movesPointer(type)))
+    if ((entryOrExit && event->trackingArea()) || (!entryOrExit && !isMouseEventType(type)))
         return;
     const bool inside = type != EventType::MouseExited;
     Ref<Window> keep = selfAs<Window>();

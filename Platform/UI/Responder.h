@@ -67,6 +67,8 @@ public:
     virtual bool validateUserInterfaceItem(const Ref<Object>& item);
     /// Called by the chain's last link for a message nobody handled; a key-down beeps.
     virtual void noResponderFor(Selector selector);
+    /// The touch bar the responder offers; none by default.
+    virtual Ref<TouchBar> touchBar() const { return nullptr; }
 
 protected:
     Responder() = default;

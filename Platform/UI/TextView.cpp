@@ -45,6 +45,9 @@ bool TextViewDelegate::textViewDoCommandBySelector(TextView&, Selector)
 {
     return false;
 }
+void TextViewDelegate::textViewDidChangeSelection(const Notification&)
+{
+}
 
 namespace {
 
@@ -147,6 +150,18 @@ std::string TextView::singleLine(std::string_view text) const
 void TextView::setString(std::string_view text)
 {
     m_storage->setAttributedString(AttributedString(singleLine(text), m_typingAttributes));
+    m_goalX.reset();
+    select({ length(), 0 }, length());
+    setNeedsDisplay(true);
+}
+
+void TextView::setAttributedString(const AttributedString& text)
+{
+    if (m_fieldEditor && singleLine(text.string()) != text.string()) {
+        setString(text.string());
+        return;
+    }
+    m_storage->setAttributedString(text);
     m_goalX.reset();
     select({ length(), 0 }, length());
     setNeedsDisplay(true);
@@ -273,11 +288,19 @@ void TextView::setSelectedRange(Range range)
 
 void TextView::select(Range range, std::uint64_t anchor)
 {
-    if (range != m_selection)
-        setNeedsDisplay(true);
+    const bool moved = range != m_selection;
     m_selection = range;
     m_anchor = anchor;
     scrollRangeToVisible({ movingEnd(), 0 });
+    if (!moved)
+        return;
+    setNeedsDisplay(true);
+    Ref<TextView> keep = selfAs<TextView>();
+    DelegateCall delegate(*this);
+    Ref<Notification> notice = Notification::create(std::string(TextViewDidChangeSelectionNotification), self());
+    if (delegate.interface)
+        delegate.interface->textViewDidChangeSelection(*notice);
+    NotificationCenter::defaultCenter()->post(notice);
 }
 
 std::uint64_t TextView::movingEnd() const

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -26,6 +27,8 @@ inline constexpr std::string_view TextDidChangeNotification = "TextDidChangeNoti
 /// Its user info holds the movement (an integer) under `TextMovementUserInfoKey`.
 inline constexpr std::string_view TextDidEndEditingNotification = "TextDidEndEditingNotification";
 inline constexpr std::string_view TextMovementUserInfoKey = "NSTextMovement";
+/// Posted when the selection (or the caret) moves, with the view as object.
+inline constexpr std::string_view TextViewDidChangeSelectionNotification = "TextViewDidChangeSelectionNotification";
 /// Posted by a field editor, with itself as object, when it is placed into a view and just
 /// before it leaves its superview.
 inline constexpr std::string_view FieldEditorDidMoveToValidSuperviewNotification
@@ -52,6 +55,8 @@ public:
     virtual bool textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement);
     /// Each command reaches the delegate first; YES means it was handled and the view does nothing.
     virtual bool textViewDoCommandBySelector(TextView& textView, Selector command);
+    /// After the selection moved, by the user or in code.
+    virtual void textViewDidChangeSelection(const Notification& notification);
 };
 
 /// One edit as the undo hook hears it: `range` is where `newText` stands now, `replacedText`
@@ -65,7 +70,9 @@ struct TextEdit {
 /// A view that shows and edits text: one or many lines, a selection (or a caret), the editing
 /// commands of the key-binding table, copy, cut and paste over the general pasteboard. It owns
 /// its text storage, which owns the layout manager and the text container. In plain text every
-/// character takes the typing attributes (the font, colour and alignment set on the view).
+/// character takes the typing attributes (the font, colour and alignment set on the view); text
+/// the user types always does. Archives keep the plain text with the typing attributes, the
+/// colours, the inset and the settings.
 ///
 /// A window's field editor is a text view marked as such: one line, no line breaks or tabs or
 /// other control characters in its text, and Return, Tab, Backtab and Escape end the editing
@@ -85,6 +92,7 @@ class TextView : public View {
     PLAT_OBJECT(TextView, View)
 public:
     static Ref<TextView> create(const Rect& frame) { return makeObject<TextView>(frame); }
+    static Ref<TextView> createWithCoder(Coder& coder);
 
     // The text system.
     const Ref<TextStorage>& textStorage() const { return m_storage; }
@@ -106,6 +114,10 @@ public:
     void setString(std::string_view text);
     /// Replaces characters in code, as `setString` does; the selection keeps its place.
     void replaceCharactersInRange(Range range, std::string_view text);
+    /// Replaces the whole text with styled text, attachments included, as `setString` does. A
+    /// field editor takes it only as one line without control characters; other text it takes
+    /// as plain text by the single-line rules.
+    void setAttributedString(const AttributedString& text);
 
     // Look; each applies to the whole text and to the typing attributes.
     Ref<Font> font() const;
@@ -139,6 +151,14 @@ public:
     /// The view offers no completions; the setting is kept for the cells that turn it off.
     bool isAutomaticTextCompletionEnabled() const { return m_automaticTextCompletion; }
     void setAutomaticTextCompletionEnabled(bool enabled) { m_automaticTextCompletion = enabled; }
+    /// The input sources the user may type with, by locale identifier (empty: any). A field
+    /// editor takes them from the cell it edits; there are no input methods here to switch, so
+    /// the view only keeps them.
+    const std::vector<std::string>& allowedInputSourceLocales() const { return m_allowedInputSourceLocales; }
+    void setAllowedInputSourceLocales(std::vector<std::string> locales)
+    {
+        m_allowedInputSourceLocales = std::move(locales);
+    }
 
     // Selection.
     /// The selected characters; a caret where the length is 0.
@@ -236,8 +256,12 @@ public:
     /// The window ends the session without asking (it is ending editing for good).
     void endEditingWithoutAsking(Badge<Window>);
 
+    void encodeWithCoder(Coder& coder) const override;
+
 protected:
     explicit TextView(const Rect& frame);
+    /// Reads what `encodeWithCoder` wrote; NO when the archive is damaged.
+    bool initWithCoder(Coder& coder);
 
 private:
     static void registerActionsOnce();
@@ -270,6 +294,7 @@ private:
     Ref<Color> m_selectedTextBackgroundColor;
     Weak<Object> m_delegate;
     std::function<void(TextView&, const TextEdit&)> m_undoHook;
+    std::vector<std::string> m_allowedInputSourceLocales;
     Range m_selection;
     std::uint64_t m_anchor {};
     /// Vertical moves keep the caret's x where they started.

@@ -10,6 +10,7 @@
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/SearchField.h"
 #include "Platform/UI/TextView.h"
 
 #include <algorithm>
@@ -611,12 +612,22 @@ bool Window::makeFirstResponder(const Ref<Responder>& responder)
     }
     if (current && current.get() != this && !current->resignFirstResponder())
         return false;
-    if (target.get() != this && (!target->acceptsFirstResponder() || !target->becomeFirstResponder())) {
-        // The old one has resigned; the window takes its place.
+    if (target.get() == this) {
         _setFirstResponder(nullptr);
+        return true;
+    }
+    // Between the old responder's resigning and the new one's becoming, the window holds the
+    // focus, so a responder that hands the focus on while it becomes finds the window there.
+    m_firstResponder = selfAs<Responder>();
+    if (!target->acceptsFirstResponder() || !target->becomeFirstResponder()) {
+        // The old one has resigned; the window takes its place.
+        if (firstResponder().get() == this)
+            _setFirstResponder(nullptr);
         return false;
     }
-    _setFirstResponder(target.get() == this ? nullptr : target);
+    if (firstResponder().get() != this)
+        return true;
+    _setFirstResponder(target);
     return true;
 }
 
@@ -661,9 +672,20 @@ void Window::keyDown(const Ref<Event>& event)
         Responder::keyDown(event);
 }
 
+Ref<View> Window::currentKeyView() const
+{
+    // While a field editor edits for a view, the loop goes on from that view.
+    Ref<View> current = objectCast<View>(firstResponder());
+    if (Ref<TextView> editor = objectCast<TextView>(current); editor && editor->isFieldEditor()) {
+        if (Ref<View> edited = objectCast<View>(editor->delegate()))
+            return edited;
+    }
+    return current;
+}
+
 void Window::selectNextKeyView(const Ref<Object>&)
 {
-    Ref<View> current = objectCast<View>(firstResponder());
+    Ref<View> current = currentKeyView();
     Ref<View> next = current ? current->nextValidKeyView() : nullptr;
     if (!current) {
         Ref<View> initial = initialFirstResponder();
@@ -675,13 +697,25 @@ void Window::selectNextKeyView(const Ref<Object>&)
 
 void Window::selectPreviousKeyView(const Ref<Object>&)
 {
-    Ref<View> current = objectCast<View>(firstResponder());
+    Ref<View> current = currentKeyView();
     Ref<View> previous = current ? current->previousValidKeyView() : nullptr;
     if (!current) {
         Ref<View> initial = initialFirstResponder();
         previous = initial ? initial->previousValidKeyView() : nullptr;
     }
     if (previous)
+        makeFirstResponder(previous);
+}
+
+void Window::selectKeyViewFollowingView(const Ref<View>& view)
+{
+    if (Ref<View> next = view ? view->nextValidKeyView() : nullptr)
+        makeFirstResponder(next);
+}
+
+void Window::selectKeyViewPrecedingView(const Ref<View>& view)
+{
+    if (Ref<View> previous = view ? view->previousValidKeyView() : nullptr)
         makeFirstResponder(previous);
 }
 
@@ -697,7 +731,9 @@ bool Window::endEditing()
 
 void Window::endEditingFor(const Ref<Object>& object)
 {
-    Ref<TextView> editor = m_fieldEditor;
+    Ref<TextView> editor = objectCast<TextView>(firstResponder());
+    if (!editor || !editor->isFieldEditor())
+        editor = m_fieldEditor;
     if (!editor || (object && editor->delegate() != object))
         return;
     Ref<Window> keep = selfAs<Window>();
@@ -707,8 +743,10 @@ void Window::endEditingFor(const Ref<Object>& object)
     editor->endEditingWithoutAsking({});
 }
 
-Ref<TextView> Window::fieldEditor(bool create, const Ref<Object>&)
+Ref<TextView> Window::fieldEditor(bool create, const Ref<Object>& forObject)
 {
+    if (Ref<SearchField> field = objectCast<SearchField>(forObject))
+        return field->_fieldEditor();
     if (!m_fieldEditor && create) {
         m_fieldEditor = TextView::create({});
         m_fieldEditor->setFieldEditor(true);

@@ -179,6 +179,8 @@ public:
     bool isMainWindow() const;
     virtual bool canBecomeKeyWindow() const;
     virtual bool canBecomeMainWindow() const;
+    /// Whether the window's controls show active: while it is key or main.
+    virtual bool _hasActiveControls() const { return isKeyWindow() || isMainWindow(); }
     /// Called at the change, after the application's key window changed; post the notices.
     virtual void becomeKeyWindow();
     virtual void resignKeyWindow();
@@ -200,7 +202,8 @@ public:
     Ref<Responder> firstResponder() const;
     /// Null makes the window itself first responder; only the window, its views and its field
     /// editor are taken. The current one must resign and the new one accept and become; NO (and no
-    /// change) otherwise. `_setFirstResponder` runs at the change.
+    /// change) otherwise. `_setFirstResponder` runs at the change. A responder may hand the focus on
+    /// while it becomes (a text field to its field editor): the first responder it makes then stands.
     bool makeFirstResponder(const Ref<Responder>& responder);
     Ref<View> initialFirstResponder() const { return m_initialFirstResponder.lock(); }
     void setInitialFirstResponder(const Ref<View>& view) { m_initialFirstResponder = view; }
@@ -208,16 +211,21 @@ public:
     /// the window itself is first responder).
     void selectNextKeyView(const Ref<Object>& sender);
     void selectPreviousKeyView(const Ref<Object>& sender);
+    /// Makes the first view of `view`'s key-view loop after (before) it that can become key view
+    /// the first responder; nothing when there is none.
+    void selectKeyViewFollowingView(const Ref<View>& view);
+    void selectKeyViewPrecedingView(const Ref<View>& view);
     /// Key-downs nobody in the chain handled: keyboard-interface keys, else a beep.
     void keyDown(const Ref<Event>& event) override;
     /// Ends editing in the field editor by making the window first responder; NO when it refuses.
     bool endEditing();
     /// Ends the field editor's editing for `object` (its delegate; null: whatever it edits) for
     /// good: the editor gives up first responder, and when its delegate refuses to end, the
-    /// session ends without asking. Nothing happens when the editor edits for another object.
+    /// session ends without asking. The editor is the first responder when that is a field editor
+    /// (a control's own), else the window's. Nothing happens when it edits for another object.
     void endEditingFor(const Ref<Object>& object);
     /// The window's field editor, the one text view that edits for the window's text cells; made
-    /// when `create` is YES and there is none yet.
+    /// when `create` is YES and there is none yet. A search field has its own, answered for it.
     Ref<TextView> fieldEditor(bool create, const Ref<Object>& forObject);
 
     // Events.
@@ -361,6 +369,9 @@ private:
     friend class Application;
 
     WindowDelegate* delegateInterface() const;
+    /// The view the key-view loop steps from: the first responder, or the view a field editor
+    /// edits for.
+    Ref<View> currentKeyView() const;
     // Tracking areas (PointerTracking.cpp): the entered, exited, moved and cursor-update events a
     // pointer event (or a window entry or exit) causes; and the same for the pointer at rest, when
     // the window's key state changes.

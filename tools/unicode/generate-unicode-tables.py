@@ -6,7 +6,8 @@ Character classes become sorted inclusive code-point ranges; one-unit case mappi
 plane become runs of (first, last, stride, delta). For diacritic-insensitive comparison, each code
 point whose canonical decomposition is one base character followed only by nonspacing marks maps
 to that base, and the nonspacing marks are listed as ranges. Run it from the source root, format
-the results with clang-format and commit them; the build never runs it.
+the results with clang-format and commit them; the build never runs it. Given one path, it writes
+the second table beside it.
 """
 import sys
 import unicodedata
@@ -171,6 +172,7 @@ folding = [
     "} // namespace plat::unicode",
     "",
 ]
-folding_target = Path(sys.argv[2] if len(sys.argv) > 2 else "Platform/Foundation/Internal/PredicateFoldingTables.h")
+# Beside the first table unless named: a check that writes the first elsewhere leaves the tree alone.
+folding_target = Path(sys.argv[2]) if len(sys.argv) > 2 else target.parent / "PredicateFoldingTables.h"
 folding_target.write_text("\n".join(folding))
 print(f"wrote {folding_target}: diacriticBases {len(bases)}, nonspacingMarkRanges {len(marks)}")

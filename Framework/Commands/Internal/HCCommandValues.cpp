@@ -21,10 +21,14 @@ std::optional<std::uint64_t> checkedNumber(const plat::Value& value, std::uint64
             return std::nullopt;
         return value.unsignedValue();
     case plat::Value::Type::Real: {
+        // Compared as an integer: double(maximum) rounds up to 2^64 or 2^63 for the widest ranges.
         double v = value.doubleValue();
-        if (!(v >= 0) || v > double(maximum) || std::floor(v) != v)
+        if (!(v >= 0) || v >= 18446744073709551616.0 || std::floor(v) != v)
             return std::nullopt;
-        return static_cast<std::uint64_t>(v);
+        const auto whole = static_cast<std::uint64_t>(v);
+        if (whole > maximum)
+            return std::nullopt;
+        return whole;
     }
     default:
         return std::nullopt;

@@ -38,6 +38,8 @@ namespace {
             , m_limits(limits)
             , m_fault(fault)
         {
+            // So the bytes of every subtree within it fit its record.
+            m_limits.maximumBytes = std::min<std::uint64_t>(m_limits.maximumBytes, UINT32_MAX);
         }
 
         std::optional<Value> run()
@@ -45,8 +47,7 @@ namespace {
             if (!readTrailer())
                 return std::nullopt;
             m_state.assign(static_cast<std::size_t>(m_objectCount), Unvisited);
-            m_values.assign(static_cast<std::size_t>(m_objectCount), 0);
-            m_heights.assign(static_cast<std::size_t>(m_objectCount), 0);
+            m_sizes.assign(static_cast<std::size_t>(m_objectCount), {});
             Object top;
             if (!open(m_topObject, 1, top))
                 return std::nullopt;
@@ -63,6 +64,18 @@ namespace {
         };
         // Unvisited, being read (on the path from the top), or read with its subtree.
         enum State : std::uint8_t { Unvisited, Open, Done };
+        // What an object read stands for: values, stored bytes of its strings, data and keys, and
+        // levels; while it is read, and once done.
+        struct Size {
+            std::uint64_t values {};
+            std::uint64_t bytes {};
+            int height {};
+        };
+        struct Subtree {
+            std::uint32_t values {};
+            std::uint32_t bytes {};
+            std::uint16_t height {};
+        };
 
         bool fail(std::string text)
         {
@@ -77,6 +90,10 @@ namespace {
         bool tooDeep()
         {
             return exceed("values nested deeper than " + std::to_string(m_limits.maximumDepth) + " levels");
+        }
+        bool tooManyBytes()
+        {
+            return exceed("more than " + std::to_string(m_limits.maximumBytes) + " bytes of strings and data");
         }
 
         std::uint64_t readUnsigned(std::size_t pos, unsigned size) const
@@ -308,8 +325,11 @@ namespace {
         std::optional<Value> read(std::uint64_t index, const Object& object, int depth)
         {
             auto at = static_cast<std::size_t>(index);
-            std::uint64_t values = 1;
-            int height = 1;
+            Size size { 1, storedBytes(object), 1 };
+            if (size.bytes > m_limits.maximumBytes) {
+                tooManyBytes();
+                return std::nullopt;
+            }
             std::optional<Value> result;
             if (object.kind == Kind::Scalar) {
                 result = scalar(object);
@@ -329,10 +349,15 @@ namespace {
                         fail("object " + std::to_string(index) + " contains itself");
                         return std::nullopt;
                     }
+                    Object key;
+                    if (object.kind == Kind::Dict) {
+                        readObject(reference(object, i), key);
+                        size.bytes += storedBytes(key);
+                    }
                     std::optional<Value> element;
                     if (m_state[childAt] == Done) {
                         // Shared: its size is known, so the limits hold before it is copied out.
-                        if (!add(values, height, childAt, depth))
+                        if (!add(size, childAt, depth))
                             return std::nullopt;
                         element = readAgain(child);
                     } else {
@@ -340,14 +365,12 @@ namespace {
                         if (!open(child, depth + 1, childObject))
                             return std::nullopt;
                         element = read(child, childObject, depth + 1);
-                        if (!element || !add(values, height, childAt, depth))
+                        if (!element || !add(size, childAt, depth))
                             return std::nullopt;
                     }
                     if (object.kind == Kind::Array) {
                         array.push_back(std::move(*element));
                     } else {
-                        Object key;
-                        readObject(reference(object, i), key);
                         // A key given twice: the last one wins, as in XML.
                         dictionary.insert_or_assign(dictionary.end(), text(key), std::move(*element));
                     }
@@ -355,19 +378,31 @@ namespace {
                 result = object.kind == Kind::Array ? Value(std::move(array)) : Value(std::move(dictionary));
             }
             m_state[at] = Done;
-            m_values[at] = static_cast<std::uint32_t>(values);
-            m_heights[at] = static_cast<std::uint16_t>(height);
+            m_sizes[at] = { static_cast<std::uint32_t>(size.values), static_cast<std::uint32_t>(size.bytes),
+                static_cast<std::uint16_t>(size.height) };
             return result;
         }
 
-        // Counts a child read in full into its parent's values and height.
-        bool add(std::uint64_t& values, int& height, std::size_t child, int depth)
+        // The bytes a string or data object stores, which its value holds at least.
+        static std::uint64_t storedBytes(const Object& object)
         {
-            values += m_values[child];
-            height = std::max(height, m_heights[child] + 1);
-            if (values > m_limits.maximumValues)
+            if (object.kind == Kind::String)
+                return object.marker >> 4 == 0x6 ? 2 * object.count : object.count;
+            return object.marker >> 4 == 0x4 ? object.count : 0;
+        }
+
+        // Counts a child read in full into its parent's size.
+        bool add(Size& size, std::size_t child, int depth)
+        {
+            const Subtree& subtree = m_sizes[child];
+            size.values += subtree.values;
+            size.bytes += subtree.bytes;
+            size.height = std::max(size.height, subtree.height + 1);
+            if (size.values > m_limits.maximumValues)
                 return exceed("more than " + std::to_string(m_limits.maximumValues) + " values");
-            if (depth - 1 + height > m_limits.maximumDepth)
+            if (size.bytes > m_limits.maximumBytes)
+                return tooManyBytes();
+            if (depth - 1 + size.height > m_limits.maximumDepth)
                 return tooDeep();
             return true;
         }
@@ -407,9 +442,9 @@ namespace {
         std::uint64_t m_topObject {};
         std::size_t m_tableOffset {};
         std::vector<std::uint8_t> m_state;
-        // Of objects read: values in their subtree (a shared one counted per reference), and levels.
-        std::vector<std::uint32_t> m_values;
-        std::vector<std::uint16_t> m_heights;
+        // Of each object read: its subtree's values and bytes (a shared object's counted once per
+        // reference) and its levels. Each is within its limit, so fits.
+        std::vector<Subtree> m_sizes;
     };
 
     // ---- Writing ------------------------------------------------------------------------------

@@ -20,6 +20,9 @@ struct PropertyListFault {
 struct PropertyListLimits {
     int maximumDepth {};
     std::uint64_t maximumValues {};
+    /// The stored bytes of the strings, data and keys the binary reader makes: only shared objects
+    /// can make more of them than the input holds (XML makes at most its input).
+    std::uint64_t maximumBytes {};
 };
 
 /// The readers parse once, building values as they go, and stop at the first fault. Depth counts
@@ -31,7 +34,8 @@ struct PropertyListLimits {
 std::optional<Value> readXmlPropertyList(std::string_view text, PropertyListLimits limits, PropertyListFault& fault);
 
 /// The binary form: trailer, offset table, every object reachable from the top one (bounds,
-/// markers, counts, references), no reference cycles; shared objects count once per reference.
+/// markers, counts, references), no reference cycles; shared objects count once per reference,
+/// toward the values and the bytes alike.
 std::optional<Value> readBinaryPropertyList(
     std::span<const std::uint8_t> bytes, PropertyListLimits limits, PropertyListFault& fault);
 

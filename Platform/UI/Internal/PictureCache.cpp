@@ -133,10 +133,12 @@ namespace {
         PangoRectangle ink;
         pango_layout_get_extents(layout, &ink, nullptr);
         const double unit = static_cast<double>(scale) / PANGO_SCALE;
-        const int x0 = static_cast<int>(std::floor(ink.x * unit)), y0 = static_cast<int>(std::floor(ink.y * unit));
-        const int x1 = static_cast<int>(std::ceil((ink.x + ink.width) * unit));
-        const int y1 = static_cast<int>(std::ceil((ink.y + ink.height) * unit));
-        if (x1 > x0 && y1 > y0) {
+        // A pixel of room on every side: antialiasing may reach past the ink rectangle.
+        const int x0 = static_cast<int>(std::floor(ink.x * unit)) - 1;
+        const int y0 = static_cast<int>(std::floor(ink.y * unit)) - 1;
+        const int x1 = static_cast<int>(std::ceil((ink.x + ink.width) * unit)) + 1;
+        const int y1 = static_cast<int>(std::ceil((ink.y + ink.height) * unit)) + 1;
+        if (ink.width > 0 && ink.height > 0) {
             picture.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
             cairo_t* draw = cairo_create(picture.surface.get());
             cairo_translate(draw, -x0, -y0);

@@ -514,11 +514,19 @@ TEST_F(HCCommandSetTest, CopiesAreEditableAndIndependent)
     EXPECT_EQ(copy->path(), set->path());
     EXPECT_FALSE(copy->_hasUnsavedChanges());
     EXPECT_EQ(identifierOf(copy->commandWithCharacter(u'x', Command)), "Cut");
+    // Copying is a read: the set copied has not been loaded by it.
+    EXPECT_EQ(set->_commandIdentifiersWithCharacter(u'x', Command), std::nullopt);
 
     copy->_removeCommand(command("Cut"), u'x', Command);
     EXPECT_EQ(copy->commandWithCharacter(u'x', Command), nullptr);
-    EXPECT_EQ(identifierOf(set->commandWithCharacter(u'x', Command)), "Cut");
     EXPECT_TRUE(set->_mappingDictionary()->contains("Cut"));
+    EXPECT_EQ(identifierOf(set->commandWithCharacter(u'x', Command)), "Cut");
+
+    // A loaded set's copy takes its mappings as they are, unsaved changes included.
+    set->_removeCommand(command("Cut"), u'x', Command);
+    auto edited = plat::objectCast<HCCommandSet>(set->clone());
+    EXPECT_EQ(edited->commandWithCharacter(u'x', Command), nullptr);
+    EXPECT_FALSE(edited->_mappingDictionary()->contains("Cut"));
 }
 
 TEST_F(HCCommandSetTest, OlderModifierStrings)

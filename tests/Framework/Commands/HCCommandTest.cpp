@@ -54,6 +54,34 @@ TEST_F(HCCommandTest, ReadsTheHostDictionaryWithItsDefaults)
     EXPECT_TRUE(full->detailedDescriptionTextColor());
 }
 
+TEST_F(HCCommandTest, WholeRealsReadAsNumbersOnlyWithinTheirRange)
+{
+    // XML lists may hold <real>; 2^63 and 2^64 are the first reals beyond the tag's and the
+    // index's ranges, and read as no number (the default), never as a wrapped or undefined one.
+    struct Row {
+        double real;
+        std::int64_t tag;
+        std::uint64_t iconIndex;
+    };
+    const Row rows[] = {
+        { 12.0, 12, 12 },
+        { -12.0, -12, 0 },
+        { 9223372036854774784.0, 9223372036854774784, 9223372036854774784u }, // the largest below 2^63
+        { 9223372036854775808.0, 0, 9223372036854775808u }, // 2^63
+        { 18446744073709549568.0, 0, 18446744073709549568u }, // the largest below 2^64
+        { 18446744073709551616.0, 0, 0 }, // 2^64
+        { 12.5, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.real);
+        Ref<HCCommand> command
+            = HCCommand::create("Real", { { "downTag", row.real }, { "upTag", row.real }, { "iconIndex", row.real } });
+        EXPECT_EQ(command->downTag(), row.tag);
+        EXPECT_EQ(command->upTag(), row.tag);
+        EXPECT_EQ(command->iconIndex(), row.iconIndex);
+    }
+}
+
 TEST_F(HCCommandTest, TheEventBeingDispatchedChoosesTheActionPair)
 {
     Ref<HCCommand> both = HCCommand::create("Both", { { "downSelector", "down:" }, { "downTag", 1 }, { "upTag", 2 } });

@@ -10,6 +10,7 @@
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/UI/TextFieldCell.h"
 #include "Support/UITestFixture.h"
 
 #include <gtest/gtest.h>
@@ -75,26 +76,9 @@ PLAT_DEFINE_CLASS(LegacyWriter)
 
 // The platform's text field cell arrives with the text step; a stand-in takes its registered name
 // until then.
-class StandInTextFieldCell : public Cell {
-    PLAT_OBJECT(StandInTextFieldCell, Cell)
-public:
-    static Ref<StandInTextFieldCell> create()
-    {
-        auto cell = makeObject<StandInTextFieldCell>();
-        cell->initTextCell("");
-        return cell;
-    }
-    static Ref<StandInTextFieldCell> createWithCoder(Coder& coder)
-    {
-        auto cell = makeObject<StandInTextFieldCell>();
-        return cell->initWithCoder(coder) ? cell : nullptr;
-    }
-};
-PLAT_DEFINE_CLASS(StandInTextFieldCell)
-
-// A title cell archived under the framework's old class name.
-class OldTitleCell : public Cell {
-    PLAT_OBJECT(OldTitleCell, Cell)
+// A title cell archived under the framework's old class name, shaped as the text field cell it was.
+class OldTitleCell : public TextFieldCell {
+    PLAT_OBJECT(OldTitleCell, TextFieldCell)
 public:
     static Ref<OldTitleCell> create()
     {
@@ -140,8 +124,6 @@ protected:
         ClassRegistry::registerClass(LegacyProbe::staticClass());
         ClassRegistry::registerClass(OldTitleCell::staticClass());
         OldTitleCell::staticClass().setArchivedName("_NSQorBoxTitleCell");
-        if (!ClassRegistry::classNamed("NSTextFieldCell"))
-            ClassRegistry::registerAlias("NSTextFieldCell", StandInTextFieldCell::staticClass());
     }
 };
 

@@ -492,7 +492,8 @@ TEST_F(X11DisplayTest, FocusGivenByTheServerMakesWindowsKeyAndTheApplicationActi
     app->activateIgnoringOtherApps(true);
     Ref<Window> first = show(makeRect(100, 100, 200, 150));
     Ref<Window> second = show(makeRect(400, 100, 200, 150));
-    ASSERT_EQ(app->keyWindow(), second);
+    // The server's focus events for the first window may still be on their way.
+    ASSERT_TRUE(waitFor([&] { return app->keyWindow() == second; }));
     other.focus(xWindow(*first));
     ASSERT_TRUE(waitFor([&] { return app->keyWindow() == first; }));
     EXPECT_EQ(app->mainWindow(), first);

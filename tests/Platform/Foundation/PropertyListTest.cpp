@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -439,6 +440,109 @@ TEST(PropertyListXml, ValueCountLimit)
     EXPECT_FALSE(read("<plist><array><true/><true/><true/><true/></array></plist>"));
     EXPECT_EQ(fault.kind, plat::detail::PropertyListFault::Kind::LimitExceeded);
     EXPECT_EQ(fault.text, "line 1: more than 4 values");
+}
+
+// A binary property list of raw objects (references already encoded, one byte each), with
+// four-byte offsets.
+Data binaryPlist(const std::vector<Data>& objects)
+{
+    Data out = bytesOf("bplist00");
+    std::vector<std::uint32_t> offsets;
+    for (const Data& object : objects) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        out.insert(out.end(), object.begin(), object.end());
+    }
+    auto bigEndian = [&](std::uint64_t value, int size) {
+        for (int i = size; i-- > 0;)
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    const std::uint64_t table = out.size();
+    for (std::uint32_t offset : offsets)
+        bigEndian(offset, 4);
+    out.insert(out.end(), 6, 0);
+    out.push_back(4); // offset size
+    out.push_back(1); // reference size
+    bigEndian(objects.size(), 8);
+    bigEndian(0, 8); // top object
+    bigEndian(table, 8);
+    return out;
+}
+
+// A head with a count that follows as a two- or four-byte integer object.
+Data head(std::uint8_t marker, std::uint32_t count)
+{
+    if (count <= 0xFFFF)
+        return { static_cast<std::uint8_t>(marker | 0xF), 0x11, static_cast<std::uint8_t>(count >> 8),
+            static_cast<std::uint8_t>(count) };
+    return { static_cast<std::uint8_t>(marker | 0xF), 0x12, static_cast<std::uint8_t>(count >> 24),
+        static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 8),
+        static_cast<std::uint8_t>(count) };
+}
+
+// An array of `count` references to object `to`.
+Data arrayOf(std::uint32_t count, std::uint8_t to)
+{
+    Data array = head(0xA0, count);
+    array.insert(array.end(), count, to);
+    return array;
+}
+
+TEST(PropertyListBinary, SharedObjectsCountTheirBytesOncePerReference)
+{
+    // Each reference to a shared string, data or key makes a copy of it, so a small file must not
+    // stand for more bytes than the limit; the same bytes stored once each read.
+    plat::detail::PropertyListLimits limits { PropertyList::MaximumDepth, 1000, 100 };
+    Data text10 = head(0x50, 10);
+    text10.insert(text10.end(), 10, 'x');
+    Data data10 = head(0x40, 10);
+    data10.insert(data10.end(), 10, 7);
+    Data utf16Text10 = head(0x60, 5); // five units, ten bytes
+    for (int i = 0; i < 5; ++i)
+        utf16Text10.insert(utf16Text10.end(), { 0x00, 0xE9 });
+    // { "xxxxxxxxxx": true }
+    Data dictionary { 0xD1, 2, 3 };
+    struct Row {
+        const char* what;
+        std::vector<Data> objects;
+        bool read;
+    };
+    const Row rows[] = {
+        { "a string, 10 references", { arrayOf(10, 1), text10 }, true },
+        { "a string, 11 references", { arrayOf(11, 1), text10 }, false },
+        { "data, 11 references", { arrayOf(11, 1), data10 }, false },
+        { "UTF-16 text, 11 references", { arrayOf(11, 1), utf16Text10 }, false },
+        { "a dictionary key, 11 references", { arrayOf(11, 1), dictionary, text10, { 0x09 } }, false },
+        { "a string of 101 bytes", { [] {
+             Data text = head(0x50, 101);
+             text.insert(text.end(), 101, 'x');
+             return text;
+         }() },
+            false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Data bytes = binaryPlist(row.objects);
+        plat::detail::PropertyListFault fault;
+        auto value = plat::detail::readBinaryPropertyList(bytes, limits, fault);
+        EXPECT_EQ(value.has_value(), row.read) << fault.text;
+        if (!row.read) {
+            EXPECT_EQ(fault.kind, plat::detail::PropertyListFault::Kind::LimitExceeded);
+            EXPECT_EQ(fault.text, "more than 100 bytes of strings and data");
+        }
+    }
+}
+
+TEST(PropertyListBinary, ASmallFileOfSharedDataCannotExpandBeyondTheInputLimit)
+{
+    // One mebibyte referenced 300 times: within the value limits, but 300 MiB once read.
+    Data data = head(0x40, 1u << 20);
+    data.insert(data.end(), 1u << 20, 0xAB);
+    Data bytes = binaryPlist({ arrayOf(300, 1), data });
+    plat::Error error;
+    EXPECT_FALSE(PropertyList::read(bytes, nullptr, &error));
+    EXPECT_EQ(error.code(), PropertyList::LimitExceeded);
+    EXPECT_NE(error.localizedDescription().find("bytes of strings and data"), std::string::npos)
+        << error.localizedDescription();
 }
 
 // ---- Writing ------------------------------------------------------------------------------

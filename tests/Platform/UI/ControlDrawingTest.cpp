@@ -7,6 +7,7 @@
 #include "Platform/UI/Box.h"
 #include "Platform/UI/Internal/PictureCache.h"
 #include "Platform/UI/LevelIndicator.h"
+#include "Platform/UI/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,15 @@ namespace {
             Ref<Color> colour = pixels->colorAtX(static_cast<std::size_t>(std::floor(base.x)), row);
             auto c = colour->sRGBComponents();
             return c ? rgb((*c)[0], (*c)[1], (*c)[2]) : "none";
+        }
+        /// The largest difference of one sample between the window drawn with pictures and without.
+        int largestPictureDifference()
+        {
+            const auto copied = allPixels(*window);
+            detail::setPicturesEnabled(false);
+            const auto drawn = allPixels(*window);
+            detail::setPicturesEnabled(true);
+            return largestSampleDifference(copied, drawn);
         }
         const std::string green = rgb(0, 1, 0), blue = rgb(0, 0, 1), cyan = rgb(0, 1, 1), yellow = rgb(1, 1, 0),
                           magenta = rgb(1, 0, 1), red = rgb(1, 0, 0), white = rgb(1, 1, 1), grey = rgb(0.5, 0.5, 0.5);
@@ -208,27 +218,38 @@ namespace {
             button->setTitle("Render Queue");
             y += 21;
         }
-        auto pixels = [&] {
-            window->display();
-            std::vector<std::array<std::uint8_t, 4>> all;
-            const Ref<Bitmap>& store = window->backingStore();
-            for (std::size_t row = 0; row < store->height(); ++row) {
-                for (std::size_t column = 0; column < store->width(); ++column)
-                    all.push_back(store->pixelAt(column, row));
-            }
-            return all;
+        EXPECT_LE(largestPictureDifference(), 2) << "the largest difference of a sample";
+    }
+
+    // The same for text fields; a title's last stroke on a field's own colour once showed where a
+    // picture was cut to the text's ink rectangle.
+    TEST_F(ControlDrawingTest, TextFieldPicturesGiveThePixelsDrawingWould)
+    {
+        window->setAppearance(nullptr);
+        struct Setup {
+            const char* text;
+            std::function<void(TextField&)> set;
         };
-        const auto copied = pixels();
-        detail::setPicturesEnabled(false);
-        const auto drawn = pixels();
-        detail::setPicturesEnabled(true);
-        ASSERT_EQ(copied.size(), drawn.size());
-        int worst = 0;
-        for (std::size_t i = 0; i < copied.size(); ++i) {
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(copied[i][c]) - int(drawn[i][c])));
+        const Setup setups[] = {
+            { "Square", [](TextField&) {} },
+            { "Rounded", [](TextField& f) { f.setBezelStyle(TextFieldBezelStyle::Rounded); } },
+            { "Disabled", [](TextField& f) { f.setEnabled(false); } },
+            { "Bordered", [](TextField& f) { f.setBordered(true); } },
+            { "Own background", [](TextField& f) { f.setBackgroundColor(Color::sRGB(0.2, 0.3, 0.6)); } },
+            { "Label",
+                [](TextField& f) {
+                    f.setBezeled(false);
+                    f.setDrawsBackground(false);
+                } },
+        };
+        double y = 4;
+        for (const Setup& setup : setups) {
+            Ref<TextField> field = place(TextField::create(makeRect(10, y, 140, 22)));
+            field->setStringValue(setup.text);
+            setup.set(*field);
+            y += 24;
         }
-        EXPECT_LE(worst, 2) << "the largest difference of a sample";
+        EXPECT_LE(largestPictureDifference(), 2) << "the largest difference of a sample";
     }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "ControlTestSupport.h"
 
+#include "Platform/Graphics/BitmapImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace test {
 
 PLAT_DEFINE_CLASS(ActionRecorder)
@@ -28,6 +33,31 @@ std::vector<double> ActionRecorder::times() const
     for (const Received& r : received)
         result.push_back(r.time);
     return result;
+}
+
+std::vector<std::array<std::uint8_t, 4>> allPixels(plat::Window& window)
+{
+    window.display();
+    std::vector<std::array<std::uint8_t, 4>> all;
+    const plat::Ref<plat::Bitmap>& store = window.backingStore();
+    for (std::size_t row = 0; row < store->height(); ++row) {
+        for (std::size_t column = 0; column < store->width(); ++column)
+            all.push_back(store->pixelAt(column, row));
+    }
+    return all;
+}
+
+int largestSampleDifference(
+    const std::vector<std::array<std::uint8_t, 4>>& a, const std::vector<std::array<std::uint8_t, 4>>& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int(a[i][c]) - int(b[i][c])));
+    }
+    return worst;
 }
 
 void ControlTest::SetUp()

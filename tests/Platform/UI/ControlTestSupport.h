@@ -6,6 +6,8 @@
 #include "Platform/UI/Window.h"
 #include "Support/UITestFixture.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +42,13 @@ protected:
 private:
     double m_start {};
 };
+
+/// Every pixel of the window, drawn anew, row by row.
+std::vector<std::array<std::uint8_t, 4>> allPixels(plat::Window& window);
+/// The largest difference of one sample between two pictures of one window; a large number when
+/// their sizes differ.
+int largestSampleDifference(
+    const std::vector<std::array<std::uint8_t, 4>>& a, const std::vector<std::array<std::uint8_t, 4>>& b);
 
 /// A UI test with one key window and a helper that places a control in it.
 class ControlTest : public UITest {

@@ -354,7 +354,7 @@ namespace {
         EXPECT_EQ(heard, (std::vector<std::string> { std::string(ControlTextDidEndEditingNotification) }));
         EXPECT_EQ(info["NSFieldEditor"].object(), editor);
         EXPECT_EQ(info["NSTextMovement"], Value(16));
-        EXPECT_FALSE(control->currentEditor()) << "no editing until the text system lands";
+        EXPECT_FALSE(control->currentEditor()) << "no edit runs";
         EXPECT_FALSE(control->abortEditing());
     }
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "Platform/Foundation/Text.h"
+#include "Platform/Graphics/AttributedString.h"
+#include "Platform/Graphics/TextAttachment.h"
+#include "Platform/UI/Cell.h"
 
 #include <ostream>
 #include <string>
@@ -23,6 +26,18 @@ inline std::string key(char32_t character)
     std::string text;
     plat::appendUTF8(text, character);
     return text;
+}
+
+/// A token field's text in brief: "[title]" for each token, the text itself otherwise.
+inline std::string tokenPieces(const plat::AttributedString& text)
+{
+    std::string out;
+    for (const plat::AttributedString::Run& run : text.runs()) {
+        const plat::Ref<plat::TextAttachment>& attachment = run.attributes.attachment;
+        plat::Ref<plat::Cell> cell = attachment ? plat::objectCast<plat::Cell>(attachment->attachmentCell()) : nullptr;
+        out += cell ? "[" + cell->stringValue() + "]" : plat::substring(text.string(), { run.location, run.length });
+    }
+    return out;
 }
 
 } // namespace test

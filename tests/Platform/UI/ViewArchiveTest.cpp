@@ -8,9 +8,12 @@
 #include "Platform/Graphics/ColorSpace.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/PatternColor.h"
+#include "Platform/Graphics/TextContainer.h"
 #include "Platform/UI/Box.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/LevelIndicator.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/TextView.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +248,112 @@ TEST(ViewArchive, LevelIndicatorsKeepTheirLevels)
         EXPECT_EQ(back->numberOfTickMarks(), 11);
         EXPECT_EQ(back->doubleValue(), 6);
     }
+}
+
+TEST(ViewArchive, TextFieldCellsKeepTheirLookAndCopiesToo)
+{
+    registerUIClasses();
+    EXPECT_EQ(ClassRegistry::classNamed("NSTextFieldCell"), &TextFieldCell::staticClass());
+    Ref<TextFieldCell> cell = TextFieldCell::createTextCell("Scene 12");
+    cell->setTextColor(Color::sRGB(0.9, 0.2, 0.1));
+    cell->setBackgroundColor(Color::sRGB(0.1, 0.1, 0.3));
+    cell->setDrawsBackground(true);
+    cell->setBezeled(true);
+    cell->setBezelStyle(TextFieldBezelStyle::Rounded);
+    cell->setLineBreakMode(LineBreakMode::ByTruncatingTail);
+    cell->_setVerticallyCentered(true);
+    cell->setSendsActionOnEndEditing(true);
+    cell->setAllowedInputSourceLocales({ std::string(AllRomanInputSourcesLocaleIdentifier) });
+    auto same = [&](const TextFieldCell& other) {
+        EXPECT_EQ(other.stringValue(), "Scene 12");
+        ASSERT_TRUE(other.textColor() && other.backgroundColor());
+        EXPECT_TRUE(other.textColor()->isEqual(*cell->textColor()));
+        EXPECT_TRUE(other.backgroundColor()->isEqual(*cell->backgroundColor()));
+        EXPECT_TRUE(other.drawsBackground());
+        EXPECT_TRUE(other.isBezeled());
+        EXPECT_EQ(other.bezelStyle(), TextFieldBezelStyle::Rounded);
+        EXPECT_EQ(other.lineBreakMode(), LineBreakMode::ByTruncatingTail);
+        EXPECT_TRUE(other._isVerticallyCentered());
+        EXPECT_TRUE(other.sendsActionOnEndEditing());
+        EXPECT_EQ(other.allowedInputSourceLocales(), cell->allowedInputSourceLocales());
+    };
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        SCOPED_TRACE(formName(form));
+        Ref<TextFieldCell> back = roundTrip(cell, form);
+        ASSERT_TRUE(back);
+        same(*back);
+    }
+    cell->_setCurrentlyEditing(true);
+    Ref<TextFieldCell> copy = objectCast<TextFieldCell>(cell->clone());
+    ASSERT_TRUE(copy);
+    same(*copy);
+    EXPECT_FALSE(copy->_isCurrentlyEditing()) << "a copy edits nothing";
+
+    // Odd values read as the defaults; locales that are not texts are left out.
+    Value odd = readForged("TextFieldCell", [](Coder& coder) {
+        coder.encodeInt32(7, "TextFieldCellBezelStyle");
+        coder.encodeInt32(-3, "TextFieldCellLineBreakMode");
+        coder.encodeObject(Value(Array { Value("en"), Value(42) }), "TextFieldCellAllowedInputSourceLocales");
+    });
+    Ref<TextFieldCell> read = objectCast<TextFieldCell>(odd.object());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bezelStyle(), TextFieldBezelStyle::Square);
+    EXPECT_EQ(read->lineBreakMode(), LineBreakMode::ByClipping);
+    EXPECT_EQ(read->allowedInputSourceLocales(), (std::vector<std::string> { "en" }));
+    // A colour of another kind is a damaged archive.
+    EXPECT_TRUE(readForged("TextFieldCell", [](Coder& coder) {
+        coder.encodeObject(Value("red"), "TextFieldCellTextColor");
+    }).isNull());
+}
+
+TEST(ViewArchive, TextFieldsAndTextViewsKeepTheirSettings)
+{
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        SCOPED_TRACE(formName(form));
+        Ref<TextField> field = TextField::create(makeRect(4, 5, 120, 22));
+        field->setStringValue("Take 3");
+        field->setAutomaticTextCompletionEnabled(false);
+        Ref<TextField> fieldBack = roundTrip(field, form);
+        ASSERT_TRUE(fieldBack);
+        EXPECT_EQ(fieldBack->stringValue(), "Take 3");
+        EXPECT_TRUE(fieldBack->isEditable());
+        EXPECT_TRUE(fieldBack->textFieldCell());
+        EXPECT_FALSE(fieldBack->isAutomaticTextCompletionEnabled());
+
+        Ref<TextView> view = TextView::create(makeRect(0, 0, 200, 80));
+        view->setString("Notes\nsecond line");
+        view->setFont(Font::boldSystemFontOfSize(15));
+        view->setTextColor(Color::sRGB(0.7, 0.7, 0.7));
+        view->setAlignment(TextAlignment::Center);
+        view->setBackgroundColor(Color::sRGB(0.1, 0.1, 0.1));
+        view->setDrawsBackground(false);
+        view->setEditable(false);
+        view->setTextContainerInset({ 4, 3 });
+        view->setAutomaticTextCompletionEnabled(false);
+        Ref<TextView> back = roundTrip(view, form);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->string(), "Notes\nsecond line");
+        EXPECT_TRUE(back->font()->isEqual(*view->font()));
+        EXPECT_TRUE(back->textColor()->isEqual(*view->textColor()));
+        EXPECT_EQ(back->alignment(), TextAlignment::Center);
+        EXPECT_TRUE(back->backgroundColor()->isEqual(*view->backgroundColor()));
+        EXPECT_FALSE(back->drawsBackground());
+        EXPECT_FALSE(back->isEditable());
+        EXPECT_TRUE(back->isSelectable());
+        EXPECT_EQ(back->textContainerInset(), (Size { 4, 3 }));
+        EXPECT_FALSE(back->isAutomaticTextCompletionEnabled());
+        EXPECT_EQ(back->textContainer()->size().width, 200 - 2 * 4) << "the container follows the frame";
+    }
+    // A damaged inset and colours of another kind keep the defaults.
+    Value odd = readForged("TextView", [](Coder& coder) {
+        coder.encodeObject(Value("{-5, 1e300}"), "TextViewContainerInset");
+        coder.encodeObject(Value(7), "TextViewText");
+    });
+    Ref<TextView> read = objectCast<TextView>(odd.object());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->textContainerInset(), (Size { 0, 0 }));
+    EXPECT_EQ(read->string(), "");
+    EXPECT_TRUE(read->isEditable());
 }
 
 TEST(ColorArchive, ColoursComeBackEqual)
