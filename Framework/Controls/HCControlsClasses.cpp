@@ -13,16 +13,16 @@
 #include "Framework/Controls/HCMenuLook.h"
 #include "Framework/Controls/HCScrollView.h"
 #include "Framework/Controls/HCScroller.h"
+#include "Framework/Controls/HCSearchField.h"
 #include "Framework/Controls/HCSplitView.h"
 #include "Framework/Controls/HCTabView.h"
 #include "Framework/Controls/HCTearOffTabView.h"
-#include "Framework/Controls/HCZoomScroller.h"
-#include "Framework/Controls/HCSearchField.h"
 #include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCTextFieldCell.h"
 #include "Framework/Controls/HCTextView.h"
 #include "Framework/Controls/HCTokenAttachmentCell.h"
 #include "Framework/Controls/HCTokenField.h"
+#include "Framework/Controls/HCZoomScroller.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Platform/Foundation/Class.h"
@@ -41,11 +41,11 @@ void registerControlsClasses()
              &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass(), &HCScroller::staticClass(),
              &HCZoomScroller::staticClass(), &HCScrollView::staticClass(), &HCSplitView::staticClass(),
              &HCTabView::staticClass(), &HCTabViewItem::staticClass(), &HCTearOffTabView::staticClass(),
-             &HCTextField::staticClass(),
-             &HCTextFieldCell::staticClass(), &HCSearchField::staticClass(), &HCSearchFieldCell::staticClass(),
-             &HCComboBox::staticClass(), &HCComboBoxCell::staticClass(), &HCTextView::staticClass(),
-             &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(), &HCTokenAttachment::staticClass(),
-             &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass() })
+             &HCTextField::staticClass(), &HCTextFieldCell::staticClass(), &HCSearchField::staticClass(),
+             &HCSearchFieldCell::staticClass(), &HCComboBox::staticClass(), &HCComboBoxCell::staticClass(),
+             &HCTextView::staticClass(), &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(),
+             &HCTokenAttachment::staticClass(), &HCTokenAttachmentCell::staticClass(),
+             &HCHyperlinkLabel::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
     HCScroller::staticClass().initializeOnce([] { HCScroller::registerOverlayCompatibility(); });
     // Tab items carry the tab view's version in their archives; older archives know the item by

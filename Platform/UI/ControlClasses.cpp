@@ -29,18 +29,17 @@ void registerControlClasses()
              &PopUpButtonCell::staticClass(), &PopUpButton::staticClass(), &TableHeaderCell::staticClass(),
              &TableColumn::staticClass(), &TableHeaderView::staticClass(), &TableRowView::staticClass(),
              &TableCellView::staticClass(), &TableView::staticClass(), &OutlineView::staticClass(),
-             &TextFieldCell::staticClass(),
-             &TextField::staticClass(), &SearchFieldCell::staticClass(), &SearchField::staticClass(),
-             &ComboBoxCell::staticClass(), &ComboBox::staticClass(), &TokenFieldCell::staticClass(),
-             &TokenField::staticClass(), &TokenAttachment::staticClass(), &TokenAttachmentCell::staticClass() })
+             &TextFieldCell::staticClass(), &TextField::staticClass(), &SearchFieldCell::staticClass(),
+             &SearchField::staticClass(), &ComboBoxCell::staticClass(), &ComboBox::staticClass(),
+             &TokenFieldCell::staticClass(), &TokenField::staticClass(), &TokenAttachment::staticClass(),
+             &TokenAttachmentCell::staticClass() })
         ClassRegistry::registerClass(*cls);
     // Older archives and interface files know the text field cell by this name.
     ClassRegistry::registerAlias("NSTextFieldCell", TextFieldCell::staticClass());
-    for (const Class* cls :
-        { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(), &ButtonCell::staticClass(),
-            &ImageCell::staticClass(), &Box::staticClass(), &LevelIndicatorCell::staticClass(),
-            &TextFieldCell::staticClass(), &TextField::staticClass(), &ComboBoxCell::staticClass(),
-            &TabView::staticClass(), &TabViewItem::staticClass() })
+    for (const Class* cls : { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(),
+             &ButtonCell::staticClass(), &ImageCell::staticClass(), &Box::staticClass(),
+             &LevelIndicatorCell::staticClass(), &TextFieldCell::staticClass(), &TextField::staticClass(),
+             &ComboBoxCell::staticClass(), &TabView::staticClass(), &TabViewItem::staticClass() })
         cls->setVersion(1);
     Control::setCellClass(Control::staticClass(), &Cell::staticClass());
     Control::setCellClass(Button::staticClass(), &ButtonCell::staticClass());

@@ -94,7 +94,7 @@ enum class TableViewColumnAutoresizingStyle : int { None = 0, Uniform = 1, LastC
 ///
 ///     row 0  | column 0 |sp| column 1 |sp|      sp: the intercell width, 3 points
 ///     row 1  |          |  |          |  |      each row: its height + the intercell height, 2
-class TableView : public Control, public ScrollViewHeaderSource, public TextViewDelegate {
+class TableView : public Control, public ScrollViewHeaderSource {
     PLAT_OBJECT(TableView, Control)
 public:
     static constexpr double DefaultRowHeight = 17;
@@ -221,14 +221,19 @@ public:
     std::int64_t clickedColumn() const { return m_clickedColumn; }
     Selector doubleAction() const { return m_doubleAction; }
     void setDoubleAction(Selector action) { m_doubleAction = action; }
-    /// Edits a cell of a cell-based table in the window's field editor, placed over the cell, its
-    /// text selected when `select` is YES. The row is selected first. Nothing for a column that is
-    /// not editable or a delegate that refuses.
+    /// Edits a cell of a cell-based table in the window's field editor, placed over the cell by a
+    /// copy of the column's data cell (the edited cell), its text selected when `select` is YES
+    /// (else the click places the caret). The row is selected first. Nothing for a column that is
+    /// not editable or a delegate that refuses. The edited text goes to the data source when the
+    /// edit ends, but not after Escape; Tab and Backtab go on to the row's next editable cell.
     virtual void editColumn(std::int64_t column, std::int64_t row, const Ref<Event>& event, bool select);
     std::int64_t editedRow() const { return m_editedRow; }
     std::int64_t editedColumn() const { return m_editedColumn; }
+    /// The cell being edited; null without an edit.
+    const Ref<Cell>& editedCell() const { return m_editingCell; }
     bool abortEditing() override;
-    Ref<View> currentEditor() const override;
+    /// Gives the data source the text typed so far.
+    void validateEditing() override;
 
     // Events.
     Ref<View> hitTest(Point point) override;
@@ -261,9 +266,12 @@ public:
     void viewDidMoveToWindow() override;
     void _windowChangedKeyState() override;
 
-    // The field editor's delegate, while a cell is edited.
-    using Control::textShouldEndEditing;
+    // The field editor's delegate, while a cell is edited: the edited cell checks and takes the
+    // text where a plain control's own cell would.
+    bool textShouldBeginEditing(TextView& textView) override;
     bool textShouldEndEditing(TextView& textView) override;
+    bool textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement) override;
+    bool textViewDoCommandBySelector(TextView& textView, Selector command) override;
     void textDidEndEditing(const Notification& notification) override;
 
 protected:
@@ -341,7 +349,7 @@ private:
     ObserverToken m_clipBounds;
     ObserverToken m_clipFrame;
     Weak<View> m_observedClip;
-    Ref<TextView> m_editor;
+    Ref<Cell> m_editingCell;
     Selector m_doubleAction;
     Size m_intercellSpacing { 3, 2 };
     double m_rowHeight { DefaultRowHeight };

@@ -1,6 +1,8 @@
 // The table's drawing, clicks, keys and cell editing.
+#include "Platform/Display/WindowServer.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ControlPalette.h"
@@ -169,7 +171,7 @@ void TableView::mouseDown(const Ref<Event>& event)
     if (!event)
         return;
     Ref<TableView> keep = selfAs<TableView>();
-    if (m_editor)
+    if (m_editingCell)
         endEditing(true);
     const Point point = detail::locationInView(*event, *this);
     const std::int64_t row = rowAtPoint(point);
@@ -321,7 +323,7 @@ bool TableView::resignFirstResponder()
 {
     Control::resignFirstResponder();
     // Editing keeps the emphasis: the field editor inside the table takes the focus.
-    setRowViewsNeedSelectionUpdate(m_editor != nullptr);
+    setRowViewsNeedSelectionUpdate(m_editingCell != nullptr);
     setNeedsDisplay(true);
     if (Ref<ScrollView> scrollView = enclosingScrollView())
         scrollView->setNeedsDisplay(true);
@@ -336,7 +338,7 @@ void TableView::_windowChangedKeyState()
 
 // Editing ----------------------------------------------------------------------------------------
 
-void TableView::editColumn(std::int64_t column, std::int64_t row, const Ref<Event>&, bool select)
+void TableView::editColumn(std::int64_t column, std::int64_t row, const Ref<Event>& event, bool select)
 {
     checkRow(row, "editColumn:row:withEvent:select:");
     if (column < 0 || column >= numberOfColumns())
@@ -351,34 +353,73 @@ void TableView::editColumn(std::int64_t column, std::int64_t row, const Ref<Even
     if (!isRowSelected(row))
         selectRowIndexes(IndexSet(static_cast<std::uint64_t>(row)), false);
     scrollRowToVisible(row);
-    Ref<Cell> cell = preparedCellAtColumn(column, row);
-    const Rect frame = cell->titleRectForBounds(frameOfCellAtColumn(column, row));
+    // The column's cell draws every row; the edit has a copy of its own, which the column says
+    // may be edited.
+    Ref<Cell> prepared = preparedCellAtColumn(column, row);
+    Ref<Cell> cell = prepared ? objectCast<Cell>(prepared->clone()) : nullptr;
     Ref<TextView> editor = w->fieldEditor(true, self());
-    editor->setFont(cell->font());
-    editor->setAlignment(cell->alignment());
-    editor->setString(cell->stringValue());
-    editor->setFrame(frame);
-    m_editor = editor;
+    if (!cell || !editor)
+        return;
+    cell->setEditable(true);
+    cell->setHighlighted(false);
+    cell->setControlView(selfAs<View>());
+    m_editingCell = cell;
     m_editedRow = row;
     m_editedColumn = column;
-    editor->setDelegate(self());
-    addSubview(editor);
-    w->makeFirstResponder(editor);
-    editor->setSelectedRange(select ? Range { 0, editor->length() } : Range { editor->length(), 0 });
+    const Rect frame = cell->titleRectForBounds(frameOfCellAtColumn(column, row));
+    if (select || !event)
+        cell->selectWithFrame(
+            frame, this, editor, self(), 0, static_cast<std::size_t>(utf16Length(cell->stringValue())));
+    else
+        cell->editWithFrame(frame, this, editor, self(), event);
+    if (currentEditor() != editor) {
+        // The editor would not take the focus: no edit.
+        m_editingCell = nullptr;
+        m_editedRow = m_editedColumn = -1;
+    }
     setNeedsDisplayInRect(frameOfCellAtColumn(column, row));
+}
+
+bool TableView::textShouldBeginEditing(TextView& textView)
+{
+    if (!m_editingCell)
+        return Control::textShouldBeginEditing(textView);
+    return m_editingCell->isEditable();
 }
 
 bool TableView::textShouldEndEditing(TextView& textView)
 {
-    if (textView.selfAs<TextView>() != m_editor || m_editedColumn < 0)
-        return true;
-    // A column whose cell has a formatter takes only what the formatter reads.
-    return m_columns[static_cast<std::size_t>(m_editedColumn)]->dataCell()->isEntryAcceptable(textView.string());
+    if (!m_editingCell)
+        return Control::textShouldEndEditing(textView);
+    bool told = false;
+    if (!m_editingCell->_validateEntryString(textView.string(), &told)) {
+        if (!told)
+            WindowServer::shared().beep();
+        return false;
+    }
+    return true;
+}
+
+bool TableView::textViewShouldChangeTextInRange(TextView& textView, Range range, std::string_view replacement)
+{
+    if (!m_editingCell)
+        return Control::textViewShouldChangeTextInRange(textView, range, replacement);
+    Ref<Cell> cell = m_editingCell;
+    return cell->textViewShouldChangeTextInRange(textView, range, replacement);
+}
+
+bool TableView::textViewDoCommandBySelector(TextView& textView, Selector command)
+{
+    if (!m_editingCell)
+        return Control::textViewDoCommandBySelector(textView, command);
+    Ref<Cell> cell = m_editingCell;
+    return cell->_controlView(this, textView.selfAs<View>(), command);
 }
 
 void TableView::textDidEndEditing(const Notification& notification)
 {
-    if (!m_editor || notification.object() != m_editor) {
+    Ref<TextView> editor = objectCast<TextView>(notification.object());
+    if (!m_editingCell || !editor || editor != currentEditor()) {
         Control::textDidEndEditing(notification);
         return;
     }
@@ -390,7 +431,9 @@ void TableView::textDidEndEditing(const Notification& notification)
     const std::int64_t row = m_editedRow;
     const std::int64_t column = m_editedColumn;
     endEditing(movement != TextMovement::Cancel);
-    Control::textDidEndEditing(notification);
+    Dictionary info = notification.userInfo();
+    info[std::string(FieldEditorUserInfoKey)] = Value(editor);
+    NotificationCenter::defaultCenter()->post(ControlTextDidEndEditingNotification, self(), std::move(info));
     if (Ref<Window> w = window())
         w->makeFirstResponder(keep);
     // Tab and Backtab go on to the next editable cell of the row.
@@ -408,38 +451,44 @@ void TableView::textDidEndEditing(const Notification& notification)
 
 void TableView::endEditing(bool commit)
 {
-    if (!m_editor)
+    Ref<Cell> cell = std::move(m_editingCell);
+    if (!cell)
         return;
-    Ref<TextView> editor = std::move(m_editor);
+    Ref<TableView> keep = selfAs<TableView>();
     const std::int64_t row = m_editedRow;
     const std::int64_t column = m_editedColumn;
     m_editedRow = -1;
     m_editedColumn = -1;
-    const std::string text = editor->string();
-    editor->setDelegate(nullptr);
-    editor->removeFromSuperview();
+    Ref<TextView> editor = currentEditor();
+    const bool taken = commit && editor && cell->_takeFieldEditorValue(*editor);
+    if (editor)
+        cell->endEditing(editor);
     setNeedsDisplay(true);
-    if (!commit || row < 0 || row >= numberOfRows() || column < 0 || column >= numberOfColumns())
+    if (taken && row >= 0 && row < numberOfRows() && column >= 0 && column < numberOfColumns())
+        _setObjectValueForColumnRow(cell->objectValue(), m_columns[static_cast<std::size_t>(column)].get(), row);
+}
+
+void TableView::validateEditing()
+{
+    Ref<TextView> editor = currentEditor();
+    if (!m_editingCell || !editor) {
+        Control::validateEditing();
         return;
-    TableColumn* tableColumn = m_columns[static_cast<std::size_t>(column)].get();
-    Value value;
-    if (tableColumn->dataCell()->_objectValue(&value, text, nullptr))
-        _setObjectValueForColumnRow(value, tableColumn, row);
+    }
+    if (m_editingCell->_takeFieldEditorValue(*editor) && m_editedRow < numberOfRows()
+        && m_editedColumn < numberOfColumns())
+        _setObjectValueForColumnRow(
+            m_editingCell->objectValue(), m_columns[static_cast<std::size_t>(m_editedColumn)].get(), m_editedRow);
 }
 
 bool TableView::abortEditing()
 {
-    if (!m_editor)
-        return false;
+    if (!m_editingCell)
+        return Control::abortEditing();
     endEditing(false);
     if (Ref<Window> w = window())
         w->makeFirstResponder(selfAs<TableView>());
     return true;
-}
-
-Ref<View> TableView::currentEditor() const
-{
-    return m_editor;
 }
 
 } // namespace plat
