@@ -4,6 +4,7 @@
 #include "Framework/Controls/HCBox.h"
 #include "Framework/Controls/HCButton.h"
 #include "Framework/Controls/HCButtonCell.h"
+#include "Framework/Controls/HCColorControlsSegmentedCell.h"
 #include "Framework/Controls/HCComboBox.h"
 #include "Framework/Controls/HCDivider.h"
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
@@ -11,9 +12,15 @@
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
 #include "Framework/Controls/HCMenuLook.h"
+#include "Framework/Controls/HCPaneCapLabelCell.h"
+#include "Framework/Controls/HCPaneCapSegmentedCell.h"
+#include "Framework/Controls/HCPaneCapView.h"
+#include "Framework/Controls/HCPathControl.h"
 #include "Framework/Controls/HCScrollView.h"
 #include "Framework/Controls/HCScroller.h"
 #include "Framework/Controls/HCSearchField.h"
+#include "Framework/Controls/HCSegmentedCell.h"
+#include "Framework/Controls/HCSegmentedControl.h"
 #include "Framework/Controls/HCSplitView.h"
 #include "Framework/Controls/HCTabView.h"
 #include "Framework/Controls/HCTearOffTabView.h"
@@ -30,6 +37,36 @@
 #include "Platform/UI/Forward.h"
 
 #include <algorithm>
+
+namespace {
+
+// The segmented controls, pane caps and path controls, with the class settings each class makes
+// for itself alone when it is first initialised.
+void registerSegmentedAndPaneCapClasses()
+{
+    for (const plat::Class* cls :
+        { &HCSegmentedCell::staticClass(), &HCSegmentedControl::staticClass(), &HCPaneCapSegmentedCell::staticClass(),
+            &HCPaneCapSegmentedControl::staticClass(), &HCPaneCapView::staticClass(),
+            &HCPaneCapLabelCell::staticClass(), &HCColorControlsSegmentedCell::staticClass(),
+            &HCColorControlsPaneCapSegmentedCell::staticClass(), &HCPathControl::staticClass(),
+            &HCPathCell::staticClass(), &HCPathComponentCell::staticClass(), &HCPaneCapPathControl::staticClass(),
+            &HCPaneCapPathCell::staticClass(), &HCPaneCapPathComponentCell::staticClass() })
+        plat::ClassRegistry::registerClass(*cls);
+    HCSegmentedCell::staticClass().initializeOnce([] {
+        const plat::Class& cls = HCSegmentedCell::staticClass();
+        cls.setVersion(HCSegmentedCell::ClassVersion);
+        cls.setArchivedName(std::string(HCSegmentedCell::ArchivedClassName));
+        plat::ClassRegistry::registerAlias(HCSegmentedCell::ArchivedClassName, cls);
+        cls.addAction(plat::Selector(HCSegmentedCell::ItemActionName), &HCSegmentedCell::_paneCapPopUpMenuItemAction);
+    });
+    HCSegmentedControl::staticClass().initializeOnce(
+        [] { plat::Control::setCellClass(HCSegmentedControl::staticClass(), &HCSegmentedCell::staticClass()); });
+    HCPaneCapSegmentedControl::staticClass().initializeOnce([] {
+        plat::Control::setCellClass(HCPaneCapSegmentedControl::staticClass(), &HCPaneCapSegmentedCell::staticClass());
+    });
+}
+
+} // namespace
 
 void registerControlsClasses()
 {
@@ -66,6 +103,7 @@ void registerControlsClasses()
                 static_cast<HCTabViewItem&>(o).setAccessoryView(plat::objectCast<plat::View>(v.object()));
             });
     });
+    registerSegmentedAndPaneCapClasses();
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();

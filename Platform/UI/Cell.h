@@ -22,6 +22,10 @@
 namespace plat {
 
 enum class CellType : int { Null = 0, Text = 1, Image = 2 };
+/// What a cell's interior is drawn over, which decides the colour of its text and images:
+/// normal content on the control's own fill, emphasized (light) content on the accent colour or
+/// a selected table row.
+enum class BackgroundStyle : int { Normal = 0, Emphasized = 1, Raised = 2, Lowered = 3 };
 enum class FocusRingType : int { Default = 0, None = 1, Exterior = 2 };
 /// How an image is fitted into the rectangle it is drawn in.
 enum class ImageScaling : int { ProportionallyDown = 0, AxesIndependently = 1, None = 2, ProportionallyUpOrDown = 3 };

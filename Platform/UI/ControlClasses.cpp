@@ -5,9 +5,11 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/LevelIndicator.h"
 #include "Platform/UI/OutlineView.h"
+#include "Platform/UI/PathControl.h"
 #include "Platform/UI/PopUpButton.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SearchField.h"
+#include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/SplitView.h"
 #include "Platform/UI/TabView.h"
@@ -32,14 +34,16 @@ void registerControlClasses()
              &TextFieldCell::staticClass(), &TextField::staticClass(), &SearchFieldCell::staticClass(),
              &SearchField::staticClass(), &ComboBoxCell::staticClass(), &ComboBox::staticClass(),
              &TokenFieldCell::staticClass(), &TokenField::staticClass(), &TokenAttachment::staticClass(),
-             &TokenAttachmentCell::staticClass() })
+             &TokenAttachmentCell::staticClass(), &SegmentedCell::staticClass(), &SegmentedControl::staticClass(),
+             &PathComponentCell::staticClass(), &PathCell::staticClass(), &PathControl::staticClass() })
         ClassRegistry::registerClass(*cls);
     // Older archives and interface files know the text field cell by this name.
     ClassRegistry::registerAlias("NSTextFieldCell", TextFieldCell::staticClass());
     for (const Class* cls : { &View::staticClass(), &Cell::staticClass(), &Control::staticClass(),
              &ButtonCell::staticClass(), &ImageCell::staticClass(), &Box::staticClass(),
              &LevelIndicatorCell::staticClass(), &TextFieldCell::staticClass(), &TextField::staticClass(),
-             &ComboBoxCell::staticClass(), &TabView::staticClass(), &TabViewItem::staticClass() })
+             &ComboBoxCell::staticClass(), &TabView::staticClass(), &TabViewItem::staticClass(),
+             &SegmentedCell::staticClass(), &PathComponentCell::staticClass(), &PathCell::staticClass() })
         cls->setVersion(1);
     Control::setCellClass(Control::staticClass(), &Cell::staticClass());
     Control::setCellClass(Button::staticClass(), &ButtonCell::staticClass());
@@ -51,6 +55,8 @@ void registerControlClasses()
     Control::setCellClass(SearchField::staticClass(), &SearchFieldCell::staticClass());
     Control::setCellClass(ComboBox::staticClass(), &ComboBoxCell::staticClass());
     Control::setCellClass(TokenField::staticClass(), &TokenFieldCell::staticClass());
+    Control::setCellClass(SegmentedControl::staticClass(), &SegmentedCell::staticClass());
+    Control::setCellClass(PathControl::staticClass(), &PathCell::staticClass());
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
     ScrollView::staticClass().addAction(Selector("_doScroller:"), &ScrollView::_doScroller);
@@ -90,6 +96,7 @@ void registerControlClasses()
         });
         ScrollView::staticClass().setAutomaticallyNotifiesObservers(key, false);
     }
+    registerControlBindings();
 }
 
 } // namespace plat

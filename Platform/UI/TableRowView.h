@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Value.h"
+#include "Platform/UI/Cell.h"
 #include "Platform/UI/View.h"
 
 #include <cstdint>
@@ -13,9 +14,6 @@ class ImageView;
 
 /// How the selection of a table shows, numbered as archives and hosts expect.
 enum class TableViewSelectionHighlightStyle : int { None = -1, Regular = 0, SourceList = 1 };
-
-/// Whether a cell's content sits on a light (normal) or a dark, emphasized (selected) background.
-enum class BackgroundStyle : int { Normal = 0, Emphasized = 1 };
 
 /// The view of one row of a view-based table: it draws the row's selection behind the cell
 /// views it holds, one per shown column, in column order. The table makes row views for the
