@@ -16,14 +16,20 @@
 #include "Framework/Controls/HCPaneCapSegmentedCell.h"
 #include "Framework/Controls/HCPaneCapView.h"
 #include "Framework/Controls/HCPathControl.h"
+#include "Framework/Controls/HCScrollView.h"
+#include "Framework/Controls/HCScroller.h"
 #include "Framework/Controls/HCSearchField.h"
 #include "Framework/Controls/HCSegmentedCell.h"
 #include "Framework/Controls/HCSegmentedControl.h"
+#include "Framework/Controls/HCSplitView.h"
+#include "Framework/Controls/HCTabView.h"
+#include "Framework/Controls/HCTearOffTabView.h"
 #include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCTextFieldCell.h"
 #include "Framework/Controls/HCTextView.h"
 #include "Framework/Controls/HCTokenAttachmentCell.h"
 #include "Framework/Controls/HCTokenField.h"
+#include "Framework/Controls/HCZoomScroller.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Platform/Foundation/Class.h"
@@ -69,12 +75,34 @@ void registerControlsClasses()
     for (const plat::Class* cls : { &HCApplication::staticClass(), &HCMenu::staticClass(), &HCMenuItem::staticClass(),
              &HCDynamicUpdateMenuDelegate::staticClass(), &HCButtonCell::staticClass(),
              &HCDisclosureButtonCell::staticClass(), &HCButton::staticClass(), &HCBox::staticClass(),
-             &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass(), &HCTextField::staticClass(),
-             &HCTextFieldCell::staticClass(), &HCSearchField::staticClass(), &HCSearchFieldCell::staticClass(),
-             &HCComboBox::staticClass(), &HCComboBoxCell::staticClass(), &HCTextView::staticClass(),
-             &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(), &HCTokenAttachment::staticClass(),
-             &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass() })
+             &HCLevelIndicatorCell::staticClass(), &HCDivider::staticClass(), &HCScroller::staticClass(),
+             &HCZoomScroller::staticClass(), &HCScrollView::staticClass(), &HCSplitView::staticClass(),
+             &HCTabView::staticClass(), &HCTabViewItem::staticClass(), &HCTearOffTabView::staticClass(),
+             &HCTextField::staticClass(), &HCTextFieldCell::staticClass(), &HCSearchField::staticClass(),
+             &HCSearchFieldCell::staticClass(), &HCComboBox::staticClass(), &HCComboBoxCell::staticClass(),
+             &HCTextView::staticClass(), &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(),
+             &HCTokenAttachment::staticClass(), &HCTokenAttachmentCell::staticClass(),
+             &HCHyperlinkLabel::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
+    HCScroller::staticClass().initializeOnce([] { HCScroller::registerOverlayCompatibility(); });
+    // Tab items carry the tab view's version in their archives; older archives know the item by
+    // its older name, under which the sequential form records the item's own version.
+    HCTabView::staticClass().initializeOnce([] { HCTabView::staticClass().setVersion(3); });
+    HCTabViewItem::staticClass().initializeOnce([] {
+        const plat::Class& item = HCTabViewItem::staticClass();
+        item.setVersion(2);
+        item.setArchivedName("NSQorTabViewItem");
+        plat::ClassRegistry::registerAlias("NSQorTabViewItem", item);
+        // The tab modules reach the accessory view by key, and test for it by selector.
+        item.addSelector(plat::Selector("accessoryView"));
+        item.addSelector(plat::Selector("setAccessoryView:"));
+        item.addProperty(
+            "accessoryView",
+            [](const plat::Object& o) { return plat::Value(static_cast<const HCTabViewItem&>(o).accessoryView()); },
+            [](plat::Object& o, const plat::Value& v) {
+                static_cast<HCTabViewItem&>(o).setAccessoryView(plat::objectCast<plat::View>(v.object()));
+            });
+    });
     registerSegmentedAndPaneCapClasses();
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);

@@ -167,6 +167,15 @@ template <class T> Ref<T> objectCast(const Ref<Object>& object)
     return nullptr;
 }
 
+/// The object as an interface of optional calls (a delegate's, a data source's), when it has the
+/// interface and answers `selector`; null otherwise. An object declares the optional calls it
+/// makes with `Class::addSelector`.
+template <class Interface> Interface* answering(const Ref<Object>& object, Selector selector)
+{
+    auto* interface = dynamic_cast<Interface*>(object.get());
+    return interface && object->respondsToSelector(selector) ? interface : nullptr;
+}
+
 } // namespace plat
 
 /// Declares a class's identity inside its body.

@@ -35,6 +35,8 @@ class ToolbarView;
 class ViewController;
 class TitlebarAccessoryViewController;
 class WindowController;
+class ScrollView;
+class ClipView;
 class TouchBar;
 class TouchBarItem;
 

@@ -46,6 +46,8 @@ namespace {
         { FunctionKey::Home, Shift, "moveToBeginningOfLineAndModifySelection:" },
         { FunctionKey::End, 0, "moveToEndOfLine:" },
         { FunctionKey::End, Shift, "moveToEndOfLineAndModifySelection:" },
+        { FunctionKey::PageUp, 0, "scrollPageUp:" },
+        { FunctionKey::PageDown, 0, "scrollPageDown:" },
         { FunctionKey::UpArrow, Command, "moveToBeginningOfDocument:" },
         { FunctionKey::UpArrow, Command | Shift, "moveToBeginningOfDocumentAndModifySelection:" },
         { FunctionKey::DownArrow, Command, "moveToEndOfDocument:" },

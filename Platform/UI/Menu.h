@@ -6,6 +6,8 @@
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/Forward.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -216,6 +218,9 @@ public:
     void setDelegate(const Ref<Object>& delegate) { m_delegate = delegate; }
     bool autoenablesItems() const { return m_autoenables; }
     void setAutoenablesItems(bool autoenables) { m_autoenables = autoenables; }
+    /// The least width the open menu takes, in points (a pop-up button's width); 0 by default.
+    double minimumWidth() const { return m_minimumWidth; }
+    void setMinimumWidth(double width) { m_minimumWidth = std::isfinite(width) ? std::max(0.0, width) : 0.0; }
 
     /// Lets the delegate update the menu, then validates items against their targets.
     void update();
@@ -275,6 +280,7 @@ private:
     std::vector<Ref<MenuItem>> m_items;
     Weak<Menu> m_supermenu;
     Weak<Object> m_delegate;
+    double m_minimumWidth {};
     bool m_autoenables { true };
     bool m_tracking {};
     bool m_cancelRequested {};

@@ -157,7 +157,7 @@ MenuView::MenuView(Ref<Menu> menu, MenuPalette palette)
 
 Size MenuView::fittingSize() const
 {
-    double width = MinimumWidth;
+    double width = std::max(MinimumWidth, m_menu->minimumWidth());
     double height = 2 * VerticalPadding;
     for (const Ref<MenuItem>& item : m_menu->items()) {
         if (item->isHidden())

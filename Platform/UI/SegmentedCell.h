@@ -19,10 +19,6 @@ enum class SegmentSwitchTracking : int {
     Momentary = 2,
 };
 
-/// What a cell's interior is drawn over, which decides the colour of its text and images:
-/// normal content on the control's own fill, emphasized (light) content on the accent colour.
-enum class BackgroundStyle : int { Normal = 0, Emphasized = 1, Raised = 2, Lowered = 3 };
-
 /// The cell of segmented controls: a row of segments, each with a label, an image, a width (0:
 /// as wide as its content, sharing what the frame has to spare), a tag, an enabled and a
 /// selected state, and an optional menu with a menu indicator (a small triangle).

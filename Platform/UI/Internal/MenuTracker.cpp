@@ -63,25 +63,40 @@ MenuTracker::~MenuTracker()
     closeFrom(0);
 }
 
+bool MenuTracker::runSession(const Ref<Menu>& menu, Point topLeft, const Ref<MenuItem>& positioning)
+{
+    open(menu, topLeft);
+    if (positioning) {
+        const std::size_t index = menu->indexOfItem(*positioning);
+        MenuWindow& window = *m_levels[0].window;
+        const Rect row = viewOf(0).rectOfItemAtIndex(index);
+        window.setFrameTopLeftPoint({ topLeft.x, topLeft.y + row.origin.y });
+        confine(window);
+    }
+    run();
+    closeFrom(0);
+    return m_chosenMenu != nullptr;
+}
+
 bool MenuTracker::track(const Ref<Menu>& menu, Point topLeft, const Ref<MenuItem>& positioning)
 {
     if (!menu || menu->isTracking())
         return false;
     MenuTracker tracker;
-    tracker.open(menu, topLeft);
-    if (positioning) {
-        const std::size_t index = menu->indexOfItem(*positioning);
-        MenuWindow& window = *tracker.m_levels[0].window;
-        const Rect row = tracker.viewOf(0).rectOfItemAtIndex(index);
-        window.setFrameTopLeftPoint({ topLeft.x, topLeft.y + row.origin.y });
-        tracker.confine(window);
-    }
-    tracker.run();
-    tracker.closeFrom(0);
-    if (!tracker.m_chosenMenu)
+    if (!tracker.runSession(menu, topLeft, positioning))
         return false;
     tracker.m_chosenMenu->performActionForItemAtIndex(tracker.m_chosenIndex);
     return true;
+}
+
+Ref<MenuItem> MenuTracker::trackForChoice(const Ref<Menu>& menu, Point topLeft, const Ref<MenuItem>& positioning)
+{
+    if (!menu || menu->isTracking())
+        return nullptr;
+    MenuTracker tracker;
+    if (!tracker.runSession(menu, topLeft, positioning))
+        return nullptr;
+    return tracker.m_chosenMenu->itemAtIndex(tracker.m_chosenIndex);
 }
 
 void MenuTracker::open(const Ref<Menu>& menu, Point topLeft)
@@ -202,6 +217,7 @@ void MenuTracker::handle(const Ref<Event>& event)
     case EventType::LeftMouseDown:
     case EventType::RightMouseDown:
     case EventType::OtherMouseDown:
+        m_pressSeen = true;
         if (!hitAt(screenPointOf(*event)))
             finish();
         else
@@ -216,6 +232,10 @@ void MenuTracker::handle(const Ref<Event>& event)
                 finish();
             break;
         }
+        // The release of the click that opened a menu under the pointer (a pop-up button's)
+        // leaves it open, unless the pointer moved over the items first.
+        if (!m_pressSeen && !m_pointerHighlighted)
+            break;
         Ref<MenuItem> item = m_levels[hit->level].menu->itemAtIndex(hit->index);
         if (item && isChoosable(*item))
             choose(hit->level, hit->index);

@@ -19,6 +19,9 @@ public:
     /// item's top-left there; tracks until done, closes every menu, then performs the chosen
     /// item's action. Answers whether an item was chosen.
     static bool track(const Ref<Menu>& menu, Point topLeft, const Ref<MenuItem>& positioning);
+    /// The same without performing anything: answers the chosen item (null when none was), for
+    /// the caller to act on (a pop-up button selects it first).
+    static Ref<MenuItem> trackForChoice(const Ref<Menu>& menu, Point topLeft, const Ref<MenuItem>& positioning);
     /// A platform-defined event subtype (ours) that wakes a session so it sees a cancel asked for
     /// from a timer or perform.
     static constexpr std::int16_t WakeSubtype = 0x4D54;
@@ -35,6 +38,8 @@ private:
 
     MenuTracker();
     ~MenuTracker();
+    /// Runs a session to its end; the menu and index chosen, if any.
+    bool runSession(const Ref<Menu>& menu, Point topLeft, const Ref<MenuItem>& positioning);
 
     void open(const Ref<Menu>& menu, Point topLeft);
     void openSubmenuOf(std::size_t level);
@@ -62,6 +67,8 @@ private:
     // The pointer has highlighted an item since the menu opened, so a release outside the menus
     // ends it; the release of the click that opened it does not.
     bool m_pointerHighlighted {};
+    // A press has come since the menu opened, so a release belongs to a click in the menu.
+    bool m_pressSeen {};
 };
 
 } // namespace plat
