@@ -4,10 +4,14 @@
 #include "Framework/Controls/HCBox.h"
 #include "Framework/Controls/HCButton.h"
 #include "Framework/Controls/HCButtonCell.h"
+#include "Framework/Controls/HCCaptionSupportArbitrator.h"
+#include "Framework/Controls/HCCircularProgressIndicatorLayer.h"
 #include "Framework/Controls/HCColorControlsSegmentedCell.h"
 #include "Framework/Controls/HCComboBox.h"
+#include "Framework/Controls/HCDFRController.h"
 #include "Framework/Controls/HCDivider.h"
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
+#include "Framework/Controls/HCHUDTitlebarAccessoryViewController.h"
 #include "Framework/Controls/HCHyperlinkLabel.h"
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
@@ -15,15 +19,22 @@
 #include "Framework/Controls/HCPaneCapLabelCell.h"
 #include "Framework/Controls/HCPaneCapSegmentedCell.h"
 #include "Framework/Controls/HCPaneCapView.h"
+#include "Framework/Controls/HCPanel.h"
 #include "Framework/Controls/HCPathControl.h"
 #include "Framework/Controls/HCSearchField.h"
 #include "Framework/Controls/HCSegmentedCell.h"
 #include "Framework/Controls/HCSegmentedControl.h"
+#include "Framework/Controls/HCSelectionMarqueeLayer.h"
+#include "Framework/Controls/HCSlidingAnimation.h"
+#include "Framework/Controls/HCSyntheticUIElement.h"
 #include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCTextFieldCell.h"
 #include "Framework/Controls/HCTextView.h"
 #include "Framework/Controls/HCTokenAttachmentCell.h"
 #include "Framework/Controls/HCTokenField.h"
+#include "Framework/Controls/HCToolbar.h"
+#include "Framework/Controls/HCWindow.h"
+#include "Framework/Controls/HCWindowAnimation.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Platform/Foundation/Class.h"
@@ -60,6 +71,22 @@ void registerSegmentedAndPaneCapClasses()
     });
 }
 
+// Windows, panels and toolbars, the animations, touch-bar controllers, accessibility elements and
+// layers, and the nib of the HUD title-bar accessory.
+void registerWindowClasses()
+{
+    for (const plat::Class* cls :
+        { &HCWindow::staticClass(), &HCPanel::staticClass(), &HCKeyablePanel::staticClass(),
+            &HCHUDTitlebarAccessoryViewController::staticClass(), &HCToolbar::staticClass(),
+            &HCToolbarItem::staticClass(), &HCWindowAnimation::staticClass(), &HCWindowFadeAnimation::staticClass(),
+            &HCWindowZoomAnimation::staticClass(), &HCSlidingView::staticClass(), &HCSlidingAnimation::staticClass(),
+            &HCDFRController::staticClass(), &HCEmptyDFRController::staticClass(), &HCSyntheticUIElement::staticClass(),
+            &HCSelectionMarqueeLayer::staticClass(), &_HCSelectionMarqueeOuterShadowLayer::staticClass(),
+            &HCCircularProgressIndicatorLayer::staticClass(), &HCCaptionSupportArbitrator::staticClass() })
+        plat::ClassRegistry::registerClass(*cls);
+    HCHUDTitlebarAccessoryViewController::registerNib();
+}
+
 } // namespace
 
 void registerControlsClasses()
@@ -76,6 +103,7 @@ void registerControlsClasses()
              &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
     registerSegmentedAndPaneCapClasses();
+    registerWindowClasses();
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();
