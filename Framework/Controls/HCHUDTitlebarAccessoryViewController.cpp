@@ -1,11 +1,13 @@
 #include "Framework/Controls/HCHUDTitlebarAccessoryViewController.h"
 
 #include "Framework/Controls/HCButton.h"
+#include "Framework/Controls/HCTextField.h"
 #include "Framework/Core/HCBundle.h"
 #include "Framework/Core/HCClass.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
@@ -95,6 +97,22 @@ Ref<Image> menuImage()
     });
 }
 
+// The title: a label in the title bar's font and light text, centred in the room it has.
+Ref<HCTextField> titleLabel()
+{
+    Ref<HCTextField> title = HCTextField::create({});
+    title->setEditable(false);
+    title->setSelectable(false);
+    title->setBezeled(false);
+    title->setBordered(false);
+    title->setDrawsBackground(false);
+    title->setAlignment(TextAlignment::Center);
+    title->setFont(Font::systemFontOfSize(13));
+    title->setTextColor(Color::sRGB(0.87, 0.87, 0.88));
+    title->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return title;
+}
+
 Ref<HCButton> imageButton(const Ref<Image>& image, bool large)
 {
     const double side = large ? 22 : 18;
@@ -136,8 +154,7 @@ void HCHUDTitlebarAccessoryViewController::registerNib()
 {
     Nib::registerBuilder(HCBundle(), std::string(NibName), [](NibLoading& nib) {
         Ref<View> view = nib.addTopLevelObject(View::create(makeRect(0, 0, 320, 22)));
-        Ref<WindowTitleField> title = nib.addObject(WindowTitleField::create());
-        title->setTranslatesAutoresizingMaskIntoConstraints(false);
+        Ref<HCTextField> title = nib.addObject(titleLabel());
         view->addSubview(title);
         Ref<HUDButtonRow> row = nib.addObject(HUDButtonRow::create());
         view->addSubview(row);
@@ -297,14 +314,14 @@ void HCHUDTitlebarAccessoryViewController::_inspect(const Ref<Object>& sender)
 
 void HCHUDTitlebarAccessoryViewController::_setTitle(const std::string& title)
 {
-    if (Ref<WindowTitleField> field = titleTextField())
+    if (Ref<HCTextField> field = titleTextField())
         field->setStringValue(title);
     _updateTitleContraints();
 }
 
 void HCHUDTitlebarAccessoryViewController::setTitleFontSmoothingBackgroundColor(Ref<Color> color)
 {
-    if (Ref<WindowTitleField> field = titleTextField())
+    if (Ref<HCTextField> field = titleTextField())
         field->setFontSmoothingBackgroundColor(std::move(color));
 }
 

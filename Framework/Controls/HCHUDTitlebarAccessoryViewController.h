@@ -6,12 +6,12 @@
 #include <string_view>
 
 class HCButton;
+class HCTextField;
 namespace plat {
 class Button;
 class Color;
 class LayoutConstraint;
 class Menu;
-class WindowTitleField;
 } // namespace plat
 
 /// The HUD window's title-bar accessory, at the right of the title bar: the window's title, a
@@ -34,8 +34,8 @@ public:
     plat::Ref<plat::Button> menuButton() const { return m_menuButton.lock(); }
     void setMenuButton(plat::Ref<plat::Button> button) { m_menuButton = button; }
     /// The window's title.
-    plat::Ref<plat::WindowTitleField> titleTextField() const { return m_titleTextField.lock(); }
-    void setTitleTextField(plat::Ref<plat::WindowTitleField> field) { m_titleTextField = field; }
+    plat::Ref<HCTextField> titleTextField() const { return m_titleTextField.lock(); }
+    void setTitleTextField(plat::Ref<HCTextField> field) { m_titleTextField = field; }
     const plat::Ref<plat::LayoutConstraint>& titleRightMarginConstraint() const { return m_titleRightMarginConstraint; }
     void setTitleRightMarginConstraint(plat::Ref<plat::LayoutConstraint> constraint);
     const plat::Ref<plat::LayoutConstraint>& menuTrailingConstraint() const { return m_menuTrailingConstraint; }
@@ -73,7 +73,7 @@ private:
     bool m_displayInspectorButton {};
     plat::Weak<HCButton> m_inspectorButton;
     plat::Weak<plat::Button> m_menuButton;
-    plat::Weak<plat::WindowTitleField> m_titleTextField;
+    plat::Weak<HCTextField> m_titleTextField;
     plat::Ref<plat::LayoutConstraint> m_titleRightMarginConstraint;
     plat::Ref<plat::LayoutConstraint> m_menuTrailingConstraint;
     plat::Ref<plat::Menu> m_menu;

@@ -3,6 +3,7 @@
 #include "Framework/Controls/HCDFRController.h"
 #include "Framework/Controls/HCHUDTitlebarAccessoryViewController.h"
 #include "Framework/Controls/HCPanel.h"
+#include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCWindow.h"
 #include "Framework/Core/Halcyon.h"
 #include "Platform/Foundation/NotificationCenter.h"

@@ -3,6 +3,7 @@
 #include "Framework/Controls/HCButton.h"
 #include "Framework/Controls/HCHUDTitlebarAccessoryViewController.h"
 #include "Framework/Controls/HCPanel.h"
+#include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCToolbar.h"
 #include "Framework/Core/Halcyon.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -130,6 +131,9 @@ TEST_F(HCWindowTest, TurningTheHUDOnAndOff)
     EXPECT_EQ(window->contentView()->subviews().front(), window->backgroundEffectView());
     window->setTitle("Waveform");
     EXPECT_EQ(accessory->titleTextField()->stringValue(), "Waveform");
+    ASSERT_TRUE(accessory->titleTextField()->fontSmoothingBackgroundColor());
+    EXPECT_TRUE(accessory->titleTextField()->fontSmoothingBackgroundColor()->isEqual(
+        *Color::systemColorNamed("windowBackgroundColor")));
 
     window->setUseHUDStyle(false);
     EXPECT_TRUE(window->isOpaque());
