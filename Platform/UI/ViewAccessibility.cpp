@@ -118,7 +118,8 @@ std::vector<std::string> View::accessibilityAttributeNames()
         std::string(A::Children) };
     if (!accessibilitySubrole().empty())
         names.insert(names.begin() + 2, std::string(A::Subrole));
-    if (!accessibilityTitle().empty())
+    // A button has a title even when it shows only an image, so a spoken one can be set for it.
+    if (dynamic_cast<const Button*>(this) || !accessibilityTitle().empty())
         names.emplace_back(A::Title);
     if (!accessibilityValue().isNull())
         names.emplace_back(A::Value);

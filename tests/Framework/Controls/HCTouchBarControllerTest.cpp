@@ -49,7 +49,9 @@ public:
     }
     std::string accessibilityTitleForIdentifier(const std::string& identifier) override
     {
-        return identifier == "Play" ? "Play the clip" : std::string();
+        if (identifier == "Play")
+            return "Play the clip";
+        return identifier == "Mark" ? "Add a marker" : std::string();
     }
     Selector selectorForIdentifier(const std::string& identifier) override
     {
@@ -134,6 +136,9 @@ TEST_F(HCTouchBarControllerTest, ItemsAreButtonsMadeFromTheHooks)
     }
     Ref<View> play = bar->itemForIdentifier("Play")->view();
     EXPECT_EQ(AccessibilityElement::attributeValue(play, AccessibilityAttribute::Title).stringValue(), "Play the clip");
+    Ref<View> mark = bar->itemForIdentifier("Mark")->view();
+    EXPECT_EQ(AccessibilityElement::attributeValue(mark, AccessibilityAttribute::Title).stringValue(), "Add a marker")
+        << "an image button takes its spoken title too";
 
     Ref<TouchBarItem> nothing = controller->touchBarMakeItemForIdentifier(*bar, "Nothing");
     ASSERT_TRUE(nothing) << "neither image nor name: an item without a view";
