@@ -37,6 +37,11 @@ void controlsSheet(const std::string& folder);
 // pane caps with path controls.
 void segmentsSheet(const std::string& folder);
 
+// Writes the windows' PNGs into the folder: title bars in both looks with a toolbar, the HUD window
+// in its styles (on the screen over another window), the dial and marquee layers and a fade-in's
+// frames; prints the HUD window's accessibility tree and writes it beside them.
+void windowsSection(const std::string& folder);
+
 // Builds a window as a two-level module tree, routes a menu action to a target module and writes
 // a picture of the window with its minimum-size wrapper.
 void modules();

@@ -4,10 +4,14 @@
 #include "Framework/Controls/HCBox.h"
 #include "Framework/Controls/HCButton.h"
 #include "Framework/Controls/HCButtonCell.h"
+#include "Framework/Controls/HCCaptionSupportArbitrator.h"
+#include "Framework/Controls/HCCircularProgressIndicatorLayer.h"
 #include "Framework/Controls/HCColorControlsSegmentedCell.h"
 #include "Framework/Controls/HCComboBox.h"
+#include "Framework/Controls/HCDFRController.h"
 #include "Framework/Controls/HCDivider.h"
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
+#include "Framework/Controls/HCHUDTitlebarAccessoryViewController.h"
 #include "Framework/Controls/HCHyperlinkLabel.h"
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
@@ -15,13 +19,17 @@
 #include "Framework/Controls/HCPaneCapLabelCell.h"
 #include "Framework/Controls/HCPaneCapSegmentedCell.h"
 #include "Framework/Controls/HCPaneCapView.h"
+#include "Framework/Controls/HCPanel.h"
 #include "Framework/Controls/HCPathControl.h"
 #include "Framework/Controls/HCScrollView.h"
 #include "Framework/Controls/HCScroller.h"
 #include "Framework/Controls/HCSearchField.h"
 #include "Framework/Controls/HCSegmentedCell.h"
 #include "Framework/Controls/HCSegmentedControl.h"
+#include "Framework/Controls/HCSelectionMarqueeLayer.h"
+#include "Framework/Controls/HCSlidingAnimation.h"
 #include "Framework/Controls/HCSplitView.h"
+#include "Framework/Controls/HCSyntheticUIElement.h"
 #include "Framework/Controls/HCTabView.h"
 #include "Framework/Controls/HCTearOffTabView.h"
 #include "Framework/Controls/HCTextField.h"
@@ -29,6 +37,9 @@
 #include "Framework/Controls/HCTextView.h"
 #include "Framework/Controls/HCTokenAttachmentCell.h"
 #include "Framework/Controls/HCTokenField.h"
+#include "Framework/Controls/HCToolbar.h"
+#include "Framework/Controls/HCWindow.h"
+#include "Framework/Controls/HCWindowAnimation.h"
 #include "Framework/Controls/HCZoomScroller.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
@@ -64,6 +75,22 @@ void registerSegmentedAndPaneCapClasses()
     HCPaneCapSegmentedControl::staticClass().initializeOnce([] {
         plat::Control::setCellClass(HCPaneCapSegmentedControl::staticClass(), &HCPaneCapSegmentedCell::staticClass());
     });
+}
+
+// Windows, panels and toolbars, the animations, touch-bar controllers, accessibility elements and
+// layers, and the nib of the HUD title-bar accessory.
+void registerWindowClasses()
+{
+    for (const plat::Class* cls :
+        { &HCWindow::staticClass(), &HCPanel::staticClass(), &HCKeyablePanel::staticClass(),
+            &HCHUDTitlebarAccessoryViewController::staticClass(), &HCToolbar::staticClass(),
+            &HCToolbarItem::staticClass(), &HCWindowAnimation::staticClass(), &HCWindowFadeAnimation::staticClass(),
+            &HCWindowZoomAnimation::staticClass(), &HCSlidingView::staticClass(), &HCSlidingAnimation::staticClass(),
+            &HCDFRController::staticClass(), &HCEmptyDFRController::staticClass(), &HCSyntheticUIElement::staticClass(),
+            &HCSelectionMarqueeLayer::staticClass(), &_HCSelectionMarqueeOuterShadowLayer::staticClass(),
+            &HCCircularProgressIndicatorLayer::staticClass(), &HCCaptionSupportArbitrator::staticClass() })
+        plat::ClassRegistry::registerClass(*cls);
+    HCHUDTitlebarAccessoryViewController::registerNib();
 }
 
 } // namespace
@@ -104,6 +131,7 @@ void registerControlsClasses()
             });
     });
     registerSegmentedAndPaneCapClasses();
+    registerWindowClasses();
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();

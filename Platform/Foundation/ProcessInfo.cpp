@@ -135,4 +135,9 @@ std::string ProcessInfo::operatingSystemVersionString() const
     return result;
 }
 
+bool ProcessInfo::isOperatingSystemAtLeastVersion(OperatingSystemVersion) const
+{
+    return true;
+}
+
 } // namespace plat

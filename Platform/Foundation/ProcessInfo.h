@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Forward.h"
 #include "Platform/Foundation/Object.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +38,17 @@ public:
     /// The kernel and, when /etc/os-release names it, the distribution:
     /// "Linux 6.1.0-18-amd64 (Debian GNU/Linux 12 (bookworm))".
     std::string operatingSystemVersionString() const;
+
+    /// A version of the system a framework was made for: major, minor, patch.
+    struct OperatingSystemVersion {
+        std::int64_t majorVersion {};
+        std::int64_t minorVersion {};
+        std::int64_t patchVersion {};
+    };
+    /// Whether the running system is that version or later. The framework's checks name the
+    /// oldest systems it supports, and this platform stands for all of them: YES for every
+    /// version.
+    bool isOperatingSystemAtLeastVersion(OperatingSystemVersion version) const;
 
 protected:
     ProcessInfo() = default;

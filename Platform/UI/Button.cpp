@@ -44,6 +44,27 @@ Ref<Button> Button::radioButtonWithTitle(std::string_view title, const Ref<Objec
     return makeTitled(title, ButtonType::Radio, target, action);
 }
 
+Ref<Button> Button::buttonWithImage(Ref<Image> image, const Ref<Object>& target, Selector action)
+{
+    return buttonWithTitleImage({}, std::move(image), target, action);
+}
+
+Ref<Button> Button::buttonWithTitleImage(
+    std::string_view title, Ref<Image> image, const Ref<Object>& target, Selector action)
+{
+    Ref<Button> button = create({});
+    if (Ref<ButtonCell> cell = button->buttonCell()) {
+        cell->setButtonType(ButtonType::MomentaryPushIn);
+        cell->setImagePosition(title.empty() ? CellImagePosition::ImageOnly : CellImagePosition::ImageLeft);
+    }
+    button->setTitle(title);
+    button->setImage(std::move(image));
+    button->setTarget(target);
+    button->setAction(action);
+    button->sizeToFit();
+    return button;
+}
+
 // A button given another kind of cell keeps the plain cell's answers for these.
 
 std::string Button::alternateTitle() const

@@ -22,6 +22,11 @@ public:
     static Ref<Button> buttonWithTitle(std::string_view title, const Ref<Object>& target, Selector action);
     static Ref<Button> checkboxWithTitle(std::string_view title, const Ref<Object>& target, Selector action);
     static Ref<Button> radioButtonWithTitle(std::string_view title, const Ref<Object>& target, Selector action);
+    /// A push button showing only the image.
+    static Ref<Button> buttonWithImage(Ref<Image> image, const Ref<Object>& target, Selector action);
+    /// A push button with the image left of the title.
+    static Ref<Button> buttonWithTitleImage(
+        std::string_view title, Ref<Image> image, const Ref<Object>& target, Selector action);
 
     /// The cell as a button cell; null when a host gave the button another kind of cell.
     Ref<ButtonCell> buttonCell() const { return objectCast<ButtonCell>(cell()); }

@@ -42,6 +42,9 @@ public:
     /// Ends an edit first.
     void setAttributedStringValue(const AttributedString& text);
     /// The field offers no completions; the editor takes the setting while it edits the field.
+    /// The colour the text is smoothed against (a title over a window background); none by default.
+    const Ref<Color>& fontSmoothingBackgroundColor() const { return m_smoothingColor; }
+    void setFontSmoothingBackgroundColor(Ref<Color> color) { m_smoothingColor = std::move(color); }
     bool isAutomaticTextCompletionEnabled() const { return m_automaticTextCompletion; }
     void setAutomaticTextCompletionEnabled(bool enabled) { m_automaticTextCompletion = enabled; }
 
@@ -73,6 +76,7 @@ private:
     // The click that is making the field first responder, which places the caret.
     Ref<Event> m_pendingClick;
     bool m_automaticTextCompletion { true };
+    Ref<Color> m_smoothingColor;
 };
 
 } // namespace plat

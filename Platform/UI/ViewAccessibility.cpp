@@ -5,6 +5,7 @@
 #include "Platform/UI/ButtonCell.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/LevelIndicator.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/Window.h"
@@ -48,6 +49,9 @@ std::string View::accessibilityRole() const
         return std::string(AccessibilityRole::Button);
     if (dynamic_cast<const WindowTitleField*>(this))
         return std::string(AccessibilityRole::StaticText);
+    // A field the user cannot type into reads as a label.
+    if (const auto* field = dynamic_cast<const TextField*>(this))
+        return std::string(field->isEditable() ? AccessibilityRole::TextField : AccessibilityRole::StaticText);
     if (dynamic_cast<const ToolbarView*>(this))
         return std::string(AccessibilityRole::Toolbar);
     if (dynamic_cast<const ImageView*>(this))
@@ -114,7 +118,8 @@ std::vector<std::string> View::accessibilityAttributeNames()
         std::string(A::Children) };
     if (!accessibilitySubrole().empty())
         names.insert(names.begin() + 2, std::string(A::Subrole));
-    if (!accessibilityTitle().empty())
+    // A button has a title even when it shows only an image, so a spoken one can be set for it.
+    if (dynamic_cast<const Button*>(this) || !accessibilityTitle().empty())
         names.emplace_back(A::Title);
     if (!accessibilityValue().isNull())
         names.emplace_back(A::Value);

@@ -382,7 +382,10 @@ void WindowFrameView::layoutTitleBar()
             }
         }
     }
-    // The title is centred on the window, and moves aside for accessories it would run under.
+    // The title is centred on the window, and moves aside for accessories it would run under; it
+    // is measured with the text it is about to show.
+    if (w)
+        m_titleField->setStringValue(w->title());
     const double buttonsEnd = ButtonInset + 3 * ButtonSize + 2 * ButtonSpacing + AccessoryGap;
     const double textWidth = m_titleField->textWidth() + 8;
     double x = std::round((width - textWidth) / 2);
@@ -390,10 +393,8 @@ void WindowFrameView::layoutTitleBar()
     x = std::max(x, std::max(buttonsEnd, left));
     const double fieldWidth = std::max(0.0, std::min(textWidth, right - AccessoryGap - x));
     m_titleField->setFrame(makeRect(x, height - Window::TitleBarHeight, fieldWidth, Window::TitleBarHeight));
-    if (w) {
-        m_titleField->setStringValue(w->title());
+    if (w)
         m_titleField->setHidden(w->titleVisibility() == TitleVisibility::Hidden);
-    }
     setNeedsDisplay(true);
 }
 

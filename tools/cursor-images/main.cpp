@@ -1,5 +1,6 @@
-// hc-cursor-images: draws the framework's cursor images and the "PlaceHolder" image into the
-// resources folder, and writes the cursor property lists (HCCursor, VQCursor) with their hot spots.
+// hc-cursor-images: draws the framework's cursor images, the "PlaceHolder" image and the HUD title
+// bar's inspector image ("M_HUD_ShowInspector") into the resources folder, and writes the cursor
+// property lists (HCCursor, VQCursor) with their hot spots.
 //
 //   hc-cursor-images RESOURCES_DIR
 //
@@ -270,6 +271,17 @@ int main(int argc, char** argv)
             plat::Color::systemColorNamed("whiteColor")->setStroke();
             bar({ 4, 4 }, { 12, 12 }, 1.5)->stroke();
             bar({ 12, 4 }, { 4, 12 }, 1.5)->stroke();
+        }))
+        return 1;
+    // The HUD title bar's inspector button: a light ring around an "i", for a dark bar.
+    if (!writeImage(folder + "/M_HUD_ShowInspector.png", [] {
+            plat::Color::sRGB(0.86, 0.86, 0.88, 0.95)->setStroke();
+            Ref<BezierPath> ring = BezierPath::createWithOvalInRect(plat::makeRect(1.75, 1.75, 12.5, 12.5));
+            ring->setLineWidth(1.3);
+            ring->stroke();
+            plat::Color::sRGB(0.86, 0.86, 0.88, 0.95)->setFill();
+            BezierPath::createWithOvalInRect(plat::makeRect(7.1, 4.1, 1.8, 1.8))->fill();
+            bar({ 8, 7.4 }, { 8, 11.6 }, 1.6)->stroke();
         }))
         return 1;
     plat::Error error;

@@ -2,6 +2,7 @@
 #include "ControlTestSupport.h"
 #include "Platform/Graphics/GeometryValue.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,18 @@ TEST_F(AccessibilityTest, TheTreeDescriptionListsEachElementOnALine)
         "  AXStaticText (text) value=\"Mixer\" {{228, 300}, {44, 22}}\n"
         "  AXToolbar (toolbar) {{100, 248}, {300, 52}}\n"
         "  AXButton \"Play\" (button) value=0 {{110, 58}, {80, 24}} actions: AXPress\n");
+}
+
+TEST_F(AccessibilityTest, ATextFieldReadsAsALabelUnlessItCanBeTypedInto)
+{
+    Ref<TextField> field = TextField::create(makeRect(10, 10, 120, 22));
+    field->setStringValue("Clip 1");
+    window->contentView()->addSubview(field);
+    EXPECT_EQ(attribute(field, A::Role).stringValue(), AccessibilityRole::TextField);
+    field->setEditable(false);
+    EXPECT_EQ(attribute(field, A::Role).stringValue(), AccessibilityRole::StaticText);
+    EXPECT_EQ(attribute(field, A::Value).stringValue(), "Clip 1");
+    EXPECT_FALSE(field->accessibilityIsIgnored());
 }
 
 } // namespace

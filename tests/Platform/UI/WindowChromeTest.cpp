@@ -66,6 +66,7 @@ TEST_F(WindowChromeTest, TheTitleBarIsDrawnInTheLightAndTheDarkLook)
         ASSERT_TRUE(title);
         EXPECT_EQ(title->stringValue(), "Timeline");
         EXPECT_NEAR(midX(title->frame()), 150, 1);
+        EXPECT_GE(title->frame().size.width, title->textWidth()) << "room for the whole title";
         int extreme = dark ? 0 : 255;
         for (double x = minX(title->frame()); x < maxX(title->frame()); x += 1) {
             for (double y = barY - 5; y < barY + 5; y += 1) {
