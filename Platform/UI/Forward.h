@@ -27,6 +27,8 @@ class WindowServer;
 class TextView;
 class Pasteboard;
 class TouchBar;
+class ScrollView;
+class ClipView;
 
 /// The direction a user interface reads in, numbered as archives expect.
 enum class LayoutDirection : int { LeftToRight = 0, RightToLeft = 1 };
