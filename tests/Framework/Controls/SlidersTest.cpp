@@ -542,3 +542,35 @@ TEST_F(SlidersTest, TheBackgroundViewClassIsTheReceivingClasssOwn)
     ASSERT_TRUE(plain->layer());
     EXPECT_EQ(plain->layer()->cornerRadius(), 2.0);
 }
+
+TEST_F(SlidersTest, ArchivesKeepTheSliderButNotTheCellsFillSettings)
+{
+    Ref<HCSegmentedCell> cell = HCSegmentedCell::create();
+    cell->setSegmentCount(3);
+    Ref<HCSlider> gain = HCSlider::create(makeRect(0, 0, 120, 21));
+    gain->setMinValue(-96);
+    gain->setMaxValue(12);
+    gain->setDoubleValue(-6);
+    gain->setCentered(true);
+    gain->setTrackCenterValue(-20);
+    gain->hcCell()->setNumberOfTickMarks(5);
+    cell->setSlider(gain, 0);
+    // Sliders of other classes are no segment sliders an archive may carry.
+    cell->setSlider(Slider::create(makeRect(0, 0, 120, 21)), 1);
+    Error error;
+    std::optional<Data> data = KeyedArchiver::archivedData(Value(Ref<Object>(cell)), &error);
+    ASSERT_TRUE(data) << error.localizedDescription();
+    Ref<HCSegmentedCell> back = KeyedUnarchiver::unarchivedObject(*data, &error).objectAs<HCSegmentedCell>();
+    ASSERT_TRUE(back) << error.localizedDescription();
+    Ref<HCSlider> decoded = objectCast<HCSlider>(back->sliderForSegment(0));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->minValue(), -96);
+    EXPECT_EQ(decoded->maxValue(), 12);
+    EXPECT_EQ(decoded->doubleValue(), -6);
+    EXPECT_EQ(decoded->numberOfTickMarks(), 5);
+    ASSERT_TRUE(decoded->hcCell());
+    EXPECT_EQ(decoded->trackFillMode(), 0u) << "the cell archives nothing of its own";
+    EXPECT_EQ(decoded->trackCenterValue(), 0);
+    EXPECT_FALSE(back->sliderForSegment(1));
+    EXPECT_FALSE(back->sliderForSegment(2));
+}
