@@ -3,13 +3,20 @@
 // the application's run, then quits.
 #pragma once
 
+#include "Platform/Foundation/Object.h"
+#include "Platform/Graphics/Geometry.h"
+#include "Platform/UI/Forward.h"
+
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace demo {
 
 // Prints one line of the demo's report.
 void print(const std::string& line);
+// A line of small text in the parent view, as the sheets caption their rows.
+void caption(const plat::Ref<plat::View>& parent, const plat::Rect& frame, std::string_view text);
 
 // Selects coach-tip sets from the host's states file as the workspace changes.
 void coachTips();
@@ -36,6 +43,9 @@ void controlsSheet(const std::string& folder);
 // Writes segments.png into the folder: segmented controls in their modes, sizes and looks, and
 // pane caps with path controls.
 void segmentsSheet(const std::string& folder);
+// Writes sliders.png into the folder (centred fills, reversed, dials, sizes) and slider-popup.png,
+// the screen with a segment's slider popped up over its segmented control.
+void slidersSheet(const std::string& folder);
 
 // Writes the windows' PNGs into the folder: title bars in both looks with a toolbar, the HUD window
 // in its styles (on the screen over another window), the dial and marquee layers and a fade-in's

@@ -101,14 +101,6 @@ namespace {
         return menu;
     }
 
-    void label(const Ref<plat::View>& parent, const plat::Rect& frame, std::string_view text)
-    {
-        Ref<plat::Control> control = plat::Control::create(frame);
-        control->setStringValue(text);
-        control->setFont(plat::Font::systemFontOfSize(plat::Font::smallSystemFontSize()));
-        parent->addSubview(control);
-    }
-
     template <class C>
     Ref<C> segments(const Ref<plat::View>& parent, const plat::Rect& frame, std::initializer_list<const char*> labels)
     {
@@ -143,6 +135,14 @@ namespace {
 
 } // namespace
 
+void caption(const Ref<plat::View>& parent, const plat::Rect& frame, std::string_view text)
+{
+    Ref<plat::Control> control = plat::Control::create(frame);
+    control->setStringValue(text);
+    control->setFont(plat::Font::systemFontOfSize(plat::Font::smallSystemFontSize()));
+    parent->addSubview(control);
+}
+
 void segmentsSheet(const std::string& folder)
 {
     print("\n== Segmented controls and pane caps");
@@ -154,7 +154,7 @@ void segmentsSheet(const std::string& folder)
     Ref<plat::View> content = window->contentView();
 
     // Bordered, in the three tracking modes.
-    label(content, makeRect(20, 396, 300, 16), "Bordered: select one, select any, momentary");
+    caption(content, makeRect(20, 396, 300, 16), "Bordered: select one, select any, momentary");
     Ref<HCSegmentedControl> views
         = segments<HCSegmentedControl>(content, makeRect(20, 364, 240, 24), { "List", "Grid", "Filmstrip" });
     views->setImage(listGlyph(), 0);
@@ -174,7 +174,7 @@ void segmentsSheet(const std::string& folder)
     steps->setMenu(menuOf({ "Zoom to Fit", "Zoom In", "Zoom Out" }), 2, false, true);
 
     // Three sizes, a pop-up segment with its indicator, and a disabled control.
-    label(content, makeRect(20, 330, 300, 16), "Regular, small and mini; a pop-up segment; disabled");
+    caption(content, makeRect(20, 330, 300, 16), "Regular, small and mini; a pop-up segment; disabled");
     Ref<HCSegmentedControl> regular
         = segments<HCSegmentedControl>(content, makeRect(20, 298, 170, 24), { "In", "Out", "Display" });
     Ref<plat::Menu> display = menuOf({ "Frames", "Seconds", "Timecode" });
@@ -198,7 +198,7 @@ void segmentsSheet(const std::string& folder)
 
     // Borderless: the revealed appearance shows the segment under the pointer; the selected one's
     // content takes the accent colour.
-    label(content, makeRect(20, 262, 420, 16), "Borderless, revealed appearance: pointer over the second segment");
+    caption(content, makeRect(20, 262, 420, 16), "Borderless, revealed appearance: pointer over the second segment");
     Ref<HCSegmentedControl> revealed
         = segments<HCSegmentedControl>(content, makeRect(20, 230, 168, 24), { "", "", "", "" });
     revealed->setBordered(false);
@@ -217,7 +217,7 @@ void segmentsSheet(const std::string& folder)
 
     // Pane caps: a path control and pane-cap segmented controls on the cap strip, the menu
     // indicators placed by edge metrics.
-    label(content, makeRect(20, 190, 420, 16), "Pane caps: a path control, pop-up segments with edge indicators");
+    caption(content, makeRect(20, 190, 420, 16), "Pane caps: a path control, pop-up segments with edge indicators");
     Ref<CapStrip> viewerCap = CapStrip::create(makeRect(20, 150, 680, 30));
     content->addSubview(viewerCap);
     Ref<HCPaneCapPathControl> path = HCPaneCapPathControl::create(makeRect(6, 4, 360, 22));
@@ -256,7 +256,7 @@ void segmentsSheet(const std::string& folder)
     tools->setMenu(menuOf({ "Snap to Markers", "Snap to Edits" }), 2, false, true);
 
     // A bordered pane-cap control and a plain path control with a placeholder.
-    label(content, makeRect(20, 72, 420, 16), "A bordered pane-cap control; an empty path with its placeholder");
+    caption(content, makeRect(20, 72, 420, 16), "A bordered pane-cap control; an empty path with its placeholder");
     Ref<HCPaneCapSegmentedControl> boxed
         = segments<HCPaneCapSegmentedControl>(content, makeRect(20, 40, 220, 24), { "Source", "Record" });
     boxed->setWidth(110, 0);

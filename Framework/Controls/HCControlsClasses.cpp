@@ -27,6 +27,7 @@
 #include "Framework/Controls/HCSegmentedCell.h"
 #include "Framework/Controls/HCSegmentedControl.h"
 #include "Framework/Controls/HCSelectionMarqueeLayer.h"
+#include "Framework/Controls/HCSlider.h"
 #include "Framework/Controls/HCSlidingAnimation.h"
 #include "Framework/Controls/HCSplitView.h"
 #include "Framework/Controls/HCSyntheticUIElement.h"
@@ -51,7 +52,7 @@
 
 namespace {
 
-// The segmented controls, pane caps and path controls, with the class settings each class makes
+// The sliders, segmented controls, pane caps and path controls, with the class settings each class makes
 // for itself alone when it is first initialised.
 void registerSegmentedAndPaneCapClasses()
 {
@@ -70,6 +71,12 @@ void registerSegmentedAndPaneCapClasses()
         plat::ClassRegistry::registerAlias(HCSegmentedCell::ArchivedClassName, cls);
         cls.addAction(plat::Selector(HCSegmentedCell::ItemActionName), &HCSegmentedCell::_paneCapPopUpMenuItemAction);
     });
+    for (const plat::Class* cls : { &HCSliderCell::staticClass(), &HCCircularSliderCell::staticClass(),
+             &HCHUDPopUpDisplayBackgroundView::staticClass(), &HCSlider::staticClass(),
+             &HCReversedSlider::staticClass() })
+        plat::ClassRegistry::registerClass(*cls);
+    HCSlider::staticClass().initializeOnce(
+        [] { plat::Control::setCellClass(HCSlider::staticClass(), &HCSliderCell::staticClass()); });
     HCSegmentedControl::staticClass().initializeOnce(
         [] { plat::Control::setCellClass(HCSegmentedControl::staticClass(), &HCSegmentedCell::staticClass()); });
     HCPaneCapSegmentedControl::staticClass().initializeOnce([] {

@@ -1,5 +1,6 @@
 #include "Framework/Controls/HCSegmentedCell.h"
 
+#include "Framework/Controls/HCSlider.h"
 #include "Framework/Core/HCClass.h"
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/Coder.h"
@@ -27,9 +28,11 @@ bool optionIsSet(const plat::Dictionary& options, std::string_view key)
     return it != options.end() && it->second.boolValue();
 }
 
-// An option value an archive may hold: numbers only.
-bool isAllowedOptionValue(const plat::Value& value)
+// An option value an archive may hold: numbers, and the segment's slider.
+bool isAllowedOptionValue(std::string_view key, const plat::Value& value)
 {
+    if (key == HCSegmentItemOptions_sliderKey)
+        return objectCast<HCSlider>(value.object()) != nullptr;
     return value.isBool() || value.isNumber();
 }
 
@@ -335,6 +338,60 @@ void HCSegmentedCell::_paneCapPopUpMenuItemAction(const plat::Ref<plat::Object>&
     control->sendAction(action(), target());
 }
 
+// Slider segments ------------------------------------------------------------------------------
+
+namespace {
+
+void checkSliderSegment(std::int64_t segment, std::int64_t count, std::string_view operation)
+{
+    if (segment < 0 || segment >= count) {
+        plat::Exception::raise(std::string(plat::ExceptionName::Range),
+            std::string(operation) + ": index (" + std::to_string(segment) + ") beyond bounds ("
+                + std::to_string(count - 1) + ")");
+    }
+}
+
+} // namespace
+
+plat::Ref<plat::Slider> HCSegmentedCell::sliderForSegment(std::int64_t segment) const
+{
+    checkSliderSegment(segment, segmentCount(), "sliderForSegment:");
+    const plat::Dictionary& options = optionsAt(segment, "sliderForSegment:");
+    auto it = options.find(HCSegmentItemOptions_sliderKey);
+    return it == options.end() ? nullptr : objectCast<plat::Slider>(it->second.object());
+}
+
+void HCSegmentedCell::setSlider(const plat::Ref<plat::Slider>& slider, std::int64_t segment)
+{
+    checkSliderSegment(segment, segmentCount(), "setSlider:forSegment:");
+    plat::Dictionary& options = optionsAt(segment, "setSlider:forSegment:");
+    if (slider)
+        options[std::string(HCSegmentItemOptions_sliderKey)] = plat::Value(plat::Ref<plat::Object>(slider));
+    else
+        options.erase(std::string(HCSegmentItemOptions_sliderKey));
+}
+
+const plat::Class& HCSegmentedCell::popUpSliderClass() const
+{
+    return HCSlider::staticClass();
+}
+
+bool HCSegmentedCell::trackMouse(
+    const plat::Ref<plat::Event>& event, const plat::Rect& cellFrame, plat::View* controlView, bool untilMouseUp)
+{
+    if (event && controlView) {
+        const plat::Point point = controlView->convertPointFromView(event->locationInWindow(), nullptr);
+        const std::uint64_t segment = indexOfSegmentContainingPoint(point, cellFrame);
+        if (segment != plat::NotFound && static_cast<std::int64_t>(segment) < segmentCount()) {
+            if (plat::Ref<plat::Slider> slider = sliderForSegment(static_cast<std::int64_t>(segment))) {
+                HCSlider::popUpSlider(slider, event, popUpSliderClass());
+                return true;
+            }
+        }
+    }
+    return SegmentedCell::trackMouse(event, cellFrame, controlView, untilMouseUp);
+}
+
 // Delays and interior --------------------------------------------------------------------------
 
 double HCSegmentedCell::_menuDelayTimeForSegment(std::int64_t segment) const
@@ -422,7 +479,7 @@ void HCSegmentedCell::takeDecodedOptions(const plat::Value& list)
             plat::Dictionary options;
             if (const plat::Dictionary* d = entry.dictionaryIf()) {
                 for (const auto& [key, value] : *d) {
-                    if (isAllowedOptionValue(value))
+                    if (isAllowedOptionValue(key, value))
                         options.emplace(key, value);
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/SegmentedCell.h"
+#include "Platform/UI/Slider.h"
 
 #include <cstdint>
 #include <string_view>
@@ -77,6 +78,20 @@ public:
 
     /// Always 0.
     double displayWidthForSegment(std::int64_t) const { return 0.0; }
+
+    // Slider segments.
+    /// The segment's slider; null for none. Raises the range exception for a segment outside the
+    /// segments.
+    plat::Ref<plat::Slider> sliderForSegment(std::int64_t segment) const;
+    /// Stores the slider (null removes it). Raises the range exception as `sliderForSegment`.
+    void setSlider(const plat::Ref<plat::Slider>& slider, std::int64_t segment);
+    /// The slider class whose pop-up shows a segment's slider: `HCSlider`; a subclass may answer
+    /// another.
+    virtual const plat::Class& popUpSliderClass() const;
+    /// A press on a segment with a slider pops the slider up (YES); otherwise the platform's
+    /// tracking.
+    bool trackMouse(const plat::Ref<plat::Event>& event, const plat::Rect& cellFrame, plat::View* controlView,
+        bool untilMouseUp) override;
 
     /// 0 for a negative index; the platform's press-and-hold delay when the segment's options ask
     /// for the delay, else 0 (open at once). Raises the range exception outside the option list.

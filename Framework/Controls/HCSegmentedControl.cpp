@@ -61,6 +61,18 @@ double HCSegmentedControl::displayWidthForSegment(std::int64_t segment) const
     return c ? c->displayWidthForSegment(segment) : 0.0;
 }
 
+plat::Ref<plat::Slider> HCSegmentedControl::sliderForSegment(std::int64_t segment) const
+{
+    plat::Ref<HCSegmentedCell> c = hcCell();
+    return c ? c->sliderForSegment(segment) : nullptr;
+}
+
+void HCSegmentedControl::setSlider(const plat::Ref<plat::Slider>& slider, std::int64_t segment)
+{
+    if (plat::Ref<HCSegmentedCell> c = hcCell())
+        c->setSlider(slider, segment);
+}
+
 void HCSegmentedControl::setMenu(plat::Ref<plat::Menu> menu, std::int64_t segment, bool isPopUp, bool useMenuDelay)
 {
     if (plat::Ref<HCSegmentedCell> c = hcCell())

@@ -30,6 +30,8 @@ public:
     void setTintIndex(std::uint64_t index);
 
     double displayWidthForSegment(std::int64_t segment) const;
+    plat::Ref<plat::Slider> sliderForSegment(std::int64_t segment) const;
+    void setSlider(const plat::Ref<plat::Slider>& slider, std::int64_t segment);
     using plat::SegmentedControl::setMenu;
     void setMenu(plat::Ref<plat::Menu> menu, std::int64_t segment, bool isPopUp, bool useMenuDelay);
     void selectMenuItem(const plat::Ref<plat::MenuItem>& item, std::int64_t segment);

@@ -74,8 +74,9 @@ public:
     virtual void setStringValue(std::string_view text);
     std::int64_t integerValue() const { return m_cell->integerValue(); }
     void setIntegerValue(std::int64_t value) { setObjectValue(Value(value)); }
-    double doubleValue() const { return m_cell->doubleValue(); }
-    void setDoubleValue(double value) { setObjectValue(Value(value)); }
+    /// Virtual so a control can read its value another way (a slider running backwards).
+    virtual double doubleValue() const { return m_cell->doubleValue(); }
+    virtual void setDoubleValue(double value) { setObjectValue(Value(value)); }
     const Ref<Formatter>& formatter() const { return m_cell->formatter(); }
     void setFormatter(Ref<Formatter> formatter) { m_cell->setFormatter(std::move(formatter)); }
 

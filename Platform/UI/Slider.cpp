@@ -1,5 +1,6 @@
 #include "Platform/UI/Slider.h"
 
+#include "Platform/Foundation/Coder.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/UI/ControlPalette.h"
 #include "Platform/UI/Internal/CellDrawing.h"
@@ -21,6 +22,16 @@ namespace {
     constexpr double TickGap = 1;
     constexpr double DialKnobSize = 8;
     constexpr double DialKnobInset = 7;
+
+    // More marks than an archive may ask for; no slider is wide enough to show them.
+    constexpr std::int64_t MostTickMarks = 1000;
+    constexpr std::string_view MinValueKey = "SliderMinValue";
+    constexpr std::string_view MaxValueKey = "SliderMaxValue";
+    constexpr std::string_view AltIncrementKey = "SliderAltIncrementValue";
+    constexpr std::string_view TypeKey = "SliderType";
+    constexpr std::string_view TickMarksKey = "SliderTickMarks";
+    constexpr std::string_view TickMarkPositionKey = "SliderTickMarkPosition";
+    constexpr std::string_view TickMarkValuesOnlyKey = "SliderTickMarkValuesOnly";
 
     using Role = ControlPalette::Role;
 
@@ -567,6 +578,73 @@ double Slider::closestTickMarkValueToValue(double value) const
 {
     return readCell(
         *this, [value](const SliderCell& c) { return c.closestTickMarkValueToValue(value); }, value);
+}
+
+// Archiving --------------------------------------------------------------------------------------
+
+void SliderCell::encodeWithCoder(Coder& coder) const
+{
+    Cell::encodeWithCoder(coder);
+    const auto type = static_cast<std::int32_t>(m_sliderType);
+    const auto position = static_cast<std::int32_t>(m_tickMarkPosition);
+    const std::int32_t valuesOnly = m_allowsTickMarkValuesOnly ? 1 : 0;
+    if (coder.allowsKeyedCoding()) {
+        coder.encodeDouble(m_minValue, MinValueKey);
+        coder.encodeDouble(m_maxValue, MaxValueKey);
+        coder.encodeDouble(m_altIncrementValue, AltIncrementKey);
+        coder.encodeInt32(type, TypeKey);
+        coder.encodeInt64(m_numberOfTickMarks, TickMarksKey);
+        coder.encodeInt32(position, TickMarkPositionKey);
+        coder.encodeInt32(valuesOnly, TickMarkValuesOnlyKey);
+        return;
+    }
+    coder.encodeValues(
+        "dddiqii", &m_minValue, &m_maxValue, &m_altIncrementValue, &type, &m_numberOfTickMarks, &position, &valuesOnly);
+}
+
+Ref<SliderCell> SliderCell::createWithCoder(Coder& coder)
+{
+    auto cell = makeObject<SliderCell>();
+    return cell->initWithCoder(coder) ? cell : nullptr;
+}
+
+bool SliderCell::initWithCoder(Coder& coder)
+{
+    if (!Cell::initWithCoder(coder))
+        return false;
+    double minValue = 0, maxValue = 1, altIncrement = 0;
+    std::int32_t type = 0, position = 0, valuesOnly = 0;
+    std::int64_t ticks = 0;
+    if (coder.allowsKeyedCoding()) {
+        minValue = coder.decodeDoubleForKey(MinValueKey);
+        maxValue = coder.decodeDoubleForKey(MaxValueKey);
+        altIncrement = coder.decodeDoubleForKey(AltIncrementKey);
+        type = coder.decodeInt32ForKey(TypeKey);
+        ticks = coder.decodeInt64ForKey(TickMarksKey);
+        position = coder.decodeInt32ForKey(TickMarkPositionKey);
+        valuesOnly = coder.decodeInt32ForKey(TickMarkValuesOnlyKey);
+    } else {
+        coder.decodeValues("dddiqii", &minValue, &maxValue, &altIncrement, &type, &ticks, &position, &valuesOnly);
+    }
+    if (coder.failed())
+        return false;
+    // Archives are outside input: odd numbers fall back to the defaults, and the value is kept in
+    // the range as every setter keeps it.
+    m_minValue = std::isfinite(minValue) ? minValue : 0;
+    m_maxValue = std::isfinite(maxValue) ? maxValue : 1;
+    m_altIncrementValue = std::isfinite(altIncrement) ? altIncrement : 0;
+    m_sliderType = type == 1 ? SliderType::Circular : SliderType::Linear;
+    m_numberOfTickMarks = std::clamp<std::int64_t>(ticks, 0, MostTickMarks);
+    m_tickMarkPosition = position == 1 ? TickMarkPosition::Above : TickMarkPosition::Below;
+    m_allowsTickMarkValuesOnly = valuesOnly != 0;
+    setObjectValue(Value(doubleValue()));
+    return true;
+}
+
+Ref<Slider> Slider::createWithCoder(Coder& coder)
+{
+    auto slider = makeObject<Slider>(Rect {});
+    return slider->initWithCoder(coder) ? slider : nullptr;
 }
 
 } // namespace plat

@@ -101,10 +101,14 @@ public:
     bool prefersTrackingUntilMouseUp() const override { return true; }
 
     Ref<Object> clone() const override;
+    static Ref<SliderCell> createWithCoder(Coder& coder);
+    void encodeWithCoder(Coder& coder) const override;
 
 protected:
     SliderCell();
     void initSliderCell();
+    /// Reads what `encodeWithCoder` wrote; NO when the archive is damaged.
+    bool initWithCoder(Coder& coder);
 
 private:
     /// The fraction, 0 to 1, of a value.
@@ -132,6 +136,7 @@ class Slider : public Control {
     PLAT_OBJECT(Slider, Control)
 public:
     static Ref<Slider> create(const Rect& frame) { return makeControl<Slider>(frame); }
+    static Ref<Slider> createWithCoder(Coder& coder);
 
     /// The cell as a slider cell; null when a host gave the slider another kind of cell.
     Ref<SliderCell> sliderCell() const { return objectCast<SliderCell>(cell()); }

@@ -2,6 +2,7 @@
 // loop with the tracking steps in order.
 #include "Platform/UI/Slider.h"
 #include "ControlTestSupport.h"
+#include "Platform/Foundation/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,37 @@ namespace {
         EXPECT_EQ(s->doubleValue(), 5);
         EXPECT_EQ(s->sliderCell()->knobRectFlipped(true).origin.x, 0);
         window->display();
+    }
+
+    TEST_F(SliderTest, ArchivesKeepTheSettingsInBothForms)
+    {
+        for (bool keyed : { true, false }) {
+            SCOPED_TRACE(keyed ? "keyed" : "sequential");
+            Ref<Slider> s = Slider::create(makeRect(0, 0, 40, 40));
+            s->setMinValue(-10);
+            s->setMaxValue(30);
+            s->setDoubleValue(20);
+            s->setAltIncrementValue(2);
+            s->setSliderType(SliderType::Circular);
+            s->setNumberOfTickMarks(9);
+            s->setTickMarkPosition(TickMarkPosition::Above);
+            Error error;
+            const std::optional<Data> data = keyed ? KeyedArchiver::archivedData(Value(Ref<Object>(s)), &error)
+                                                   : Archiver::archivedData(Value(Ref<Object>(s)), &error);
+            ASSERT_TRUE(data) << error.localizedDescription();
+            Ref<Slider> back = (keyed ? KeyedUnarchiver::unarchivedObject(*data, &error)
+                                      : Unarchiver::unarchivedObject(*data, &error))
+                                   .objectAs<Slider>();
+            ASSERT_TRUE(back) << error.localizedDescription();
+            ASSERT_TRUE(back->sliderCell()) << "a slider cell, not a plain one";
+            EXPECT_EQ(back->minValue(), -10);
+            EXPECT_EQ(back->maxValue(), 30);
+            EXPECT_EQ(back->doubleValue(), 20);
+            EXPECT_EQ(back->altIncrementValue(), 2);
+            EXPECT_EQ(back->sliderType(), SliderType::Circular);
+            EXPECT_EQ(back->numberOfTickMarks(), 9);
+            EXPECT_EQ(back->tickMarkPosition(), TickMarkPosition::Above);
+        }
     }
 
 } // namespace
