@@ -18,8 +18,10 @@ install(TARGETS halcyon_shared halcyon_platform_shared halcyon halcyon_platform 
 install(EXPORT HalcyonTargets NAMESPACE Halcyon:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Halcyon)
 
 # What the static libraries need linked besides them (the shared ones name it themselves).
-set(HALCYON_PC_DEPENDENCIES "expat glib-2.0 zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon xcb xcb-xkb
-  xcb-xinput xcb-xfixes xcb-randr xcb-icccm xcb-ewmh xcb-render xcb-renderutil xcb-shm cairo-xcb xkbcommon-x11")
+# One line: a pkg-config field does not continue on the next.
+set(HALCYON_PC_DEPENDENCIES "expat glib-2.0 zlib cairo pangocairo pangoft2 fontconfig lcms2 xkbcommon")
+string(APPEND HALCYON_PC_DEPENDENCIES " xcb xcb-xkb xcb-xinput xcb-xfixes xcb-randr xcb-icccm xcb-ewmh xcb-render")
+string(APPEND HALCYON_PC_DEPENDENCIES " xcb-renderutil xcb-shm cairo-xcb xkbcommon-x11")
 
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/HalcyonConfig.cmake.in [=[
 @PACKAGE_INIT@

@@ -33,6 +33,9 @@ bool application(const std::filesystem::path& folder);
 void registerMainMenuNib();
 // Writes controls.png into the folder: buttons, boxes and level indicators in their states.
 void controlsSheet(const std::string& folder);
+// Writes segments.png into the folder: segmented controls in their modes, sizes and looks, and
+// pane caps with path controls.
+void segmentsSheet(const std::string& folder);
 
 // Builds a window as a two-level module tree, routes a menu action to a target module and writes
 // a picture of the window with its minimum-size wrapper.

@@ -33,6 +33,7 @@ bool runSections(const std::filesystem::path& folder)
     demo::layoutFiles(folder.string());
     demo::textSection(folder.string());
     demo::controlsSheet(folder.string());
+    demo::segmentsSheet(folder.string());
     demo::commandsSection(folder.string());
     const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
     demo::onScreen(screenshot ? screenshot : "");

@@ -4,6 +4,7 @@
 #include "Framework/Controls/HCBox.h"
 #include "Framework/Controls/HCButton.h"
 #include "Framework/Controls/HCButtonCell.h"
+#include "Framework/Controls/HCColorControlsSegmentedCell.h"
 #include "Framework/Controls/HCComboBox.h"
 #include "Framework/Controls/HCDivider.h"
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
@@ -11,7 +12,13 @@
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
 #include "Framework/Controls/HCMenuLook.h"
+#include "Framework/Controls/HCPaneCapLabelCell.h"
+#include "Framework/Controls/HCPaneCapSegmentedCell.h"
+#include "Framework/Controls/HCPaneCapView.h"
+#include "Framework/Controls/HCPathControl.h"
 #include "Framework/Controls/HCSearchField.h"
+#include "Framework/Controls/HCSegmentedCell.h"
+#include "Framework/Controls/HCSegmentedControl.h"
 #include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCTextFieldCell.h"
 #include "Framework/Controls/HCTextView.h"
@@ -24,6 +31,36 @@
 #include "Platform/UI/Forward.h"
 
 #include <algorithm>
+
+namespace {
+
+// The segmented controls, pane caps and path controls, with the class settings each class makes
+// for itself alone when it is first initialised.
+void registerSegmentedAndPaneCapClasses()
+{
+    for (const plat::Class* cls :
+        { &HCSegmentedCell::staticClass(), &HCSegmentedControl::staticClass(), &HCPaneCapSegmentedCell::staticClass(),
+            &HCPaneCapSegmentedControl::staticClass(), &HCPaneCapView::staticClass(),
+            &HCPaneCapLabelCell::staticClass(), &HCColorControlsSegmentedCell::staticClass(),
+            &HCColorControlsPaneCapSegmentedCell::staticClass(), &HCPathControl::staticClass(),
+            &HCPathCell::staticClass(), &HCPathComponentCell::staticClass(), &HCPaneCapPathControl::staticClass(),
+            &HCPaneCapPathCell::staticClass(), &HCPaneCapPathComponentCell::staticClass() })
+        plat::ClassRegistry::registerClass(*cls);
+    HCSegmentedCell::staticClass().initializeOnce([] {
+        const plat::Class& cls = HCSegmentedCell::staticClass();
+        cls.setVersion(HCSegmentedCell::ClassVersion);
+        cls.setArchivedName(std::string(HCSegmentedCell::ArchivedClassName));
+        plat::ClassRegistry::registerAlias(HCSegmentedCell::ArchivedClassName, cls);
+        cls.addAction(plat::Selector(HCSegmentedCell::ItemActionName), &HCSegmentedCell::_paneCapPopUpMenuItemAction);
+    });
+    HCSegmentedControl::staticClass().initializeOnce(
+        [] { plat::Control::setCellClass(HCSegmentedControl::staticClass(), &HCSegmentedCell::staticClass()); });
+    HCPaneCapSegmentedControl::staticClass().initializeOnce([] {
+        plat::Control::setCellClass(HCPaneCapSegmentedControl::staticClass(), &HCPaneCapSegmentedCell::staticClass());
+    });
+}
+
+} // namespace
 
 void registerControlsClasses()
 {
@@ -38,6 +75,7 @@ void registerControlsClasses()
              &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(), &HCTokenAttachment::staticClass(),
              &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
+    registerSegmentedAndPaneCapClasses();
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();

@@ -175,6 +175,9 @@ public:
     /// Counted: the pointer shows again when every hide has been undone.
     virtual void hideCursor() = 0;
     virtual void unhideCursor() = 0;
+    /// YES hides the pointer until the user next moves it (a motion or drag), apart from the
+    /// counted hides; NO shows it again unless those keep it hidden.
+    virtual void setCursorHiddenUntilMouseMoves(bool hidden) = 0;
 
     /// What the screen shows now: the windows on it, back to front, over the desktop, in device
     /// pixels of the screen; null for an index past the screens.

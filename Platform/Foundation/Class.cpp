@@ -105,6 +105,37 @@ std::vector<std::string> Class::keysAffectedByKey(std::string_view key) const
     return affected;
 }
 
+void Class::addArrayAccessors(std::string key, ArrayAccessors accessors) const
+{
+    m_arrayAccessors[std::move(key)] = std::move(accessors);
+}
+
+const Class::ArrayAccessors* Class::findArrayAccessors(std::string_view key) const
+{
+    std::string name(key);
+    for (const Class* cls = this; cls; cls = cls->m_superclass) {
+        if (auto it = cls->m_arrayAccessors.find(name); it != cls->m_arrayAccessors.end())
+            return &it->second;
+    }
+    return nullptr;
+}
+
+void Class::exposeBinding(std::string binding) const
+{
+    if (std::find(m_exposedBindings.begin(), m_exposedBindings.end(), binding) == m_exposedBindings.end())
+        m_exposedBindings.push_back(std::move(binding));
+}
+
+std::vector<std::string> Class::exposedBindings() const
+{
+    std::vector<std::string> bindings = m_superclass ? m_superclass->exposedBindings() : std::vector<std::string> {};
+    for (auto& binding : m_exposedBindings) {
+        if (std::find(bindings.begin(), bindings.end(), binding) == bindings.end())
+            bindings.push_back(binding);
+    }
+    return bindings;
+}
+
 void Class::initializeOnce(const std::function<void()>& initializer) const
 {
     if (m_initialized)

@@ -103,6 +103,27 @@ public:
     /// Keys, of this class and its superclasses, whose values depend on `key`.
     std::vector<std::string> keysAffectedByKey(std::string_view key) const;
 
+    /// The indexed accessors of an array-valued key (`countOfKey`, `objectInKeyAtIndex:`,
+    /// `insertObject:inKeyAtIndex:`, `removeObjectFromKeyAtIndex:`, optionally
+    /// `replaceObjectInKeyAtIndex:withObject:`). Key-value coding reads the array through them when
+    /// the key has no getter, and a mutable array proxy edits through them. Indexes are checked
+    /// before the accessors are called.
+    struct ArrayAccessors {
+        std::function<std::size_t(const Object&)> count;
+        std::function<Value(const Object&, std::size_t index)> objectAtIndex;
+        std::function<void(Object&, const Value& object, std::size_t index)> insertObjectAtIndex;
+        std::function<void(Object&, std::size_t index)> removeObjectAtIndex;
+        std::function<void(Object&, std::size_t index, const Value& object)> replaceObjectAtIndex;
+    };
+    void addArrayAccessors(std::string key, ArrayAccessors accessors) const;
+    /// The accessors found first walking up from this class; null when none declares the key.
+    const ArrayAccessors* findArrayAccessors(std::string_view key) const;
+
+    /// Declares a binding that instances offer (`Object::bind`); subclasses inherit it.
+    void exposeBinding(std::string binding) const;
+    /// The exposed bindings of this class and its superclasses, the superclass's first, each once.
+    std::vector<std::string> exposedBindings() const;
+
     /// Runs `initializer` the first time it is asked for this exact class; a subclass runs its
     /// own once, separately from its superclass.
     void initializeOnce(const std::function<void()>& initializer) const;
@@ -121,6 +142,8 @@ private:
     mutable std::unordered_map<Selector, Action> m_actions;
     mutable std::unordered_map<std::string, Property> m_properties;
     mutable std::unordered_map<std::string, std::vector<std::string>> m_affectingKeys;
+    mutable std::unordered_map<std::string, ArrayAccessors> m_arrayAccessors;
+    mutable std::vector<std::string> m_exposedBindings;
     mutable bool m_initialized {};
 };
 

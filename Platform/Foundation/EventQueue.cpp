@@ -25,6 +25,12 @@ void EventQueue::postEvent(Ref<Event> event, QueuePosition position)
     RunLoop::main().wakeUp();
 }
 
+void EventQueue::postEventsAtStart(const std::vector<Ref<Event>>& events)
+{
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        postEvent(*it, QueuePosition::AtStart);
+}
+
 Ref<Event> EventQueue::takeMatching(EventMask mask, Dequeue dequeue)
 {
     auto it = std::find_if(m_events.begin(), m_events.end(), [mask](const Ref<Event>& e) { return e->matches(mask); });

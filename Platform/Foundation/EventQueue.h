@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -24,6 +25,10 @@ public:
     /// Queues an event at the end, or ahead of every queued event; wakes a waiting loop. Several
     /// posted at the start come out last-posted first.
     void postEvent(Ref<Event> event, QueuePosition position = QueuePosition::AtEnd);
+    /// Puts the events back ahead of every queued event in their own order, so the first of them
+    /// comes out first: how a loop that looked ahead hands the events it took to the loop around it.
+    /// Null events are skipped.
+    void postEventsAtStart(const std::vector<Ref<Event>>& events);
 
     /// The first queued event matching `mask`; with `Dequeue::Yes` it leaves the queue and becomes
     /// the current event. When none is queued, runs the main run loop in `mode` (its timers and

@@ -1,5 +1,8 @@
 #include "Platform/Foundation/Exception.h"
 
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Object.h"
+
 namespace plat {
 
 Exception::Exception(std::string name, std::string reason, Dictionary userInfo)
@@ -13,6 +16,12 @@ Exception::Exception(std::string name, std::string reason, Dictionary userInfo)
 void Exception::raise(std::string name, std::string reason, Dictionary userInfo)
 {
     throw Exception(std::move(name), std::move(reason), std::move(userInfo));
+}
+
+void raiseIndexBeyondBounds(const Object& object, std::uint64_t index, std::uint64_t count)
+{
+    Exception::raise(std::string(ExceptionName::Range),
+        format("%@: index (%d) beyond bounds (%d)", object.description(), index, count));
 }
 
 } // namespace plat

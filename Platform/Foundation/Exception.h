@@ -38,4 +38,8 @@ namespace ExceptionName {
     inline constexpr std::string_view PredicateFormat = "PredicateFormatException";
 } // namespace ExceptionName
 
+/// Raises a range exception "<description>: index (i) beyond bounds (n)", the numbers printed as
+/// 32-bit signed values the way the text has always shown them.
+[[noreturn]] void raiseIndexBeyondBounds(const Object& object, std::uint64_t index, std::uint64_t count);
+
 } // namespace plat

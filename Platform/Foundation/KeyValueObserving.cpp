@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Internal/ObservationInfo.h"
+#include "Platform/Foundation/MutableArrayProxy.h"
 #include "Platform/Foundation/Object.h"
 
 #include <algorithm>
@@ -254,6 +255,15 @@ Value Object::valueForKey(std::string_view key) const
 {
     if (const Class::Property* property = objectClass().findProperty(key); property && property->getter)
         return property->getter(*this);
+    if (const Class::ArrayAccessors* indexed = objectClass().findArrayAccessors(key);
+        indexed && indexed->count && indexed->objectAtIndex) {
+        Array elements;
+        const std::size_t count = indexed->count(*this);
+        elements.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            elements.push_back(indexed->objectAtIndex(*this, i));
+        return elements;
+    }
     return valueForUndefinedKey(key);
 }
 
@@ -386,6 +396,20 @@ void Object::willChange(KeyValueChangeKind kind, std::vector<std::size_t> indexe
 void Object::didChange(KeyValueChangeKind kind, std::vector<std::size_t> indexes, std::string_view key)
 {
     noticeAfter(*this, key, kind, indexes);
+}
+
+Ref<MutableArrayProxy> Object::mutableArrayValueForKey(std::string key)
+{
+    return MutableArrayProxy::create(self(), std::move(key));
+}
+
+Ref<MutableArrayProxy> Object::mutableArrayValueForKeyPath(std::string_view keyPath)
+{
+    auto dot = keyPath.rfind('.');
+    if (dot == std::string_view::npos)
+        return mutableArrayValueForKey(std::string(keyPath));
+    auto owner = valueForKeyPath(keyPath.substr(0, dot)).object();
+    return owner ? owner->mutableArrayValueForKey(std::string(keyPath.substr(dot + 1))) : nullptr;
 }
 
 bool Object::hasObservers() const

@@ -13,6 +13,8 @@ namespace plat {
 
 class Class;
 class Coder;
+class Binding;
+class MutableArrayProxy;
 namespace detail {
     struct ObservationInfo;
 }
@@ -102,6 +104,30 @@ public:
     void didChange(KeyValueChangeKind kind, std::vector<std::size_t> indexes, std::string_view key);
     /// Whether anything observes a key of this object.
     bool hasObservers() const;
+
+    /// A mutable stand-in for the array-valued key, whose edits reach this object with indexed
+    /// change notices (see `MutableArrayProxy`).
+    Ref<MutableArrayProxy> mutableArrayValueForKey(std::string key);
+    /// The same for the last key of a dotted path, on the object the rest of the path reaches;
+    /// null when the path does not reach an object.
+    Ref<MutableArrayProxy> mutableArrayValueForKeyPath(std::string_view keyPath);
+
+    // Bindings (see `Binding`).
+
+    /// Binds the receiver's `binding` (a key it can set) to `observable`'s value at `keyPath`
+    /// (held weakly): the value is set through the receiver's setter now and at every change,
+    /// after the options' placeholders and value transformer. A binding of the same name is
+    /// unbound first. Subclasses that keep their own side of a binding override it and call it.
+    virtual void bind(
+        const std::string& binding, const Ref<Object>& observable, const std::string& keyPath, Dictionary options = {});
+    /// Ends the binding; nothing when it is not bound.
+    virtual void unbind(std::string_view binding);
+    /// The binding's observed object, key path and options (`BindingInfoKey`); empty when not bound.
+    Dictionary infoForBinding(std::string_view binding) const;
+    /// The binding in force under the name; null when not bound.
+    Ref<Binding> bindingNamed(std::string_view binding) const;
+    /// The bindings the receiver's class offers (`Class::exposeBinding`).
+    virtual std::vector<std::string> exposedBindings() const;
 
     Ref<Object> self() { return shared_from_this(); }
     Ref<const Object> self() const { return shared_from_this(); }

@@ -36,6 +36,15 @@ public:
     /// Makes the top pushed cursor's predecessor current again; nothing when none was pushed.
     static void pop();
 
+    // Whether the pointer shows, kept by the window server (these calls are defined with the UI
+    // layer, which reaches it).
+    /// Counted: the pointer shows again once every hide has had its unhide; an unhide too many is
+    /// ignored.
+    static void hide();
+    static void unhide();
+    /// YES hides the pointer until the user next moves it, apart from the counted hides.
+    static void setHiddenUntilMouseMoves(bool flag);
+
     const Ref<Image>& image() const { return m_image; }
     Point hotSpot() const { return m_hotSpot; }
 

@@ -174,6 +174,16 @@ public:
     /// text from before the edit back, and the editor ends with the cancel movement.
     bool textViewDoCommandBySelector(TextView& textView, Selector command) override;
 
+    // Bindings.
+    /// Binds as every object does (`Object::bind`); the "value" binding (`ControlBinding::Value`,
+    /// the control's object value) also takes the control's value back to the model each time
+    /// editing in the field editor ends.
+    void bind(const std::string& binding, const Ref<Object>& observable, const std::string& keyPath,
+        Dictionary options = {}) override;
+    /// Hands the control's value to the model through the "value" binding. NO when it is not
+    /// bound or the model refuses the value; the control then shows the model's value again.
+    bool commitBoundValue(std::string* errorDescription = nullptr);
+
     void encodeWithCoder(Coder& coder) const override;
 
 protected:
@@ -211,8 +221,15 @@ private:
     bool m_cancellingEdit {};
 };
 
+/// The bindings controls expose.
+namespace ControlBinding {
+    inline constexpr std::string_view Value = "value";
+} // namespace ControlBinding
+
 /// Registers the cell and control classes (cells, controls, buttons, image views, boxes, level
 /// indicators), their archive versions and cell classes; `registerUIClasses` calls it.
 void registerControlClasses();
+/// The "value" key and binding of controls; `registerControlClasses` calls it.
+void registerControlBindings();
 
 } // namespace plat

@@ -28,6 +28,7 @@ namespace {
         { Role::PressedText, "PressedControlTextColor", { 0, 0, 0, 1 }, { 1, 1, 1, 1 } },
         { Role::SelectedText, "SelectedControlTextColor", { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
         { Role::SecondaryText, "SecondaryTextColor", { 0.45, 0.45, 0.45, 1 }, { 0.63, 0.63, 0.63, 1 } },
+        { Role::RolloverText, "RolloverTextColor", { 0, 0, 0, 1 }, { 1, 1, 1, 1 } },
         { Role::Accent, "AccentColor", { 0.2, 0.47, 0.84, 1 }, { 0.2, 0.47, 0.84, 1 } },
         { Role::AccentTop, "AccentTopColor", { 0.27, 0.54, 0.9, 1 }, { 0.24, 0.51, 0.88, 1 } },
         { Role::AccentBottom, "AccentBottomColor", { 0.17, 0.43, 0.8, 1 }, { 0.16, 0.43, 0.8, 1 } },

@@ -29,6 +29,8 @@ public:
         PressedText,
         SelectedText,
         SecondaryText,
+        /// Text under the pointer, in controls that show what the pointer is over.
+        RolloverText,
         Accent,
         AccentTop,
         AccentBottom,

@@ -11,7 +11,7 @@ namespace {
     constexpr ModifierFlags Command = ModifierFlag::Command;
     constexpr ModifierFlags Control = ModifierFlag::Control;
 
-    struct Binding {
+    struct StandardBinding {
         char32_t key;
         ModifierFlags modifiers;
         const char* command;
@@ -21,7 +21,7 @@ namespace {
     // words, Command (or Home and End) to the ends of lines, Command with Up and Down to the ends
     // of the text. The editing commands of Command-A, C, X and V reach a focused text view also
     // in a window whose menus have no such items (menus see key equivalents first).
-    constexpr Binding standardBindings[] = {
+    constexpr StandardBinding standardBindings[] = {
         { FunctionKey::LeftArrow, 0, "moveLeft:" },
         { FunctionKey::LeftArrow, Shift, "moveLeftAndModifySelection:" },
         { FunctionKey::RightArrow, 0, "moveRight:" },
@@ -74,7 +74,7 @@ namespace {
 
 KeyBindingTable::KeyBindingTable()
 {
-    for (const Binding& b : standardBindings)
+    for (const StandardBinding& b : standardBindings)
         m_bindings[{ b.key, b.modifiers }].push_back(Selector(b.command));
 }
 

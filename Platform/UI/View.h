@@ -251,6 +251,13 @@ public:
     void registerForDraggedTypes(const std::vector<std::string>& types);
     void unregisterDraggedTypes() { m_draggedTypes.clear(); }
     const std::vector<std::string>& registeredDraggedTypes() const { return m_draggedTypes; }
+    /// Drags `image` from the receiver and returns when the drag has ended (`DraggingSession`).
+    /// `imageLocation` is the image's lower-left corner in the receiver's coordinates and `event`
+    /// the mouse-down that began it; `source` is a `DraggingSource` (nothing runs without one).
+    /// `offset` is not used: the image keeps its place relative to the pointer. `slideBack`: a
+    /// drag that ends with no operation goes back where it started.
+    void dragImage(const Ref<Image>& image, Point imageLocation, Size offset, const Ref<Event>& event,
+        const Ref<Pasteboard>& pasteboard, const Ref<Object>& source, bool slideBack);
 
     // Appearance and layers.
     const Ref<Appearance>& appearance() const { return m_appearance; }
@@ -277,13 +284,23 @@ public:
 
     // Key views.
     Ref<View> nextKeyView() const { return m_nextKeyView.lock(); }
-    void setNextKeyView(const Ref<View>& view);
+    /// Links the view after the receiver (and the receiver before it); overridable so a view that
+    /// splices others into the chain can remember what followed it.
+    virtual void setNextKeyView(const Ref<View>& view);
     Ref<View> previousKeyView() const { return m_previousKeyView.lock(); }
     virtual bool canBecomeKeyView() const;
     /// The first view along the next-key-view links that can become key view; null when none
     /// (a loop without one included).
     Ref<View> nextValidKeyView() const;
     Ref<View> previousValidKeyView() const;
+    /// Builds the default key-view loop of the subtree: the receiver, then the views under it that
+    /// accept first responder in reading order (by the tops of their frames in the receiver's
+    /// coordinates, then their left edges; ties keep tree order), and back to the receiver. A
+    /// subtree with no such view leaves the receiver with no next key view.
+    void _setUpDefaultKeyViewLoop();
+    /// The last view the loop from `start` reaches before it comes back, ends or leaves the
+    /// receiver's subtree; `start` itself when its next view is outside. Null for no start.
+    Ref<View> _lastKeyViewInKeyViewLoopStartingAt(const Ref<View>& start) const;
 
     /// The tree under the view, one line per view, for failure messages.
     std::string treeDescription() const;

@@ -14,6 +14,17 @@
 
 namespace plat {
 
+namespace {
+
+    // The pointer moving, with or without a button held: what ends a hide until it moves.
+    bool isPointerMotion(EventType type)
+    {
+        return type == EventType::MouseMoved || type == EventType::LeftMouseDragged
+            || type == EventType::RightMouseDragged || type == EventType::OtherMouseDragged;
+    }
+
+} // namespace
+
 class HeadlessDisplay::Input final : public InputSource {
 public:
     explicit Input(HeadlessDisplay& display)
@@ -192,12 +203,15 @@ std::int64_t HeadlessDisplay::windowNumberAtScreenPoint(Point point) const
 
 Ref<Event> HeadlessDisplay::arrive()
 {
-    return m_injected->takeNext(
+    Ref<Event> event = m_injected->takeNext(
         [this](std::int64_t number) -> std::optional<Rect> {
             auto it = m_windows.find(number);
             return it == m_windows.end() ? std::nullopt : std::optional(it->second.frame);
         },
         [this](Point point) { return windowNumberAtScreenPoint(point); });
+    if (event && isPointerMotion(event->type()))
+        m_hiddenUntilMouseMoves = false;
+    return event;
 }
 
 Ref<Bitmap> HeadlessDisplay::screenComposite(std::size_t screenIndex) const

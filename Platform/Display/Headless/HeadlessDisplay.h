@@ -71,16 +71,20 @@ public:
     /// Injected events not yet moved into the event queue.
     std::size_t pendingEventCount() const;
 
-    // Pointer control, recorded: the display points warped to, in order, the association and the
-    // hide count.
+    // Pointer control, recorded: the display points warped to, in order, the association, the
+    // hide count and the hide until the pointer moves (an arriving motion or drag ends it).
     void warpPointer(Point displayPoint) override;
     void setPointerAssociated(bool associated) override { m_pointerAssociated = associated; }
     void hideCursor() override { ++m_cursorHides; }
     void unhideCursor() override;
+    void setCursorHiddenUntilMouseMoves(bool hidden) override { m_hiddenUntilMouseMoves = hidden; }
     const std::vector<Point>& pointerWarps() const { return m_warps; }
     bool isPointerAssociated() const { return m_pointerAssociated; }
     /// Hides not yet undone; the pointer shows at 0.
     int cursorHideCount() const { return m_cursorHides; }
+    bool isCursorHiddenUntilMouseMoves() const { return m_hiddenUntilMouseMoves; }
+    /// Whether the pointer shows now: no hide left undone and none until it moves.
+    bool isCursorVisible() const { return m_cursorHides == 0 && !m_hiddenUntilMouseMoves; }
 
     /// The frontmost window on screen whose frame holds the screen point and that takes mouse
     /// events; 0 when none does.
@@ -103,6 +107,7 @@ private:
     std::vector<Point> m_warps;
     int m_cursorHides {};
     bool m_pointerAssociated { true };
+    bool m_hiddenUntilMouseMoves {};
 };
 
 } // namespace plat

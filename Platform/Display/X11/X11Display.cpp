@@ -1035,6 +1035,11 @@ std::size_t X11Display::beepCount() const
     return m_state->beeps;
 }
 
+bool X11Display::isCursorHidden() const
+{
+    return m_state->cursorHidden;
+}
+
 std::size_t X11Display::pendingEventCount() const
 {
     return m_state->injected.size();
@@ -1092,22 +1097,39 @@ void X11Display::setPointerAssociated(bool associated)
     xcb_flush(s.connection);
 }
 
+void X11Display::State::applyCursorVisibility()
+{
+    const bool hide = cursorHides > 0 || hiddenUntilMouseMoves;
+    if (hide == cursorHidden || !xfixes)
+        return;
+    cursorHidden = hide;
+    if (hide)
+        xcb_xfixes_hide_cursor(connection, screen->root);
+    else
+        xcb_xfixes_show_cursor(connection, screen->root);
+    xcb_flush(connection);
+}
+
 void X11Display::hideCursor()
 {
     State& s = *m_state;
-    if (s.cursorHides++ == 0 && s.xfixes) {
-        xcb_xfixes_hide_cursor(s.connection, s.screen->root);
-        xcb_flush(s.connection);
-    }
+    ++s.cursorHides;
+    s.applyCursorVisibility();
 }
 
 void X11Display::unhideCursor()
 {
     State& s = *m_state;
-    if (s.cursorHides > 0 && --s.cursorHides == 0 && s.xfixes) {
-        xcb_xfixes_show_cursor(s.connection, s.screen->root);
-        xcb_flush(s.connection);
-    }
+    if (s.cursorHides > 0)
+        --s.cursorHides;
+    s.applyCursorVisibility();
+}
+
+void X11Display::setCursorHiddenUntilMouseMoves(bool hidden)
+{
+    State& s = *m_state;
+    s.hiddenUntilMouseMoves = hidden;
+    s.applyCursorVisibility();
 }
 
 const std::string& X11Display::displayName() const

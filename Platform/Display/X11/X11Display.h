@@ -61,6 +61,7 @@ public:
     void setPointerAssociated(bool associated) override;
     void hideCursor() override;
     void unhideCursor() override;
+    void setCursorHiddenUntilMouseMoves(bool hidden) override;
 
     /// The monitor's pixels as the X server shows them (the root window there).
     Ref<Bitmap> screenComposite(std::size_t screenIndex) const override;
@@ -81,6 +82,8 @@ public:
     Ref<Bitmap> flushedPixels(std::int64_t number) const;
     int backgroundBlurRadius(std::int64_t number) const;
     std::size_t beepCount() const;
+    /// Whether the pointer is hidden through XFixes now (counted hides, or until it moves).
+    bool isCursorHidden() const;
     /// Injected events not yet moved into the event queue.
     std::size_t pendingEventCount() const;
     /// Sends what is buffered and waits until the X server has handled it.

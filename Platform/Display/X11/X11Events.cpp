@@ -570,6 +570,7 @@ void X11Display::State::handlePointer(const PointerInput& input)
         fields.clickCount = buttons ? clickCount : 0;
         fields.eventNumber = eventNumber;
         fields.pressure = (buttons & MouseButton::Left) ? 1.0f : 0.0f;
+        pointerMoved();
         break;
     }
     }
@@ -630,6 +631,7 @@ void X11Display::State::rawMotion(double dx, double dy)
                                                 : EventType::MouseMoved;
     fields.clickCount = buttons ? clickCount : 0;
     fields.eventNumber = eventNumber;
+    pointerMoved();
     post(std::move(fields));
     // The pointer goes back where it is held; that jump makes no raw motion.
     xcb_warp_pointer(connection, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<std::int16_t>(std::lround(pinned.x)),

@@ -33,6 +33,8 @@ namespace detail {
             std::size_t segment {};
         };
         std::vector<Entry> entries;
+        /// The bindings of the object, one per name; they end with it.
+        std::vector<Ref<Binding>> bindings;
 
         static ObservationInfo& of(Object& object)
         {

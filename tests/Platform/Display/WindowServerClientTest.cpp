@@ -1,6 +1,7 @@
 // The seam between window servers and the UI layer: servers reach windows only by number through
 // the client, and the headless server records pointer control.
 #include "Platform/Display/Headless/HeadlessDisplay.h"
+#include "Platform/Graphics/Cursor.h"
 #include "Platform/UI/Panel.h"
 #include "Platform/UI/Window.h"
 #include "Support/UITestFixture.h"
@@ -108,4 +109,61 @@ TEST_F(WindowServerClientTest, TheHeadlessServerRecordsPointerControl)
     EXPECT_EQ(display.cursorHideCount(), 0) << "a show too many does not hide the next hide";
     display.hideCursor();
     EXPECT_EQ(display.cursorHideCount(), 1);
+}
+
+TEST_F(WindowServerClientTest, TheCursorClassHidesThePointerCountedOrUntilItMoves)
+{
+    SKIP_UNLESS_HEADLESS();
+    HeadlessDisplay& display = *headless();
+    Cursor::hide();
+    Cursor::hide();
+    Cursor::unhide();
+    EXPECT_EQ(display.cursorHideCount(), 1);
+    Cursor::unhide();
+    Cursor::unhide();
+    EXPECT_TRUE(display.isCursorVisible()) << "an unhide too many is ignored";
+
+    Ref<Window> window = makeWindow();
+    window->orderFront(nullptr);
+    struct Row {
+        const char* name;
+        std::function<void(EventInjector&)> input;
+        bool showsAgain;
+    };
+    const Row rows[] = {
+        { "a move",
+            [&](EventInjector& in) {
+                in.moveMouse(*window, { 20, 20 });
+            },
+            true },
+        { "a drag",
+            [&](EventInjector& in) {
+                in.drag(*window, { 20, 20 }, { 40, 30 }, 1);
+            },
+            true },
+        { "a key", [&](EventInjector& in) { in.pressKey(*window, "a"); }, false },
+        { "a click in place",
+            [&](EventInjector& in) {
+                in.click(*window, { 40, 30 });
+            },
+            false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Cursor::setHiddenUntilMouseMoves(true);
+        EXPECT_FALSE(display.isCursorVisible());
+        row.input(inject());
+        handleEvents();
+        EXPECT_EQ(display.isCursorVisible(), row.showsAgain);
+        Cursor::setHiddenUntilMouseMoves(false);
+    }
+    Cursor::hide();
+    Cursor::setHiddenUntilMouseMoves(true);
+    inject().moveMouse(*window, { 60, 60 });
+    handleEvents();
+    EXPECT_FALSE(display.isCursorVisible()) << "a counted hide outlasts the move";
+    EXPECT_FALSE(display.isCursorHiddenUntilMouseMoves());
+    Cursor::unhide();
+    EXPECT_TRUE(display.isCursorVisible());
+    window->orderOut(nullptr);
 }

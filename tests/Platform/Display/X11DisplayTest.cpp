@@ -694,9 +694,19 @@ TEST_F(X11DisplayTest, ThePointerWarpsHidesAndHoldsStill)
     x11()->hideCursor();
     x11()->hideCursor();
     x11()->unhideCursor();
+    EXPECT_TRUE(x11()->isCursorHidden());
     x11()->unhideCursor();
     x11()->unhideCursor();
+    EXPECT_FALSE(x11()->isCursorHidden());
     handleEvents();
+
+    // Hidden until the mouse moves: the next motion shows it again.
+    x11()->setCursorHiddenUntilMouseMoves(true);
+    EXPECT_TRUE(x11()->isCursorHidden());
+    view->moves.clear();
+    other.moveBy(5, 0);
+    ASSERT_TRUE(waitFor([&] { return !view->moves.empty(); }));
+    EXPECT_FALSE(x11()->isCursorHidden());
 }
 
 TEST_F(X11DisplayTest, TheCursorIsTheProjectsImage)

@@ -128,6 +128,18 @@ TEST_F(EventQueueTest, PostAtStartGoesAheadOfEverythingQueued)
     queue().reset();
 }
 
+TEST_F(EventQueueTest, SeveralPutBackAtTheStartComeOutInTheirOwnOrder)
+{
+    queue().postEvent(key(EventType::KeyDown, "a"));
+    queue().postEventsAtStart({ mouse(EventType::LeftMouseDown), nullptr, mouse(EventType::LeftMouseDragged),
+        mouse(EventType::LeftMouseUp) });
+    queue().postEventsAtStart({});
+    EXPECT_EQ(queuedTypes(),
+        (std::vector {
+            EventType::LeftMouseDown, EventType::LeftMouseDragged, EventType::LeftMouseUp, EventType::KeyDown }));
+    queue().reset();
+}
+
 TEST_F(EventQueueTest, WaitingUntilADateAnswersNullAtTheDate)
 {
     EXPECT_EQ(queue().nextEvent(AnyEventMask, now() + 2.0, EventTrackingRunLoopMode, Dequeue::Yes), nullptr);

@@ -313,6 +313,19 @@ struct X11Display::State {
     bool associated { true };
     Point pinned;
     int cursorHides {};
+    bool hiddenUntilMouseMoves {};
+    // Whether XFixes hides the pointer now: while hides are left undone or until it moves.
+    bool cursorHidden {};
+    /// Hides or shows the pointer through XFixes to match the two reasons above.
+    void applyCursorVisibility();
+    /// The user moved the pointer: a hide until it moves ends.
+    void pointerMoved()
+    {
+        if (!hiddenUntilMouseMoves)
+            return;
+        hiddenUntilMouseMoves = false;
+        applyCursorVisibility();
+    }
 
     // Focus.
     std::int64_t focusRequested {};
