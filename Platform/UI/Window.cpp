@@ -1,6 +1,7 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/Display/WindowServer.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NumberText.h"
 #include "Platform/Foundation/Threading.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -318,6 +319,28 @@ void Window::setFrame(const Rect& frame, bool display)
     saveAutosaveFrame();
     if (display)
         displayIfNeeded();
+}
+
+void Window::setFrame(const Rect& frame, bool display, bool animate)
+{
+    const Rect from = m_frame;
+    const double travel = std::max({ std::abs(minX(frame) - minX(from)), std::abs(maxX(frame) - maxX(from)),
+        std::abs(minY(frame) - minY(from)), std::abs(maxY(frame) - maxY(from)) });
+    // Twelve frames of 1/60 s make 0.2 s for 150 points.
+    const int steps = animate && m_visible ? static_cast<int>(std::ceil(travel / 150 * 12)) : 0;
+    Ref<Window> keep = selfAs<Window>();
+    for (int i = 1; i < steps; ++i) {
+        Clock::current().sleep(1.0 / 60);
+        const double t = double(i) / steps;
+        setFrame(makeRect(from.origin.x + (frame.origin.x - from.origin.x) * t,
+                     from.origin.y + (frame.origin.y - from.origin.y) * t,
+                     from.size.width + (frame.size.width - from.size.width) * t,
+                     from.size.height + (frame.size.height - from.size.height) * t),
+            display);
+    }
+    if (steps > 0)
+        Clock::current().sleep(1.0 / 60);
+    setFrame(frame, display);
 }
 
 void Window::setFrameOrigin(Point origin)

@@ -138,6 +138,9 @@ public:
     /// Moves and resizes (sizes go through the delegate's `windowWillResize` and the minimum and
     /// maximum); `display` redraws at once.
     virtual void setFrame(const Rect& frame, bool display);
+    /// As `setFrame`; `animate` (for a window on screen) moves it there through frames 1/60 s
+    /// apart on the clock, before answering, taking 0.2 s per 150 points of the largest edge move.
+    void setFrame(const Rect& frame, bool display, bool animate);
     void setFrameOrigin(Point origin);
     void setFrameTopLeftPoint(Point topLeft);
     void setContentSize(Size size);
@@ -312,6 +315,8 @@ public:
     Rect convertRectFromScreen(const Rect& rect) const;
     Point convertPointToScreen(Point point) const;
     Point convertPointFromScreen(Point point) const;
+    /// Where the pointer is now, in base coordinates, whatever events are still queued.
+    Point mouseLocationOutsideOfEventStream() const { return convertPointFromScreen(Event::currentMouseLocation()); }
     Rect convertRectToBacking(const Rect& rect) const;
     Rect convertRectFromBacking(const Rect& rect) const;
     Rect backingAlignedRect(const Rect& rect, AlignmentOptions options) const;

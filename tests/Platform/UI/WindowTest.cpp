@@ -404,6 +404,30 @@ TEST_F(WindowTest, ChildWindowsFollowTheirParent)
     other->orderOut(nullptr);
 }
 
+TEST_F(WindowTest, AnAnimatedFrameChangeStepsThereOnTheClock)
+{
+    Ref<Window> window = makeWindow(makeRect(100, 100, 200, 100));
+    std::vector<std::string> frames;
+    ObserverToken token = NotificationCenter::defaultCenter()->addObserver(WindowDidMoveNotification, window,
+        [&](const Notification&) { frames.push_back(stringFromRect(window->frame())); });
+    // Off screen, and without animation, the frame changes at once.
+    window->setFrame(makeRect(100, 250, 200, 100), false, true);
+    window->orderFront(nullptr);
+    window->setFrame(makeRect(100, 100, 200, 100), true, false);
+    EXPECT_EQ(frames, (std::vector<std::string> { "{{100, 250}, {200, 100}}", "{{100, 100}, {200, 100}}" }));
+
+    // 150 points take 0.2 s: twelve frames, the last one the frame asked for.
+    frames.clear();
+    const double start = Clock::current().monotonic();
+    window->setFrame(makeRect(250, 100, 200, 100), true, true);
+    EXPECT_NEAR(Clock::current().monotonic() - start, 0.2, 1e-9);
+    ASSERT_EQ(frames.size(), 12u);
+    EXPECT_EQ(frames[5], "{{175, 100}, {200, 100}}");
+    EXPECT_EQ(frames.back(), "{{250, 100}, {200, 100}}");
+    token.reset();
+    window->orderOut(nullptr);
+}
+
 TEST_F(WindowTest, MiniaturisingTakesTheWindowOffScreen)
 {
     Ref<Window> plain = makeWindow();
