@@ -36,6 +36,9 @@ void controlsSheet(const std::string& folder);
 // Writes segments.png into the folder: segmented controls in their modes, sizes and looks, and
 // pane caps with path controls.
 void segmentsSheet(const std::string& folder);
+// Writes scrubbers.png into the folder: segmented scrubbers in their four styles and states with
+// timecodes and numbers, and number scrubbers at three sizes.
+void scrubbersSheet(const std::string& folder);
 
 // Builds a window as a two-level module tree, routes a menu action to a target module and writes
 // a picture of the window with its minimum-size wrapper.
