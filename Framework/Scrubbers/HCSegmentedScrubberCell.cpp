@@ -1,10 +1,13 @@
 #include "Framework/Scrubbers/HCSegmentedScrubberCell.h"
 
+#include "Framework/Scrubbers/HCDisplaySegmentedScrubberTextFieldCell.h"
+
 #include "Framework/Controls/HCButtonCell.h"
 #include "Framework/Controls/HCTextFieldCell.h"
 #include "Framework/Core/HCClass.h"
 #include "Framework/Scrubbers/HCSegmentedScrubberControlInterface.h"
 #include "Framework/Scrubbers/Internal/HCScrubberTableSupport.h"
+#include "Framework/Scrubbers/Internal/HCScrubberValueOrder.h"
 #include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Framework/Timecode/HCScrubbableNumberFormatter.h"
 #include "Framework/Timecode/HCTimecodeFormatter.h"
@@ -127,7 +130,18 @@ void HCSegmentedScrubberCell::_setupFormatter()
 
 void HCSegmentedScrubberCell::createTextCell()
 {
-    m_textCell = HCTextFieldCell::create();
+    plat::Ref<HCTextFieldCell> cell = isDisplayStyle() && scalesTextToFit()
+        ? HCDisplaySegmentedScrubberTextFieldCell::create()
+        : HCTextFieldCell::create();
+    cell->setEditable(true);
+    cell->setEnabled(true);
+    cell->setDrawsBackground(false);
+    cell->setBezeled(false);
+    cell->setTextColor(textColor());
+    cell->setFont(font());
+    cell->setAlignment(plat::TextAlignment::Center);
+    cell->setScrollable(true);
+    m_textCell = cell;
 }
 
 void HCSegmentedScrubberCell::setRomanOnly(bool romanOnly)
@@ -302,11 +316,9 @@ void HCSegmentedScrubberCell::timecodeFormatterFormatChangedNotification(const p
     markControlViewNeedsDisplay();
 }
 
-namespace {
-
 // Negative, zero or positive as a compares below, equal to or above b; numbers by value,
 // timecodes by their own order; 0 for values that do not compare.
-int compareValues(const plat::Value& a, const plat::Value& b)
+int compareScrubberValues(const plat::Value& a, const plat::Value& b)
 {
     if (a.isNumber() && b.isNumber()) {
         const double x = a.doubleValue(), y = b.doubleValue();
@@ -318,8 +330,6 @@ int compareValues(const plat::Value& a, const plat::Value& b)
     }
     return 0;
 }
-
-} // namespace
 
 bool HCSegmentedScrubberCell::_updateForMinMaxChangeNotification(const plat::Notification&)
 {
@@ -334,11 +344,11 @@ bool HCSegmentedScrubberCell::_updateForMinMaxChangeNotification(const plat::Not
         ? scrubbable->scrubbableMaximum()
         : plat::Value();
     bool changed = false;
-    if (!minimum.isNull() && compareValues(minimum, value) > 0) {
+    if (!minimum.isNull() && compareScrubberValues(minimum, value) > 0) {
         setObjectValue(copiedValue(minimum));
         changed = true;
     }
-    if (!maximum.isNull() && compareValues(maximum, value) < 0) {
+    if (!maximum.isNull() && compareScrubberValues(maximum, value) < 0) {
         setObjectValue(copiedValue(maximum));
         changed = true;
     }

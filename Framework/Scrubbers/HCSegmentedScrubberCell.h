@@ -7,6 +7,8 @@
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/TextFieldCell.h"
 
+#include "Framework/Scrubbers/Internal/HCScrubberPointerPin.h"
+#include "Framework/Scrubbers/Internal/HCScrubbingRules.h"
 #include "Framework/Timecode/HCCellTimecodeSupport.h"
 
 #include <cstdint>
@@ -250,6 +252,62 @@ public:
     void setEnabled(bool enabled) override;
     void setEditable(bool editable) override;
 
+    // Selected state, scrubbing and stepping ------------------------------------------------------------
+    // The pointer pinned by a drag is given back once, by the first of the drag's end, the
+    // control's window resigning key and an exception leaving the drag.
+    /// Ends a running edit first (taking its text); highlights and makes the control view first
+    /// responder of its window, which becomes key.
+    void enterSelectedState();
+    void exitSelectedState();
+    /// The segment under the pointer, else the formatter's default one, with segment focus.
+    void focusDefaultSegment();
+    /// Drops the segment focus of a focused cell; answers whether it did.
+    bool escapeSegmentEditing();
+    bool selectSegmentAtLocation(plat::Point point, const plat::Rect& frame);
+    plat::CellHitResults hitTestForEvent(
+        const plat::Ref<plat::Event>& event, const plat::Rect& cellFrame, plat::View* controlView) const override;
+    void resetCursorRect(const plat::Rect& frame, plat::View* controlView);
+    /// A press: scrubs or clicks over the text, presses a step button, else nothing.
+    bool trackMouse(const plat::Ref<plat::Event>& event, const plat::Rect& cellFrame, plat::View* controlView,
+        bool untilMouseUp) override;
+    void trackScrubbingforEvent(
+        const plat::Ref<plat::Event>& event, const plat::Rect& frame, plat::View* controlView, plat::Point location);
+    void trackButton(const plat::Ref<HCButtonCell>& button, const plat::Ref<plat::Event>& event, const plat::Rect& rect,
+        plat::View* controlView);
+    void _restoreCursorAfterScrubbing();
+    void _controlWindowDidResignKeyNotification();
+    void updateModifierFlags(const plat::Ref<plat::Event>&) { }
+    /// Steps the selected segment and sends the action.
+    void incrementSelectedSegmentBy(std::int64_t steps);
+    void _incrementSelectedSegmentBy(std::int64_t steps);
+    void incrementAction(const plat::Ref<plat::Object>& sender);
+    void decrementAction(const plat::Ref<plat::Object>& sender);
+    void buttonAction(bool increasing);
+    void getPeriodicDelay(double* delay, double* interval) const override;
+
+    // Text editing of the value or one segment ----------------------------------------------------------
+    void enterEditStateInFrame(const plat::Rect& frame, bool editSegment);
+    /// Takes the editor's text through the formatter and moves on by the note's movement (none:
+    /// as any other movement).
+    void exitEditStateWithNotification(const plat::Ref<plat::Notification>& note);
+    const plat::Class& textFieldCellClass() const;
+    void formatTextCellForEditing(plat::TextFieldCell& cell) const;
+    plat::Rect editBezelFrameForBounds(const plat::Rect& bounds);
+    plat::Rect editCellFrameForBounds(const plat::Rect& bounds);
+    void clearCachedEditingValues();
+    void _cacheStringAndObjectValues();
+    void _willAttemptResignFirstResponder();
+    bool textViewShouldChangeTextInRange(
+        plat::TextView& textView, plat::Range range, std::string_view replacement) override;
+    bool textShouldEndEditing(plat::TextView& textView) override;
+    void textDidEndEditing(const plat::Notification& notification) override;
+    bool _controlView(plat::View* controlView, const plat::Ref<plat::View>& textView, plat::Selector command) override;
+    void _startObservingFieldEditorSuperviewNotifications();
+    void _stopObservingFieldEditorSuperviewNotifications();
+    void _qorRomanTextFieldEditorDidMoveToValidSuperviewNotification(const plat::Notification& note);
+    void _qorRomanTextFieldEditorWillMoveToNilSuperviewNotification(const plat::Notification& note);
+    const plat::Rect& editingCellFrame() const { return m_editingCellFrame; }
+
     // Styles and appearance ------------------------------------------------------------------------
     std::uint32_t style() const { return m_flags.style; }
     /// 0-3; larger values are clamped to the last style.
@@ -415,6 +473,16 @@ private:
     bool m_isDisplayingPlaceHolder {};
     bool m_isEditing {};
     std::vector<plat::ObserverToken> m_formatterObservations;
+    // Scrubbing and editing.
+    void scrub(const HCScrubbing::DragAccumulator::Change& change, HCScrubbableFormatter& formatter,
+        const plat::Value& startValue, const plat::Ref<plat::View>& controlView);
+    /// The active value, the formatter's default segment selected for it when there was none.
+    plat::Value valueToStep(HCScrubbableFormatter& formatter);
+    void handleClicks(std::int64_t clicks, const plat::Rect& frame, plat::View* controlView, bool hit);
+    void finishEditing();
+    HCScrubberPointerPin m_pointerPin;
+    plat::Weak<plat::TextView> m_editor;
+    std::vector<plat::ObserverToken> m_editorObservations;
 };
 
 /// "0123456789": the text the first layout measures when the value has none.

@@ -3,6 +3,7 @@
 #include "Framework/Scrubbers/HCScrubbersClasses.h"
 #include "Framework/Scrubbers/HCSegmentedScrubberCell.h"
 #include "Framework/Scrubbers/HCSegmentedScrubberControlInterface.h"
+#include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Platform/Foundation/Archive.h"
 #include "Platform/UI/Control.h"
 #include "Support/UITestFixture.h"
@@ -11,6 +12,17 @@
 #include <vector>
 
 namespace scrubberstest {
+
+/// A timecode of the default kind at hours, minutes, seconds and frames.
+inline plat::Ref<HCVideoTimecode> timecode(std::int64_t h, std::int64_t m, std::int64_t s, std::int64_t f)
+{
+    auto value = HCExtendedTimecode::create();
+    value->setSMPTEHours(h);
+    value->setSMPTEMinutes(m);
+    value->setSMPTESeconds(s);
+    value->setSMPTEFrames(f);
+    return value;
+}
 
 /// A control standing in for the segmented scrubber: it shows a cell, tells whether the pointer
 /// is over it or its arrows, and records what the cell asks of its overlay.

@@ -30,16 +30,6 @@ namespace {
 
 using Cell = HCSegmentedScrubberCell;
 
-Ref<HCVideoTimecode> timecode(std::int64_t h, std::int64_t m, std::int64_t s, std::int64_t f)
-{
-    auto value = HCExtendedTimecode::create();
-    value->setSMPTEHours(h);
-    value->setSMPTEMinutes(m);
-    value->setSMPTESeconds(s);
-    value->setSMPTEFrames(f);
-    return value;
-}
-
 // A formatter whose answers the test sets: `count` segments tagged 10, 11, ... whose index for a
 // tag is `indexAnswer` when set.
 class FixedFormatter : public Formatter, public HCScrubbableFormatter {

@@ -428,6 +428,19 @@ TEST_F(WindowTest, AnAnimatedFrameChangeStepsThereOnTheClock)
     window->orderOut(nullptr);
 }
 
+TEST_F(WindowTest, ThePointerLocationOutsideTheEventStreamIsInBaseCoordinates)
+{
+    Ref<Window> window = makeWindow(makeRect(100, 200, 300, 100));
+    window->orderFront(nullptr);
+    inject().moveMouseToScreenPoint({ 130, 250 });
+    handleEvents();
+    EXPECT_EQ(window->mouseLocationOutsideOfEventStream(), (Point { 30, 50 }));
+    // A warp tells no event, yet the pointer is there.
+    WindowServer::shared().warpPointer({ 150, Screen::mainDisplayBounds().size.height - 260 });
+    EXPECT_EQ(window->mouseLocationOutsideOfEventStream(), (Point { 50, 60 }));
+    window->orderOut(nullptr);
+}
+
 TEST_F(WindowTest, MiniaturisingTakesTheWindowOffScreen)
 {
     Ref<Window> plain = makeWindow();
