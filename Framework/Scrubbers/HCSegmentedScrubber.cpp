@@ -516,7 +516,7 @@ void HCSegmentedScrubber::cancel(const plat::Ref<plat::Object>&)
         return;
     if (plat::Ref<plat::TextView> editor = currentEditor())
         editor->setString(cell->_previousString().value_or(""));
-    w->endEditingFor(selfAs<plat::Object>());
+    w->endEditingFor(cell->self());
     if (cell->isBezelStyle())
         cell->enterSelectedState();
 }

@@ -302,6 +302,8 @@ public:
     bool textShouldEndEditing(plat::TextView& textView) override;
     void textDidEndEditing(const plat::Notification& notification) override;
     bool _controlView(plat::View* controlView, const plat::Ref<plat::View>& textView, plat::Selector command) override;
+    /// The editor's commands reach `_controlView` (Escape puts the text from before back).
+    bool textViewDoCommandBySelector(plat::TextView& textView, plat::Selector command) override;
     void _startObservingFieldEditorSuperviewNotifications();
     void _stopObservingFieldEditorSuperviewNotifications();
     void _qorRomanTextFieldEditorDidMoveToValidSuperviewNotification(const plat::Notification& note);

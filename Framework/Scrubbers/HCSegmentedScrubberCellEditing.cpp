@@ -136,11 +136,12 @@ void HCSegmentedScrubberCell::enterEditStateInFrame(const plat::Rect& frame, boo
         editFrame = editCellFrameForBounds(frame);
         const plat::Range range = formatter->substringRangeForSegmentWithTag(m_selectedSegmentTag, objectValue());
         const std::string text = plat::substring(m_previousString.value_or(""), range);
+        // The segment's formatter first, so it reads the segment's text as its value.
+        textCell.setFormatter(formatter->formatterForSegmentTag(m_selectedSegmentTag, objectValue()));
         if (displayAttributes)
             textCell.setAttributedStringValue(plat::AttributedString(text, textCell._textAttributes(view.get())));
         else
             textCell.setStringValue(text);
-        textCell.setFormatter(formatter->formatterForSegmentTag(m_selectedSegmentTag, objectValue()));
         textCell.setAlignment(plat::TextAlignment::Right);
     }
     plat::Ref<plat::TextView> editor = window->fieldEditor(true, selfAs<plat::Object>());
@@ -309,6 +310,11 @@ void HCSegmentedScrubberCell::textDidEndEditing(const plat::Notification& notifi
         plat::Notification::create(notification.name(), notification.object(), notification.userInfo()));
 }
 
+bool HCSegmentedScrubberCell::textViewDoCommandBySelector(plat::TextView& textView, plat::Selector command)
+{
+    return _controlView(controlView().get(), textView.selfAs<plat::View>(), command);
+}
+
 bool HCSegmentedScrubberCell::_controlView(
     plat::View* controlView, const plat::Ref<plat::View>& textView, plat::Selector command)
 {
@@ -316,9 +322,10 @@ bool HCSegmentedScrubberCell::_controlView(
         return false;
     if (plat::Ref<plat::TextView> editor = plat::objectCast<plat::TextView>(textView))
         editor->setString(m_previousString.value_or(""));
+    // The cell is the editor's delegate: the edit ends for it.
     if (controlView)
         if (plat::Ref<plat::Window> window = controlView->window())
-            window->endEditingFor(controlView->selfAs<plat::Object>());
+            window->endEditingFor(self());
     return true;
 }
 

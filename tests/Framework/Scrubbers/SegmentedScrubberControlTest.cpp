@@ -236,3 +236,58 @@ TEST_F(SegmentedScrubberControlTest, NoOverlayWhileAnotherApplicationIsActive)
     inject().activateApplication();
     handleEvents();
 }
+
+TEST_F(SegmentedScrubberControlTest, SeparatorsTabAndBacktabMoveTheSegmentEdit)
+{
+    window->makeFirstResponder(scrubber);
+    cell()->focusDefaultSegment();
+    cell()->selectFirstSegment();
+    cell()->focusSelectedSegment();
+    cell()->enterEditStateInFrame(scrubber->bounds(), true);
+    ASSERT_TRUE(cell()->isEditing());
+    EXPECT_EQ(cell()->selectedSegmentIndex(), 0);
+    Ref<TextView> editor = window->fieldEditor(false, nullptr);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->string(), "01");
+    EXPECT_EQ(editor->selectedRange().length, 2u) << "the whole segment selected";
+
+    inject().typeText(*window, "5.");
+    handleEvents();
+    EXPECT_EQ(text(), "05:02:03;04");
+    EXPECT_EQ(cell()->selectedSegmentIndex(), 1) << "\".\" moves on to the minutes";
+    EXPECT_TRUE(cell()->isEditing());
+    inject().pressKey(*window, "\t", ModifierFlag::Shift, 0, "\x19");
+    handleEvents();
+    EXPECT_EQ(cell()->selectedSegmentIndex(), 0);
+    inject().pressKey(*window, "\t", ModifierFlag::Shift, 0, "\x19");
+    handleEvents();
+    EXPECT_EQ(cell()->selectedSegmentIndex(), 0) << "Backtab in the first keeps editing the first";
+    EXPECT_TRUE(cell()->isEditing());
+    for (int i = 0; i < 4; ++i)
+        inject().pressKey(*window, "\t");
+    handleEvents();
+    EXPECT_EQ(cell()->selectedSegmentIndex(), 3) << "Tab in the last keeps editing the last";
+    EXPECT_TRUE(cell()->isEditing());
+
+    // Escape puts back the text from before and ends the edit.
+    inject().typeText(*window, "9");
+    inject().pressKey(*window, "\x1B");
+    handleEvents();
+    EXPECT_FALSE(cell()->isEditing());
+    EXPECT_EQ(text(), "05:02:03;04");
+}
+
+TEST_F(SegmentedScrubberControlTest, ANumberFormatterEditsTheWholeValue)
+{
+    cell()->setFormatterType(HCSegmentedScrubberCell::DigitFormatterType);
+    scrubber->setObjectValue(Value(42.0));
+    window->makeFirstResponder(scrubber);
+    cell()->focusDefaultSegment();
+    cell()->enterEditStateInFrame(scrubber->bounds(), true);
+    ASSERT_TRUE(cell()->isEditing());
+    EXPECT_FALSE(cell()->editingSegment()) << "number segments are not edited alone";
+    inject().typeText(*window, "17\r");
+    handleEvents();
+    EXPECT_FALSE(cell()->isEditing());
+    EXPECT_EQ(scrubber->doubleValue(), 17);
+}
