@@ -39,6 +39,10 @@ void segmentsSheet(const std::string& folder);
 // Writes scrubbers.png into the folder: segmented scrubbers in their four styles and states with
 // timecodes and numbers, and number scrubbers at three sizes.
 void scrubbersSheet(const std::string& folder);
+// Writes scrubbing-hover.png and scrubbing-edit.png into the folder (the hover arrows over a
+// timecode segment, the minutes segment in the field editor) and prints an Option-drag's values
+// and pointer warps.
+void scrubbingSection(const std::string& folder);
 
 // Builds a window as a two-level module tree, routes a menu action to a target module and writes
 // a picture of the window with its minimum-size wrapper.

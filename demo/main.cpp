@@ -35,6 +35,7 @@ bool runSections(const std::filesystem::path& folder)
     demo::controlsSheet(folder.string());
     demo::segmentsSheet(folder.string());
     demo::scrubbersSheet(folder.string());
+    demo::scrubbingSection(folder.string());
     demo::commandsSection(folder.string());
     const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
     demo::onScreen(screenshot ? screenshot : "");

@@ -57,7 +57,8 @@ plat::Rect HCSegmentedScrubberCell::editBezelFrameForBounds(const plat::Rect& bo
         return {};
     const plat::Rect t = titleRectForBounds(bounds);
     plat::Rect frame = plat::makeRect(t.origin.x, t.origin.y - 1, t.size.width, t.size.height + 3);
-    if (!isEditing() || !m_flags.editingSegment)
+    // The edit's own flags: the editor may not exist yet while the edit is being entered.
+    if (!m_isEditing || !m_flags.editingSegment)
         return frame;
     const std::int64_t index = selectedSegmentIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= m_segmentBounds.size()) {
@@ -74,7 +75,7 @@ plat::Rect HCSegmentedScrubberCell::editBezelFrameForBounds(const plat::Rect& bo
 plat::Rect HCSegmentedScrubberCell::editCellFrameForBounds(const plat::Rect& bounds)
 {
     plat::Rect frame = editBezelFrameForBounds(bounds);
-    if (isEditing() && m_flags.editingSegment)
+    if (m_isEditing && m_flags.editingSegment)
         frame = plat::makeRect(frame.origin.x + 1, frame.origin.y + 1, frame.size.width - 2, frame.size.height - 1);
     return frame;
 }

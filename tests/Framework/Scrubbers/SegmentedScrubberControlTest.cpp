@@ -7,6 +7,8 @@
 #include "Framework/Scrubbers/HCSegmentedScrubber.h"
 #include "Framework/Timecode/HCExtendedTimecode.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TextView.h"
@@ -16,8 +18,6 @@
 using namespace plat;
 
 namespace {
-
-using Cell = HCSegmentedScrubberCell;
 
 using scrubberstest::timecode;
 
@@ -57,7 +57,7 @@ protected:
         window = makeWindow(makeRect(200, 200, 400, 200));
         scrubber = HCSegmentedScrubber::create(makeRect(20, 20, 200, 24));
         window->contentView()->addSubview(scrubber);
-        cell()->setFormatterType(Cell::TimecodeFormatterType);
+        cell()->setFormatterType(HCSegmentedScrubberCell::TimecodeFormatterType);
         scrubber->setObjectValue(Value(timecode(1, 2, 3, 4)));
         target = Target::create();
         scrubber->setTarget(target);
@@ -73,7 +73,7 @@ protected:
         window.reset();
         ScrubberTest::TearDown();
     }
-    Cell* cell() const { return scrubber->scrubberCell(); }
+    HCSegmentedScrubberCell* cell() const { return scrubber->scrubberCell(); }
     std::string text() const { return scrubber->stringValue(); }
     // A point of the segment at `index` in window coordinates.
     Point segmentPoint(std::int64_t index)
@@ -290,4 +290,52 @@ TEST_F(SegmentedScrubberControlTest, ANumberFormatterEditsTheWholeValue)
     handleEvents();
     EXPECT_FALSE(cell()->isEditing());
     EXPECT_EQ(scrubber->doubleValue(), 17);
+}
+
+TEST_F(SegmentedScrubberControlTest, ALargeDisplayScrubberScrollsUnderThePointerOnly)
+{
+    SKIP_UNLESS_HEADLESS();
+    cell()->setStyle(HCSegmentedScrubberCell::DisplayStyle);
+    const Point p = segmentPoint(1);
+    for (double size : { 23.5, 24.0 }) {
+        cell()->setFont(Font::monospacedDigitSystemFontOfSize(size, FontWeight::Regular));
+        scrubber->setObjectValue(Value(timecode(1, 2, 3, 4)));
+        const Point over = segmentPoint(1);
+        inject().moveMouse(*window, over);
+        inject().scroll(*window, over, 0, 1);
+        handleEvents();
+        EXPECT_EQ(text() != "01:02:03;04", size >= 24.0) << size << " points, not focused";
+    }
+    // Over no segment a large control hands the event on.
+    scrubber->setObjectValue(Value(timecode(1, 2, 3, 4)));
+    inject().moveMouse(*window, { 5, 5 });
+    inject().scroll(*window, { 5, 5 }, 0, 1);
+    handleEvents();
+    EXPECT_EQ(text(), "01:02:03;04");
+    (void)p;
+}
+
+TEST_F(SegmentedScrubberControlTest, NoOverlayWhileAnotherWindowIsModal)
+{
+    auto entered = [&] {
+        Event::Fields fields;
+        fields.type = EventType::MouseEntered;
+        fields.windowNumber = window->windowNumber();
+        fields.trackingArea = scrubber->mainTrackingArea();
+        return Event::create(std::move(fields));
+    };
+    Ref<Window> modal = makeWindow(makeRect(700, 100, 100, 100));
+    bool setUpDuringModal = true;
+    Ref<Timer> during = Timer::create(0, Repeats::No, [&](Timer&) {
+        scrubber->mouseEntered(entered());
+        setUpDuringModal = scrubber->isOverlayUISetup();
+        app->stopModal();
+    });
+    RunLoop::main().addTimer(during, { ModalPanelRunLoopMode });
+    app->runModalForWindow(modal);
+    modal->orderOut(nullptr);
+    EXPECT_FALSE(setUpDuringModal);
+    scrubber->mouseEntered(entered());
+    EXPECT_TRUE(scrubber->isOverlayUISetup()) << "without the modal window it comes";
+    scrubber->removeFromSuperview();
 }
