@@ -83,6 +83,170 @@ void HCSegmentedScrubber::setScrubberValue(const plat::Value& value)
     didChangeValueForKey("scrubberValue");
 }
 
+// The cell's properties -----------------------------------------------------------------------------------
+// A control always holds a scrubber cell (`setUp`), so these reach it directly.
+
+std::uint32_t HCSegmentedScrubber::style() const
+{
+    return scrubberCell()->style();
+}
+void HCSegmentedScrubber::setStyle(std::uint64_t style)
+{
+    scrubberCell()->setStyle(style);
+}
+void HCSegmentedScrubber::setSegmentedScrubberStyle(std::uint64_t style)
+{
+    scrubberCell()->setStyle(style);
+    _updateRolloverTrackingAreas();
+}
+bool HCSegmentedScrubber::isDisplayStyle() const
+{
+    return scrubberCell()->isDisplayStyle();
+}
+bool HCSegmentedScrubber::isEditing() const
+{
+    return scrubberCell()->isEditing();
+}
+bool HCSegmentedScrubber::sendsActionOnEndEditing() const
+{
+    return cell()->sendsActionOnEndEditing();
+}
+void HCSegmentedScrubber::setSendsActionOnEndEditing(bool sends)
+{
+    cell()->setSendsActionOnEndEditing(sends);
+}
+double HCSegmentedScrubber::dragTolerance() const
+{
+    return scrubberCell()->dragTolerance();
+}
+void HCSegmentedScrubber::setDragTolerance(double tolerance)
+{
+    scrubberCell()->setDragTolerance(tolerance);
+}
+double HCSegmentedScrubber::normalSensitivity() const
+{
+    return scrubberCell()->normalSensitivity();
+}
+void HCSegmentedScrubber::setNormalSensitivity(double sensitivity)
+{
+    scrubberCell()->setNormalSensitivity(sensitivity);
+}
+double HCSegmentedScrubber::coarseSensitivity() const
+{
+    return scrubberCell()->coarseSensitivity();
+}
+void HCSegmentedScrubber::setCoarseSensitivity(double sensitivity)
+{
+    scrubberCell()->setCoarseSensitivity(sensitivity);
+}
+double HCSegmentedScrubber::fineSensitivity() const
+{
+    return scrubberCell()->fineSensitivity();
+}
+void HCSegmentedScrubber::setFineSensitivity(double sensitivity)
+{
+    scrubberCell()->setFineSensitivity(sensitivity);
+}
+bool HCSegmentedScrubber::scalesTextToFit() const
+{
+    return scrubberCell()->scalesTextToFit();
+}
+void HCSegmentedScrubber::setScalesTextToFit(bool scales)
+{
+    scrubberCell()->setScalesTextToFit(scales);
+}
+plat::Ref<plat::Color> HCSegmentedScrubber::customBackgroundColor() const
+{
+    return scrubberCell()->customBackgroundColor();
+}
+void HCSegmentedScrubber::setCustomBackgroundColor(plat::Ref<plat::Color> color)
+{
+    scrubberCell()->setCustomBackgroundColor(std::move(color));
+}
+plat::Ref<plat::Color> HCSegmentedScrubber::textColor() const
+{
+    return scrubberCell()->textColor();
+}
+plat::Ref<plat::Color> HCSegmentedScrubber::customTextColor() const
+{
+    return scrubberCell()->customTextColor();
+}
+void HCSegmentedScrubber::setCustomTextColor(plat::Ref<plat::Color> color)
+{
+    scrubberCell()->setCustomTextColor(std::move(color));
+}
+plat::Ref<plat::Color> HCSegmentedScrubber::nonScrubbingTextColor() const
+{
+    return scrubberCell()->nonScrubbingTextColor();
+}
+plat::Ref<plat::Color> HCSegmentedScrubber::customNonScrubbingTextColor() const
+{
+    return scrubberCell()->customNonScrubbingTextColor();
+}
+void HCSegmentedScrubber::setCustomNonScrubbingTextColor(plat::Ref<plat::Color> color)
+{
+    scrubberCell()->setCustomNonScrubbingTextColor(std::move(color));
+}
+plat::Ref<plat::Color> HCSegmentedScrubber::rolloverBackgroundColor() const
+{
+    return scrubberCell()->rolloverBackgroundColor();
+}
+plat::Ref<plat::Color> HCSegmentedScrubber::customRolloverBackgroundColor() const
+{
+    return scrubberCell()->customRolloverBackgroundColor();
+}
+void HCSegmentedScrubber::setCustomRolloverBackgroundColor(plat::Ref<plat::Color> color)
+{
+    scrubberCell()->setCustomRolloverBackgroundColor(std::move(color));
+}
+plat::Value HCSegmentedScrubber::placeholderValue() const
+{
+    return scrubberCell()->placeholderValue();
+}
+void HCSegmentedScrubber::setPlaceholderValue(const plat::Value& value)
+{
+    scrubberCell()->setPlaceholderValue(value);
+}
+plat::Value HCSegmentedScrubber::initialValue() const
+{
+    return scrubberCell()->initialValue();
+}
+void HCSegmentedScrubber::setInitialValue(const plat::Value& value)
+{
+    scrubberCell()->setInitialValue(value);
+}
+std::int64_t HCSegmentedScrubber::formatterType() const
+{
+    return scrubberCell()->formatterType();
+}
+void HCSegmentedScrubber::setFormatterType(std::int64_t type)
+{
+    scrubberCell()->setFormatterType(type);
+}
+bool HCSegmentedScrubber::autorepeat() const
+{
+    return scrubberCell()->autorepeat();
+}
+void HCSegmentedScrubber::setAutorepeat(bool autorepeat)
+{
+    scrubberCell()->setAutorepeat(autorepeat);
+}
+std::uint32_t HCSegmentedScrubber::tintIndex() const
+{
+    return scrubberCell()->tintIndex();
+}
+void HCSegmentedScrubber::setTintIndex(std::uint64_t index)
+{
+    if (scrubberCell()->tintIndex() == (index & 7u))
+        return;
+    scrubberCell()->setTintIndex(index);
+    setNeedsDisplay(true);
+}
+void HCSegmentedScrubber::invalidateLayout()
+{
+    scrubberCell()->invalidateLayout();
+}
+
 // Geometry and hover -------------------------------------------------------------------------------
 
 plat::Point HCSegmentedScrubber::pointer() const

@@ -8,6 +8,7 @@
 
 namespace plat {
 class BezierPath;
+class Color;
 class Timer;
 class TrackingArea;
 } // namespace plat
@@ -38,6 +39,51 @@ public:
     plat::Value scrubberValue() const { return objectValue(); }
     /// Announced to key-value observers of "scrubberValue".
     void setScrubberValue(const plat::Value& value);
+
+    // The cell's properties, read and written through to it ------------------------------------------
+    std::uint32_t style() const;
+    void setStyle(std::uint64_t style);
+    std::uint32_t segmentedScrubberStyle() const { return style(); }
+    /// Also rebuilds the tracking areas.
+    void setSegmentedScrubberStyle(std::uint64_t style);
+    bool isDisplayStyle() const;
+    bool isEditing() const;
+    bool sendsActionOnEndEditing() const;
+    void setSendsActionOnEndEditing(bool sends);
+    double dragTolerance() const;
+    void setDragTolerance(double tolerance);
+    double normalSensitivity() const;
+    void setNormalSensitivity(double sensitivity);
+    double coarseSensitivity() const;
+    void setCoarseSensitivity(double sensitivity);
+    double fineSensitivity() const;
+    void setFineSensitivity(double sensitivity);
+    bool scalesTextToFit() const;
+    void setScalesTextToFit(bool scales);
+    plat::Ref<plat::Color> customBackgroundColor() const;
+    void setCustomBackgroundColor(plat::Ref<plat::Color> color);
+    /// The cell's text colour for its style (the platform field's is the plain cell's).
+    plat::Ref<plat::Color> textColor() const;
+    plat::Ref<plat::Color> customTextColor() const;
+    void setCustomTextColor(plat::Ref<plat::Color> color);
+    plat::Ref<plat::Color> nonScrubbingTextColor() const;
+    plat::Ref<plat::Color> customNonScrubbingTextColor() const;
+    void setCustomNonScrubbingTextColor(plat::Ref<plat::Color> color);
+    plat::Ref<plat::Color> rolloverBackgroundColor() const;
+    plat::Ref<plat::Color> customRolloverBackgroundColor() const;
+    void setCustomRolloverBackgroundColor(plat::Ref<plat::Color> color);
+    plat::Value placeholderValue() const;
+    void setPlaceholderValue(const plat::Value& value);
+    plat::Value initialValue() const;
+    void setInitialValue(const plat::Value& value);
+    std::int64_t formatterType() const;
+    void setFormatterType(std::int64_t type);
+    bool autorepeat() const;
+    void setAutorepeat(bool autorepeat);
+    std::uint32_t tintIndex() const;
+    /// Redisplays only when the index changes.
+    void setTintIndex(std::uint64_t index);
+    void invalidateLayout();
 
     // Geometry, hover and overlay ------------------------------------------------------------------
     bool hasMouse() const override;

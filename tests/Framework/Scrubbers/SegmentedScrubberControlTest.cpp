@@ -339,3 +339,20 @@ TEST_F(SegmentedScrubberControlTest, NoOverlayWhileAnotherWindowIsModal)
     EXPECT_TRUE(scrubber->isOverlayUISetup()) << "without the modal window it comes";
     scrubber->removeFromSuperview();
 }
+
+TEST_F(SegmentedScrubberControlTest, PropertiesAreTheCells)
+{
+    scrubber->setDragTolerance(5);
+    scrubber->setFineSensitivity(0.25);
+    scrubber->setAutorepeat(true);
+    scrubber->setFormatterType(HCSegmentedScrubberCell::DigitFormatterType);
+    EXPECT_EQ(cell()->dragTolerance(), 5);
+    EXPECT_EQ(cell()->fineSensitivity(), 0.25);
+    EXPECT_TRUE(cell()->autorepeat());
+    EXPECT_EQ(cell()->formatterType(), HCSegmentedScrubberCell::DigitFormatterType);
+    scrubber->setSegmentedScrubberStyle(HCSegmentedScrubberCell::DisplayStyle);
+    EXPECT_TRUE(scrubber->isDisplayStyle());
+    EXPECT_EQ(scrubber->textColor(), cell()->textColor());
+    scrubber->setTintIndex(9);
+    EXPECT_EQ(scrubber->tintIndex(), 1u) << "three bits";
+}
