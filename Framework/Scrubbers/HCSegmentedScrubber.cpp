@@ -648,6 +648,12 @@ void HCSegmentedScrubber::setFrameSize(plat::Size size)
     _updateRolloverTrackingAreas();
 }
 
+void HCSegmentedScrubber::resetCursorRects()
+{
+    if (HCSegmentedScrubberCell* cell = scrubberCell())
+        cell->resetCursorRect(bounds(), this);
+}
+
 void HCSegmentedScrubber::setControlSize(plat::ControlSize size)
 {
     HCTextField::setControlSize(size);

@@ -125,6 +125,8 @@ public:
     void viewWillMoveToWindow(plat::Window* newWindow) override;
     void viewDidMoveToWindow() override;
     void setFrameSize(plat::Size size) override;
+    /// The cell's: the I-beam over the text while editing, else the arrow.
+    void resetCursorRects() override;
     void setControlSize(plat::ControlSize size) override;
     bool sendAction(plat::Selector action, const plat::Ref<plat::Object>& to) override;
     /// The cancel action: while editing, the text from before the edit comes back and the edit

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Timer.h"
+#include "Platform/Graphics/Cursor.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TextView.h"
@@ -355,4 +356,16 @@ TEST_F(SegmentedScrubberControlTest, PropertiesAreTheCells)
     EXPECT_EQ(scrubber->textColor(), cell()->textColor());
     scrubber->setTintIndex(9);
     EXPECT_EQ(scrubber->tintIndex(), 1u) << "three bits";
+}
+
+TEST_F(SegmentedScrubberControlTest, TheCursorIsTheArrowUntilTheTextIsEdited)
+{
+    const Point p = segmentPoint(1);
+    window->resetCursorRects();
+    EXPECT_EQ(window->cursorAtPoint(p), Cursor::arrowCursor());
+    window->makeFirstResponder(scrubber);
+    cell()->enterEditStateInFrame(scrubber->bounds(), false);
+    ASSERT_TRUE(cell()->isEditing());
+    window->resetCursorRects();
+    EXPECT_EQ(window->cursorAtPoint(p), Cursor::IBeamCursor());
 }
