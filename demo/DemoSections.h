@@ -51,6 +51,13 @@ void slidersSheet(const std::string& folder);
 // in its styles (on the screen over another window), the dial and marquee layers and a fade-in's
 // frames; prints the HUD window's accessibility tree and writes it beside them.
 void windowsSection(const std::string& folder);
+// Writes scrubbers.png into the folder: segmented scrubbers in their four styles and states with
+// timecodes and numbers, and number scrubbers at three sizes.
+void scrubbersSheet(const std::string& folder);
+// Writes scrubbing-hover.png and scrubbing-edit.png into the folder (the hover arrows over a
+// timecode segment, the minutes segment in the field editor) and prints an Option-drag's values
+// and pointer warps.
+void scrubbingSection(const std::string& folder);
 
 // Builds a window as a two-level module tree, routes a menu action to a target module and writes
 // a picture of the window with its minimum-size wrapper.

@@ -36,6 +36,8 @@ bool runSections(const std::filesystem::path& folder)
     demo::segmentsSheet(folder.string());
     demo::windowsSection(folder.string());
     demo::slidersSheet(folder.string());
+    demo::scrubbersSheet(folder.string());
+    demo::scrubbingSection(folder.string());
     demo::commandsSection(folder.string());
     const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
     demo::onScreen(screenshot ? screenshot : "");

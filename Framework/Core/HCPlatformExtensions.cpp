@@ -251,6 +251,12 @@ bool usesLayerBackedContainerItemView(const Ref<View>& view)
     return pane && pane->hasSuperContainerView() && pane->superContainerViewUsesLayerBacking();
 }
 
+bool isEnclosingPaneEmphasized(const Ref<View>& view)
+{
+    const auto* host = dynamic_cast<const HCPaneHost*>(enclosingContainerItemView(view).get());
+    return host && host->isEmphasized();
+}
+
 void syncFontToControlSize(plat::Cell& cell)
 {
     cell.setFont(plat::Font::systemFontOfSize(plat::Font::systemFontSizeForControlSize(cell.controlSize())));

@@ -76,7 +76,19 @@ public:
     virtual bool superContainerViewUsesLayerBacking() const = 0;
 };
 
+/// The emphasis a pane host shows while its pane has the focus; the container view's pane host
+/// implements it beside `HCContainerItemViewInterface`.
+class HCPaneHost {
+public:
+    virtual ~HCPaneHost() = default;
+    /// NO unless the pane host says otherwise.
+    virtual bool isEmphasized() const { return false; }
+};
+
 bool isContainerItemView(const plat::Ref<plat::View>& view);
 /// The view itself when it is a pane host, else the nearest ancestor that is; null when none.
 plat::Ref<plat::View> enclosingContainerItemView(const plat::Ref<plat::View>& view);
 bool usesLayerBackedContainerItemView(const plat::Ref<plat::View>& view);
+/// Whether the pane host enclosing the view (`enclosingContainerItemView`) is emphasised; NO when
+/// there is none or it is no `HCPaneHost`.
+bool isEnclosingPaneEmphasized(const plat::Ref<plat::View>& view);

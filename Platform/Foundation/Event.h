@@ -219,6 +219,8 @@ public:
         std::int64_t data2 {};
         /// The area an entered, exited, moved or cursor-update event reports; may be null.
         Ref<Object> trackingArea;
+        /// The number of the tracking rectangle the event reports; 0 for other areas.
+        std::int64_t trackingNumber {};
     };
 
     /// Any event, as the display layer makes them; nothing is checked.
@@ -264,6 +266,10 @@ public:
     std::int64_t data1() const { return m_fields.data1; }
     std::int64_t data2() const { return m_fields.data2; }
     const Ref<Object>& trackingArea() const { return m_fields.trackingArea; }
+    std::int64_t trackingNumber() const { return m_fields.trackingNumber; }
+    /// Whether a scroll event comes from a continuous-scrolling device (a trackpad's precise
+    /// deltas) rather than a wheel's lines.
+    bool _continuousScroll() const { return m_fields.hasPreciseScrollingDeltas; }
 
     bool matches(EventMask mask) const { return (mask & eventMask(m_fields.type)) != 0; }
 

@@ -221,4 +221,18 @@ void Cursor::push()
     s.current = selfAs<Cursor>();
 }
 
+ScopedCursorPush::ScopedCursorPush(const Ref<Cursor>& cursor)
+{
+    if (!cursor)
+        return;
+    cursor->push();
+    m_pushed = true;
+}
+
+ScopedCursorPush::~ScopedCursorPush()
+{
+    if (m_pushed)
+        Cursor::pop();
+}
+
 } // namespace plat

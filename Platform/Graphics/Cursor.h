@@ -61,4 +61,17 @@ private:
     Point m_hotSpot;
 };
 
+/// Pushes a cursor for the life of the guard and pops it when the guard goes, also when an
+/// exception leaves the scope, so the cursor stack stays balanced. A null cursor pushes nothing.
+class ScopedCursorPush {
+public:
+    explicit ScopedCursorPush(const Ref<Cursor>& cursor);
+    ~ScopedCursorPush();
+    ScopedCursorPush(const ScopedCursorPush&) = delete;
+    ScopedCursorPush& operator=(const ScopedCursorPush&) = delete;
+
+private:
+    bool m_pushed {};
+};
+
 } // namespace plat

@@ -121,6 +121,11 @@ Ref<Font> Font::withSize(double size) const
     return create(m_family, size, m_weight, m_traits);
 }
 
+double Font::_ascenderDeltaForBehavior(int) const
+{
+    return 0;
+}
+
 Size Font::sizeOfString(std::string_view text) const
 {
     PangoLayout* layout = pango_layout_new(detail::FontSystem::shared().measuringContext());

@@ -83,6 +83,13 @@ public:
     /// The size of the text set in this font on one line (more for line breaks), in points.
     Size sizeOfString(std::string_view text) const;
 
+    /// How far the text system moves this font's baseline for a typesetter behaviour (see
+    /// `LayoutManager`). Pango sets every behaviour alike, so a font answers 0 for each; a font
+    /// that stands in for another may answer a delta of its own.
+    virtual double _ascenderDeltaForBehavior(int behavior) const;
+    /// The font whose face draws the glyphs: the receiver; a stand-in answers the font it wraps.
+    virtual const Font& _backingCGSFont() const { return *this; }
+
     /// Equal family, size, weight and traits.
     bool isEqual(const Object& other) const override;
     std::size_t hash() const override;

@@ -138,7 +138,14 @@ Ref<Image> Image::imageForResource(const Bundle& bundle, std::string_view name, 
     std::string path = bundle.pathForResource(name, hasExtension ? std::string_view() : std::string_view("png"));
     if (path.empty())
         return nullptr;
-    return createWithContentsOfFile(path, error);
+    Ref<Image> image = createWithContentsOfFile(path, error);
+    if (!image || hasExtension)
+        return image;
+    // The double-density drawing of the same picture, when the bundle has one.
+    std::string doublePath = bundle.pathForResource(std::string(name) + "@2x", "png");
+    if (Ref<BitmapImage> bitmap = doublePath.empty() ? nullptr : BitmapImage::createWithContentsOfFile(doublePath))
+        image->addRepresentation(BitmapImageRep::create(std::move(bitmap), image->size()));
+    return image;
 }
 
 Ref<Image> Image::createByDrawing(
@@ -171,6 +178,25 @@ Ref<ImageRep> Image::bestRepresentation() const
     return m_representations.empty() ? nullptr : m_representations.front();
 }
 
+Ref<ImageRep> Image::bestRepresentationForScale(double scale) const
+{
+    Ref<ImageRep> enough, densest;
+    double enoughDensity = 0, densestDensity = 0;
+    for (const Ref<ImageRep>& rep : m_representations) {
+        const double width = rep->size().width;
+        const double density = width > 0 ? double(rep->pixelsWide()) / width : 0;
+        if (density >= scale && (!enough || density < enoughDensity)) {
+            enough = rep;
+            enoughDensity = density;
+        }
+        if (!densest || density > densestDensity) {
+            densest = rep;
+            densestDensity = density;
+        }
+    }
+    return enough ? enough : densest;
+}
+
 void Image::lockFocus(CoordinateOrigin origin)
 {
     Ref<Bitmap> bitmap = Bitmap::create(pixelsFor(m_size.width), pixelsFor(m_size.height));
@@ -198,7 +224,11 @@ void Image::unlockFocus()
 void Image::drawInRect(
     const Rect& to, const Rect& from, CompositingOperation operation, double fraction, ImageFlipping flipping) const
 {
-    Ref<ImageRep> rep = bestRepresentation();
+    Ref<GraphicsContext> context = GraphicsContext::current();
+    const AffineTransform ctm = context ? context->ctm() : AffineTransform {};
+    // Device pixels per point of the destination.
+    const double scale = std::sqrt(std::abs(ctm.a * ctm.d - ctm.b * ctm.c));
+    Ref<ImageRep> rep = bestRepresentationForScale(scale);
     if (!rep || isEmptySize(m_size))
         return;
     Rect source = isEmptyRect(from) ? Rect { { 0, 0 }, m_size } : from;

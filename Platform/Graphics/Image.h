@@ -90,7 +90,9 @@ public:
     /// A PNG file; null with an error when it cannot be read.
     static Ref<Image> createWithContentsOfFile(const std::string& path, Error* error = nullptr);
     /// The bundle's PNG resource of that name ("Play", "Play.png" or "Icons/Play"); null when the
-    /// bundle has none (no error then) or it cannot be read (with the reading error).
+    /// bundle has none (no error then) or it cannot be read (with the reading error). A resource
+    /// "Play@2x.png" beside it becomes a second representation of the same size in points, drawn
+    /// where the destination has two pixels or more per point.
     static Ref<Image> imageForResource(const Bundle& bundle, std::string_view name, Error* error = nullptr);
     /// An image of `size` (rounded up to whole pixels) holding what `drawing` drew with the new
     /// context current; null for an empty size.
@@ -104,8 +106,12 @@ public:
     const std::vector<Ref<ImageRep>>& representations() const { return m_representations; }
     void addRepresentation(Ref<ImageRep> representation);
     void removeRepresentation(const ImageRep& representation);
-    /// The representation drawing uses: the first one; null when there is none.
+    /// The first representation; null when there is none.
     Ref<ImageRep> bestRepresentation() const;
+    /// The representation drawing uses at `scale` device pixels per point: the one of the fewest
+    /// pixels per point that has at least `scale`, else the one of the most (the first among
+    /// equals); null when there is none.
+    Ref<ImageRep> bestRepresentationForScale(double scale) const;
     bool isValid() const { return !m_representations.empty(); }
 
     /// Makes a bitmap context of the image's size current, with the image's present drawing in it;

@@ -5,7 +5,15 @@
 #include "Platform/Graphics/TextContainer.h"
 #include "Platform/Graphics/TextStorage.h"
 
+#include <atomic>
+
 namespace plat {
+
+namespace {
+
+    std::atomic<std::uint64_t> s_layoutPasses { 0 };
+
+} // namespace
 
 PLAT_DEFINE_CLASS(LayoutManager)
 
@@ -44,8 +52,14 @@ void LayoutManager::setTextStorage(Badge<TextStorage>, const Ref<TextStorage>& s
     layOut();
 }
 
+std::uint64_t LayoutManager::layoutPassCount()
+{
+    return s_layoutPasses.load(std::memory_order_relaxed);
+}
+
 void LayoutManager::layOut()
 {
+    s_layoutPasses.fetch_add(1, std::memory_order_relaxed);
     Ref<TextStorage> storage = textStorage();
     static const AttributedString s_empty;
     if (!m_container) {
@@ -163,6 +177,30 @@ Point LayoutManager::locationForGlyphAtIndex(std::uint64_t glyphIndex) const
 Rect LayoutManager::boundingRectForGlyphRange(Range glyphRange) const
 {
     return m_layout->boundingRect(glyphRange.length ? m_layout->clusterRange(glyphRange) : glyphRange);
+}
+
+Rect LayoutManager::boundingRectForCharacterRange(Range characterRange) const
+{
+    return boundingRectForGlyphRange(glyphRangeForCharacterRange(characterRange));
+}
+
+Point LayoutManager::lineOriginForFont(
+    const Ref<Font>& font, TextAlignment alignment, double width, int typesetterBehavior)
+{
+    TextAttributes attributes;
+    attributes.font = font;
+    attributes.paragraphStyle.alignment = alignment;
+    // A zero-width space: a line with a glyph position but no width of its own.
+    Ref<TextStorage> storage = TextStorage::create(AttributedString("\xE2\x80\x8B", attributes));
+    Ref<LayoutManager> manager = create();
+    manager->setTypesetterBehavior(typesetterBehavior);
+    Ref<TextContainer> container = TextContainer::create({ width, TextContainer::Unbounded });
+    container->setLineFragmentPadding(2);
+    manager->setTextContainer(container);
+    storage->addLayoutManager(manager);
+    const Rect fragment = manager->lineFragmentRectForGlyphAtIndex(0);
+    const Point location = manager->locationForGlyphAtIndex(0);
+    return { fragment.origin.x + location.x, fragment.origin.y + location.y };
 }
 
 std::vector<Rect> LayoutManager::rectsForCharacterRange(Range characterRange) const

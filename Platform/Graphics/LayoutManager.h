@@ -81,6 +81,19 @@ public:
     std::vector<Rect> rectsForCharacterRange(Range characterRange) const;
     /// Where a caret before the character stands: zero width, as tall as its line's text.
     Rect insertionPointRectForCharacterIndex(std::uint64_t characterIndex) const;
+    /// The glyph extents of the characters: the bounding rectangle of their glyphs (whole
+    /// clusters), as `boundingRectForGlyphRange` gives it.
+    Rect boundingRectForCharacterRange(Range characterRange) const;
+
+    /// Where a line of `font` starts in a container `width` points wide (line-fragment padding
+    /// 2) with the alignment: the position of an empty line's first glyph, x from the container's
+    /// left edge, y its baseline from the container's top. Lays one line out on every call;
+    /// callers that ask often keep the answers.
+    static Point lineOriginForFont(
+        const Ref<Font>& font, TextAlignment alignment, double width, int typesetterBehavior = -1);
+    /// How many times the managers of the process laid their text out so far; benchmarks count
+    /// text measurements with it.
+    static std::uint64_t layoutPassCount();
 
     // Points to characters.
     /// The glyph nearest the point and, through `fraction`, how far across it the point lies (0 at

@@ -94,6 +94,7 @@ void Window::deliverTrackingChanges(const Ref<Event>& cause, Point location, boo
         fields.timestamp = cause ? cause->timestamp() : Clock::current().monotonic();
         fields.eventNumber = cause ? cause->eventNumber() : 0;
         fields.trackingArea = area;
+        fields.trackingNumber = area->tag();
         return Event::create(std::move(fields));
     };
     // Leaving one area comes before entering the next; the pointer's moves come last.

@@ -740,6 +740,28 @@ void View::updateTrackingAreas()
 {
 }
 
+std::int64_t View::addTrackingRect(const Rect& rect, const Ref<Responder>& owner, Value userData, bool assumeInside)
+{
+    static std::int64_t s_lastTag = 0;
+    const std::uint64_t options = TrackingAreaOption::MouseEnteredAndExited | TrackingAreaOption::ActiveAlways
+        | (assumeInside ? TrackingAreaOption::AssumeInside : 0);
+    Ref<TrackingArea> area = TrackingArea::create(rect, options, owner);
+    area->m_tag = ++s_lastTag;
+    area->m_userData = std::move(userData);
+    addTrackingArea(area);
+    return area->m_tag;
+}
+
+void View::removeTrackingRect(std::int64_t tag)
+{
+    if (tag == 0)
+        return;
+    auto it = std::find_if(
+        m_trackingAreas.begin(), m_trackingAreas.end(), [tag](const Ref<TrackingArea>& a) { return a->m_tag == tag; });
+    if (it != m_trackingAreas.end())
+        removeTrackingArea(*it);
+}
+
 void View::addCursorRect(const Rect& rect, Ref<Cursor> cursor)
 {
     if (cursor && !isEmpty(rect))

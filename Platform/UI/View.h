@@ -59,6 +59,10 @@ public:
     Ref<Responder> owner() const { return m_owner.lock(); }
     const Dictionary& userInfo() const { return m_userInfo; }
     Ref<View> view() const { return m_view.lock(); }
+    /// The number `View::addTrackingRect` gave the area; 0 for areas made otherwise.
+    std::int64_t tag() const { return m_tag; }
+    /// The caller's data of a tracking rectangle.
+    const Value& userData() const { return m_userData; }
 
 protected:
     TrackingArea(const Rect& rect, std::uint64_t options, const Ref<Responder>& owner, Dictionary userInfo);
@@ -70,7 +74,9 @@ private:
     std::uint64_t m_options {};
     Weak<Responder> m_owner;
     Dictionary m_userInfo;
+    Value m_userData;
     Weak<View> m_view;
+    std::int64_t m_tag {};
     // Whether the pointer was last seen inside; set from `AssumeInside` when the area is added.
     bool m_inside {};
 };
@@ -256,6 +262,13 @@ public:
     void removeTrackingArea(const Ref<TrackingArea>& area);
     /// Re-makes the tracking areas after a geometry change; nothing by default.
     virtual void updateTrackingAreas();
+    /// A tracking rectangle known by number: an area whose owner hears the pointer entering and
+    /// leaving it in any window state, its events carrying the number (`Event::trackingNumber`).
+    /// `assumeInside` counts the pointer inside at the start. Numbers are unique in the process
+    /// and never 0.
+    std::int64_t addTrackingRect(const Rect& rect, const Ref<Responder>& owner, Value userData, bool assumeInside);
+    /// Removes the rectangle of that number; nothing for a number the view does not have.
+    void removeTrackingRect(std::int64_t tag);
     const std::vector<CursorRect>& cursorRects() const { return m_cursorRects; }
     void addCursorRect(const Rect& rect, Ref<Cursor> cursor);
     void removeCursorRect(const Rect& rect, const Ref<Cursor>& cursor);

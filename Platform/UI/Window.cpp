@@ -1,6 +1,7 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/Display/WindowServer.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NumberText.h"
 #include "Platform/Foundation/Threading.h"
 #include "Platform/Foundation/UserDefaults.h"

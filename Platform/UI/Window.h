@@ -400,6 +400,8 @@ public:
     Rect convertRectFromScreen(const Rect& rect) const;
     Point convertPointToScreen(Point point) const;
     Point convertPointFromScreen(Point point) const;
+    /// Where the pointer is now, in base coordinates, whatever events are still queued.
+    Point mouseLocationOutsideOfEventStream() const { return convertPointFromScreen(Event::currentMouseLocation()); }
     Rect convertRectToBacking(const Rect& rect) const;
     Rect convertRectFromBacking(const Rect& rect) const;
     Rect backingAlignedRect(const Rect& rect, AlignmentOptions options) const;

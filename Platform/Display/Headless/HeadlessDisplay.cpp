@@ -15,17 +15,6 @@
 
 namespace plat {
 
-namespace {
-
-    // The pointer moving, with or without a button held: what ends a hide until it moves.
-    bool isPointerMotion(EventType type)
-    {
-        return type == EventType::MouseMoved || type == EventType::LeftMouseDragged
-            || type == EventType::RightMouseDragged || type == EventType::OtherMouseDragged;
-    }
-
-} // namespace
-
 class HeadlessDisplay::Input final : public InputSource {
 public:
     explicit Input(HeadlessDisplay& display)
@@ -187,7 +176,16 @@ void HeadlessDisplay::warpPointer(Point displayPoint)
 {
     m_warps.push_back(displayPoint);
     const double height = m_screens.front().frame.size.height;
-    Event::setCurrentMouseLocation({ displayPoint.x, height - displayPoint.y });
+    const Point screenPoint { displayPoint.x, height - displayPoint.y };
+    Event::setCurrentMouseLocation(screenPoint);
+    if (m_injected->heldPointer())
+        m_injected->holdPointer(screenPoint);
+}
+
+void HeadlessDisplay::setPointerAssociated(bool associated)
+{
+    m_pointerAssociated = associated;
+    m_injected->holdPointer(associated ? std::nullopt : std::optional(Event::currentMouseLocation()));
 }
 
 void HeadlessDisplay::unhideCursor()
@@ -210,7 +208,8 @@ Ref<Event> HeadlessDisplay::arrive()
             return it == m_windows.end() ? std::nullopt : std::optional(it->second.frame);
         },
         [this](Point point) { return windowNumberAtScreenPoint(point); });
-    if (event && isPointerMotion(event->type()))
+    // The mouse moving ends a hide until it moves, also while the pointer is held.
+    if (event && display::isPointerMotion(event->type()))
         m_hiddenUntilMouseMoves = false;
     return event;
 }

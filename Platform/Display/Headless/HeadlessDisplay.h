@@ -82,8 +82,10 @@ public:
 
     // Pointer control, recorded: the display points warped to, in order, the association, the
     // hide count and the hide until the pointer moves (an arriving motion or drag ends it).
+    // Unassociated, injected mouse events arrive where the pointer is held (where it was, or the
+    // last warp), with the movement of their injected points in their deltas.
     void warpPointer(Point displayPoint) override;
-    void setPointerAssociated(bool associated) override { m_pointerAssociated = associated; }
+    void setPointerAssociated(bool associated) override;
     void hideCursor() override { ++m_cursorHides; }
     void unhideCursor() override;
     void setCursorHiddenUntilMouseMoves(bool hidden) override { m_hiddenUntilMouseMoves = hidden; }

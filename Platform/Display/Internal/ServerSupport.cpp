@@ -61,6 +61,12 @@ namespace {
 
 } // namespace
 
+bool isPointerMotion(EventType type)
+{
+    return type == EventType::MouseMoved || type == EventType::LeftMouseDragged || type == EventType::RightMouseDragged
+        || type == EventType::OtherMouseDragged;
+}
+
 Ref<Event> InjectedEvents::takeNext(const FrameOf& frameOf, const std::function<std::int64_t(Point)>& windowAt)
 {
     if (m_pending.empty())
@@ -68,24 +74,39 @@ Ref<Event> InjectedEvents::takeNext(const FrameOf& frameOf, const std::function<
     Pending next = std::move(m_pending.front());
     m_pending.pop_front();
     Ref<Event> event = std::move(next.event);
-    if (next.atScreenPoint) {
-        Event::Fields fields = event->fields();
-        const Point screenPoint = fields.locationInWindow;
-        fields.windowNumber = windowAt(screenPoint);
-        if (std::optional<Rect> frame = frameOf(fields.windowNumber))
-            fields.locationInWindow = { screenPoint.x - frame->origin.x, screenPoint.y - frame->origin.y };
-        else
-            fields.windowNumber = 0;
-        event = Event::create(std::move(fields));
-    }
     Event::setCurrentModifierFlags(event->modifierFlags());
-    if (isMouseEventType(event->type()) || event->type() == EventType::ScrollWheel) {
-        Point location = event->locationInWindow();
-        if (std::optional<Rect> frame = frameOf(event->windowNumber()))
-            location = { location.x + frame->origin.x, location.y + frame->origin.y };
-        Event::setCurrentMouseLocation(location);
-        Event::setCurrentPressedMouseButtons(buttonsAfter(event->type(), Event::currentPressedMouseButtons()));
+    const EventType type = event->type();
+    const bool pointer = isMouseEventType(type) || type == EventType::ScrollWheel;
+    if (!next.atScreenPoint && !pointer)
+        return event;
+    Event::Fields fields = event->fields();
+    // Where the mouse puts the event, in screen points; held, the pointer stays where it is.
+    Point mouse = fields.locationInWindow;
+    if (!next.atScreenPoint) {
+        if (std::optional<Rect> frame = frameOf(fields.windowNumber))
+            mouse = { mouse.x + frame->origin.x, mouse.y + frame->origin.y };
     }
+    const Point at = pointer && m_held ? *m_held : mouse;
+    if (next.atScreenPoint)
+        fields.windowNumber = windowAt(at);
+    if (std::optional<Rect> frame = frameOf(fields.windowNumber))
+        fields.locationInWindow = { at.x - frame->origin.x, at.y - frame->origin.y };
+    else if (next.atScreenPoint || m_held)
+        fields.locationInWindow = at;
+    if (next.atScreenPoint && !frameOf(fields.windowNumber))
+        fields.windowNumber = 0;
+    if (isPointerMotion(type) && fields.deltaX == 0 && fields.deltaY == 0 && m_mouse) {
+        fields.deltaX = mouse.x - m_mouse->x;
+        fields.deltaY = m_mouse->y - mouse.y;
+    }
+    event = Event::create(std::move(fields));
+    if (!pointer)
+        return event;
+    if (type != EventType::ScrollWheel) {
+        m_mouse = mouse;
+        Event::setCurrentPressedMouseButtons(buttonsAfter(type, Event::currentPressedMouseButtons()));
+    }
+    Event::setCurrentMouseLocation(at);
     return event;
 }
 

@@ -24,6 +24,9 @@ void insertOrdered(std::vector<std::int64_t>& order, std::int64_t number, Window
 std::int64_t windowAtScreenPoint(
     const std::vector<std::int64_t>& order, Point point, const std::function<Rect(std::int64_t)>& frameOf);
 
+/// The pointer moving, with or without a button held.
+bool isPointerMotion(EventType type);
+
 /// Events injected into a window server, waiting to arrive one per turn of the run loop.
 class InjectedEvents {
 public:
@@ -34,9 +37,16 @@ public:
     /// The frame of a window number; none for numbers the server does not know.
     using FrameOf = std::function<std::optional<Rect>(std::int64_t)>;
     /// The next event as it arrives: a screen-point event goes to the window under the point then
-    /// (window 0 and the screen point when there is none), and `Event::current…` follow it. Null
-    /// when nothing waits.
+    /// (window 0 and the screen point when there is none), and `Event::current…` follow it. A
+    /// motion that carries no deltas gets the mouse's movement since the last injected mouse
+    /// event (y down). Null when nothing waits.
     Ref<Event> takeNext(const FrameOf& frameOf, const std::function<std::int64_t(Point)>& windowAt);
+
+    /// Holds the pointer at a screen point (the pointer unassociated from the mouse): mouse and
+    /// wheel events then arrive there, their windows unchanged, and the mouse's movement comes
+    /// only in the deltas. None lets the pointer follow the mouse again.
+    void holdPointer(std::optional<Point> screenPoint) { m_held = screenPoint; }
+    const std::optional<Point>& heldPointer() const { return m_held; }
 
 private:
     struct Pending {
@@ -44,6 +54,10 @@ private:
         bool atScreenPoint {};
     };
     std::deque<Pending> m_pending;
+    // Where the mouse last put an injected event (screen points): deltas count from here, so a
+    // warp of the pointer never shows as movement.
+    std::optional<Point> m_mouse;
+    std::optional<Point> m_held;
 };
 
 } // namespace plat::display

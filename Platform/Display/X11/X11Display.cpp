@@ -1078,7 +1078,10 @@ void X11Display::warpPointer(Point displayPoint)
     s.lastMotion = Point { double(x), double(y) };
     if (!s.associated)
         s.pinned = *s.lastMotion;
-    Event::setCurrentMouseLocation(s.layout.coordinates.toPlatform(x, y));
+    const Point screenPoint = s.layout.coordinates.toPlatform(x, y);
+    Event::setCurrentMouseLocation(screenPoint);
+    if (s.injected.heldPointer())
+        s.injected.holdPointer(screenPoint);
 }
 
 void X11Display::setPointerAssociated(bool associated)
@@ -1093,6 +1096,8 @@ void X11Display::setPointerAssociated(bool associated)
         s.pinned
             = pointer ? Point { double(pointer->root_x), double(pointer->root_y) } : s.lastMotion.value_or(Point {});
     }
+    // Injected events are held as the devices' are, where the application last saw the pointer.
+    s.injected.holdPointer(associated ? std::nullopt : std::optional(Event::currentMouseLocation()));
     s.selectRootInput();
     xcb_flush(s.connection);
 }

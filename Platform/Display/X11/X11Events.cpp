@@ -554,8 +554,13 @@ void X11Display::State::handlePointer(const PointerInput& input)
         break;
     case PointerInput::Kind::Motion: {
         // Held still, the pointer reports through raw motion; its own jumps back are no movement.
-        if (!associated)
+        // A server without XInput 2 has no raw motion: the pointer's move away from where it is
+        // held stands in for it, and the pointer goes back.
+        if (!associated) {
+            if (!xinput && root != pinned)
+                rawMotion(root.x - pinned.x, root.y - pinned.y);
             return;
+        }
         if (lastMotion && *lastMotion == root)
             return;
         const double scale = layout.coordinates.scale();

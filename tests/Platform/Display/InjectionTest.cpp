@@ -1,6 +1,7 @@
 #include "Platform/Display/EventInjector.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Graphics/Geometry.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
 #include "Support/UITestFixture.h"
 
@@ -126,4 +127,47 @@ TEST_F(InjectionTest, TheWindowServerActivatesAndDeactivates)
     EXPECT_TRUE(app->isActive());
     EXPECT_TRUE(palette->isVisible());
     palette->orderOut(nullptr);
+}
+
+TEST_F(InjectionTest, AHeldPointerStaysWhileTheMouseMovesInDeltas)
+{
+    Ref<Window> window = windowWithView(makeRect(100, 100, 200, 100), "w");
+    window->makeKeyAndOrderFront(nullptr);
+    handleEvents();
+    std::vector<std::string> seen;
+    auto arrive = [&] {
+        seen.clear();
+        while (Ref<Event> event = app->nextEvent(AnyEventMask, DistantPast, DefaultRunLoopMode, Dequeue::Yes)) {
+            if (isMouseEventType(event->type()))
+                seen.push_back(format("%@ %@ %g %g", eventTypeName(event->type()),
+                    stringFromPoint(event->locationInWindow()), event->deltaX(), event->deltaY()));
+        }
+    };
+    inject().mouseDown(*window, { 10, 10 });
+    inject().dragMouseToScreenPoint({ 120, 115 });
+    arrive();
+    EXPECT_EQ(seen, (std::vector<std::string> { "LeftMouseDown {10, 10} 0 0", "LeftMouseDragged {20, 15} 10 -5" }))
+        << "y runs down in deltas";
+
+    WindowServer& server = WindowServer::shared();
+    server.setPointerAssociated(false);
+    inject().dragMouseToScreenPoint({ 130, 105 });
+    arrive();
+    EXPECT_EQ(seen, (std::vector<std::string> { "LeftMouseDragged {20, 15} 10 10" }));
+    EXPECT_EQ(stringFromPoint(Event::currentMouseLocation()), "{120, 115}") << "the pointer stays";
+
+    // A warp moves where it is held and is no movement of the mouse.
+    const double height = Screen::mainDisplayBounds().size.height;
+    server.warpPointer({ 150, height - 105 });
+    inject().dragMouseToScreenPoint({ 130, 95 });
+    inject().mouseUpAtScreenPoint({ 130, 95 });
+    arrive();
+    EXPECT_EQ(seen, (std::vector<std::string> { "LeftMouseDragged {50, 5} 0 10", "LeftMouseUp {50, 5} 0 0" }));
+
+    server.setPointerAssociated(true);
+    inject().moveMouseToScreenPoint({ 140, 150 });
+    arrive();
+    EXPECT_EQ(seen, (std::vector<std::string> { "MouseMoved {40, 50} 10 -55" }));
+    EXPECT_EQ(stringFromPoint(Event::currentMouseLocation()), "{140, 150}");
+    window->orderOut(nullptr);
 }

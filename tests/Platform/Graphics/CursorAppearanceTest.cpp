@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 using namespace plat;
 
@@ -100,6 +101,30 @@ TEST_F(CursorTest, CurrentCursorSetPushAndPop)
     EXPECT_FALSE(Cursor::create(nullptr, {}));
 }
 
+TEST_F(CursorTest, AScopedPushPopsAlsoWhenAnExceptionLeavesTheScope)
+{
+    Cursor::IBeamCursor()->set();
+    {
+        ScopedCursorPush push(Cursor::crosshairCursor());
+        EXPECT_EQ(Cursor::currentCursor(), Cursor::crosshairCursor());
+    }
+    EXPECT_EQ(Cursor::currentCursor(), Cursor::IBeamCursor());
+    EXPECT_THROW(
+        {
+            ScopedCursorPush outer(Cursor::pointingHandCursor());
+            ScopedCursorPush inner(Cursor::crosshairCursor());
+            throw std::runtime_error("drag failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(Cursor::currentCursor(), Cursor::IBeamCursor());
+    EXPECT_TRUE(Cursor::pushedCursors().empty());
+    {
+        ScopedCursorPush none(nullptr);
+        EXPECT_TRUE(Cursor::pushedCursors().empty()) << "a null cursor pushes nothing";
+    }
+    EXPECT_EQ(Cursor::currentCursor(), Cursor::IBeamCursor());
+}
+
 TEST(AppearanceTest, BuiltInAppearancesAndCurrent)
 {
     Ref<Appearance> dark = Appearance::named(Appearance::NameVibrantDark);
@@ -173,6 +198,21 @@ TEST(AppearanceTest, BundlesHoldAppearancesAndImages)
     }
     Error none;
     EXPECT_FALSE(Image::imageForResource(*bundle, "Pause", &none));
+    EXPECT_EQ(Image::imageForResource(*bundle, "Play")->representations().size(), 1u) << "no double drawing";
+
+    // A double-density drawing beside the resource joins it; drawing picks by pixels per point.
+    ASSERT_TRUE(Bitmap::create(6, 4)->writePNG(resources + "/Play@2x.png"));
+    Ref<Image> play = Image::imageForResource(*bundle, "Play");
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->size(), (Size { 3, 2 }));
+    ASSERT_EQ(play->representations().size(), 2u);
+    EXPECT_EQ(play->bestRepresentationForScale(1)->pixelsWide(), 3u);
+    EXPECT_EQ(play->bestRepresentationForScale(1.5)->pixelsWide(), 6u);
+    EXPECT_EQ(play->bestRepresentationForScale(2)->pixelsWide(), 6u);
+    EXPECT_EQ(play->bestRepresentationForScale(3)->pixelsWide(), 6u) << "the densest when none has enough";
+    EXPECT_EQ(play->representations().front()->size(), play->representations().back()->size());
+    EXPECT_EQ(Image::imageForResource(*bundle, "Play.png")->representations().size(), 1u)
+        << "a name with its extension is that one file";
     EXPECT_TRUE(none.isNull()) << "a missing resource is no error";
 }
 

@@ -2,6 +2,7 @@
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/FontProxy.h"
 #include "Platform/Graphics/GraphicsContext.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,40 @@ TEST(AttributedStringTest, ItalicIsSlantedWhenTheFamilyHasNoItalicFace)
     };
     EXPECT_EQ(render(Font::systemFontOfSize(18)), 0);
     EXPECT_GT(render(Font::systemFontOfSize(18)->withTraits(ItalicFontMask)), 0);
+}
+
+namespace {
+
+// A stand-in that changes one hook and leaves the rest to the wrapped font.
+class ShiftedFont : public FontProxy {
+    PLAT_OBJECT(ShiftedFont, FontProxy)
+public:
+    static Ref<ShiftedFont> create(Ref<Font> wrapped) { return makeObject<ShiftedFont>(std::move(wrapped)); }
+    double _ascenderDeltaForBehavior(int) const override { return 1.5; }
+
+protected:
+    using FontProxy::FontProxy;
+};
+
+PLAT_DEFINE_CLASS(ShiftedFont)
+
+} // namespace
+
+TEST(FontTest, AProxyMeasuresAsTheFontItWrapsAndForwardsTheHooks)
+{
+    Ref<Font> font = Font::monospacedDigitSystemFontOfSize(24, FontWeight::UltraLight);
+    Ref<FontProxy> proxy = FontProxy::create(font);
+    ASSERT_TRUE(proxy);
+    EXPECT_TRUE(proxy->isEqual(*font));
+    EXPECT_TRUE(proxy->isKindOf(Font::staticClass()));
+    EXPECT_EQ(proxy->pointSize(), 24);
+    EXPECT_EQ(proxy->capHeight(), font->capHeight());
+    EXPECT_EQ(proxy->sizeOfString("01:02"), font->sizeOfString("01:02"));
+    EXPECT_EQ(&proxy->_backingCGSFont(), font.get());
+    EXPECT_EQ(proxy->_ascenderDeltaForBehavior(2), font->_ascenderDeltaForBehavior(2));
+    EXPECT_FALSE(FontProxy::create(nullptr));
+
+    Ref<ShiftedFont> shifted = ShiftedFont::create(FontProxy::create(font));
+    EXPECT_EQ(shifted->_ascenderDeltaForBehavior(0), 1.5);
+    EXPECT_EQ(&shifted->_backingCGSFont(), font.get()) << "through both stand-ins";
 }

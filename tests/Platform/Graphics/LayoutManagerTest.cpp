@@ -342,3 +342,32 @@ TEST(LayoutManagerTest, AttachmentsTakeTheirCellsRoomAndDrawThroughThem)
         EXPECT_NEAR(cell->frames[0].size.height, 10, 0.01);
     }
 }
+
+TEST(LayoutManagerTest, CharacterRangesGiveTheirGlyphExtents)
+{
+    TextSystem text(AttributedString("01:02:03", styled({})));
+    const Rect whole = text.manager->boundingRectForCharacterRange({ 0, 8 });
+    const Rect middle = text.manager->boundingRectForCharacterRange({ 3, 2 });
+    EXPECT_EQ(middle, text.manager->boundingRectForGlyphRange(text.manager->glyphRangeForCharacterRange({ 3, 2 })));
+    EXPECT_GT(middle.origin.x, whole.origin.x);
+    EXPECT_LT(middle.size.width, whole.size.width);
+    EXPECT_DOUBLE_EQ(middle.size.height, LineHeight);
+}
+
+TEST(LayoutManagerTest, LineOriginsFollowTheAlignment)
+{
+    Ref<Font> font = Font::systemFontOfSize(13);
+    const Point left = LayoutManager::lineOriginForFont(font, TextAlignment::Left, 100);
+    const Point right = LayoutManager::lineOriginForFont(font, TextAlignment::Right, 100);
+    const Point centre = LayoutManager::lineOriginForFont(font, TextAlignment::Center, 100);
+    EXPECT_DOUBLE_EQ(left.x, 2) << "the line-fragment padding";
+    EXPECT_DOUBLE_EQ(left.y, Ascender);
+    EXPECT_DOUBLE_EQ(right.x, 98);
+    EXPECT_DOUBLE_EQ(centre.x, 50);
+    EXPECT_DOUBLE_EQ(right.y, left.y);
+    EXPECT_DOUBLE_EQ(LayoutManager::lineOriginForFont(font, TextAlignment::Center, 40).x, 20);
+
+    const std::uint64_t passes = LayoutManager::layoutPassCount();
+    LayoutManager::lineOriginForFont(font, TextAlignment::Left, 100);
+    EXPECT_GT(LayoutManager::layoutPassCount(), passes) << "every call lays a line out";
+}

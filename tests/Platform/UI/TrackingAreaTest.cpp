@@ -43,6 +43,8 @@ namespace {
                 = area && area->userInfo().contains("tag") ? area->userInfo().at("tag").integerValue() : 0;
             if (tag != 0)
                 text += " " + std::to_string(tag);
+            if (e->trackingNumber() != 0)
+                text += " #" + std::to_string(e->trackingNumber());
             log.push_back(text);
         }
     };
@@ -213,6 +215,33 @@ namespace {
         window->contentView()->addSubview(owner);
         EXPECT_EQ(moveThrough(window, { { 200, 80 }, { 60, 80 } }), (Log { "entered" }))
             << "no exit for an entry the new window never saw";
+    }
+
+    TEST_F(TrackingAreaTest, TrackingRectsAreKnownByNumber)
+    {
+        const std::int64_t left = owner->addTrackingRect(makeRect(0, 0, 40, 60), owner, Value(7), false);
+        const std::int64_t right = owner->addTrackingRect(makeRect(60, 0, 40, 60), owner, Value(), false);
+        EXPECT_NE(left, 0);
+        EXPECT_NE(left, right);
+        ASSERT_EQ(owner->trackingAreas().size(), 2u);
+        EXPECT_EQ(owner->trackingAreas()[0]->userData().integerValue(), 7);
+        const std::string l = std::to_string(left), r = std::to_string(right);
+        EXPECT_EQ(moveThrough(window, { { 10, 80 }, { 60, 80 }, { 100, 80 }, { 120, 80 }, { 200, 80 } }),
+            (Log { "entered #" + l, "exited #" + l, "entered #" + r, "exited #" + r }));
+
+        owner->removeTrackingRect(left);
+        owner->removeTrackingRect(0); // no such rectangle: nothing
+        owner->removeTrackingRect(left);
+        EXPECT_EQ(owner->trackingAreas().size(), 1u);
+        EXPECT_EQ(moveThrough(window, { { 10, 80 }, { 60, 80 }, { 120, 80 }, { 200, 80 } }),
+            (Log { "entered #" + r, "exited #" + r }));
+    }
+
+    TEST_F(TrackingAreaTest, ATrackingRectAssumedInsideReportsTheFirstExit)
+    {
+        moveThrough(window, { { 10, 80 } });
+        const std::int64_t tag = owner->addTrackingRect(owner->bounds(), owner, Value(), true);
+        EXPECT_EQ(moveThrough(window, { { 20, 80 } }), (Log { "exited #" + std::to_string(tag) }));
     }
 
 } // namespace

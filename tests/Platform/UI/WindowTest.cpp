@@ -404,6 +404,43 @@ TEST_F(WindowTest, ChildWindowsFollowTheirParent)
     other->orderOut(nullptr);
 }
 
+TEST_F(WindowTest, AnAnimatedFrameChangeStepsThereOnTheClock)
+{
+    Ref<Window> window = makeWindow(makeRect(100, 100, 200, 100));
+    std::vector<std::string> frames;
+    ObserverToken token = NotificationCenter::defaultCenter()->addObserver(WindowDidMoveNotification, window,
+        [&](const Notification&) { frames.push_back(stringFromRect(window->frame())); });
+    // Off screen, and without animation, the frame changes at once.
+    window->setFrame(makeRect(100, 250, 200, 100), false, true);
+    window->orderFront(nullptr);
+    window->setFrame(makeRect(100, 100, 200, 100), true, false);
+    EXPECT_EQ(frames, (std::vector<std::string> { "{{100, 250}, {200, 100}}", "{{100, 100}, {200, 100}}" }));
+
+    // 150 points take 0.2 s: twelve frames, the last one the frame asked for.
+    frames.clear();
+    const double start = Clock::current().monotonic();
+    window->setFrame(makeRect(250, 100, 200, 100), true, true);
+    EXPECT_NEAR(Clock::current().monotonic() - start, 0.2, 1e-9);
+    ASSERT_EQ(frames.size(), 12u);
+    EXPECT_EQ(frames[5], "{{175, 100}, {200, 100}}");
+    EXPECT_EQ(frames.back(), "{{250, 100}, {200, 100}}");
+    token.reset();
+    window->orderOut(nullptr);
+}
+
+TEST_F(WindowTest, ThePointerLocationOutsideTheEventStreamIsInBaseCoordinates)
+{
+    Ref<Window> window = makeWindow(makeRect(100, 200, 300, 100));
+    window->orderFront(nullptr);
+    inject().moveMouseToScreenPoint({ 130, 250 });
+    handleEvents();
+    EXPECT_EQ(window->mouseLocationOutsideOfEventStream(), (Point { 30, 50 }));
+    // A warp tells no event, yet the pointer is there.
+    WindowServer::shared().warpPointer({ 150, Screen::mainDisplayBounds().size.height - 260 });
+    EXPECT_EQ(window->mouseLocationOutsideOfEventStream(), (Point { 50, 60 }));
+    window->orderOut(nullptr);
+}
+
 TEST_F(WindowTest, MiniaturisingTakesTheWindowOffScreen)
 {
     Ref<Window> plain = makeWindow();

@@ -1,0 +1,7 @@
+#include "ScrubbersTestSupport.h"
+
+namespace scrubberstest {
+
+PLAT_DEFINE_CLASS(FakeScrubber)
+
+} // namespace scrubberstest
