@@ -16,6 +16,8 @@
 #include "Framework/Controls/HCPaneCapSegmentedCell.h"
 #include "Framework/Controls/HCPaneCapView.h"
 #include "Framework/Controls/HCPathControl.h"
+#include "Framework/Controls/HCScrollView.h"
+#include "Framework/Controls/HCScroller.h"
 #include "Framework/Controls/HCSearchField.h"
 #include "Framework/Controls/HCSegmentedCell.h"
 #include "Framework/Controls/HCSegmentedControl.h"
@@ -24,6 +26,7 @@
 #include "Framework/Controls/HCTextView.h"
 #include "Framework/Controls/HCTokenAttachmentCell.h"
 #include "Framework/Controls/HCTokenField.h"
+#include "Framework/Controls/HCZoomScroller.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/HCCoreClasses.h"
 #include "Platform/Foundation/Class.h"
@@ -73,9 +76,11 @@ void registerControlsClasses()
              &HCTextFieldCell::staticClass(), &HCSearchField::staticClass(), &HCSearchFieldCell::staticClass(),
              &HCComboBox::staticClass(), &HCComboBoxCell::staticClass(), &HCTextView::staticClass(),
              &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(), &HCTokenAttachment::staticClass(),
-             &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass() })
+             &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass(), &HCScroller::staticClass(),
+             &HCZoomScroller::staticClass(), &HCScrollView::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
     registerSegmentedAndPaneCapClasses();
+    HCScroller::staticClass().initializeOnce([] { HCScroller::registerOverlayCompatibility(); });
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();

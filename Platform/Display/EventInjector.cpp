@@ -76,7 +76,8 @@ void EventInjector::drag(const Window& window, Point from, Point to, int steps, 
     mouseUp(window, to, modifiers);
 }
 
-void EventInjector::scroll(const Window& window, Point point, double deltaX, double deltaY, ModifierFlags modifiers)
+void EventInjector::scroll(const Window& window, Point point, double deltaX, double deltaY, ModifierFlags modifiers,
+    ScrollDeltaUnit unit, ScrollInversion inversion)
 {
     Event::Fields fields;
     fields.type = EventType::ScrollWheel;
@@ -87,6 +88,8 @@ void EventInjector::scroll(const Window& window, Point point, double deltaX, dou
     fields.eventNumber = ++m_eventNumber;
     fields.deltaX = deltaX;
     fields.deltaY = deltaY;
+    fields.hasPreciseScrollingDeltas = unit == ScrollDeltaUnit::Points;
+    fields.isDirectionInvertedFromDevice = inversion == ScrollInversion::Yes;
     m_server.injectEvent(Event::create(std::move(fields)));
 }
 

@@ -25,7 +25,11 @@ public:
     void moveMouse(const Window& window, Point point, ModifierFlags modifiers = 0);
     /// Down at `from`, `steps` drags along the straight line (at least one), up at `to`.
     void drag(const Window& window, Point from, Point to, int steps = 4, ModifierFlags modifiers = 0);
-    void scroll(const Window& window, Point point, double deltaX, double deltaY, ModifierFlags modifiers = 0);
+    /// A scroll event over the point: whole lines of a wheel, or precise points of a touch surface;
+    /// an inverted event says the user's setting turned the device's motion around (the deltas
+    /// already hold the direction the content moves).
+    void scroll(const Window& window, Point point, double deltaX, double deltaY, ModifierFlags modifiers = 0,
+        ScrollDeltaUnit unit = ScrollDeltaUnit::Lines, ScrollInversion inversion = ScrollInversion::No);
 
     /// Key down and up. `charactersIgnoringModifiers` defaults to `characters`.
     void pressKey(const Window& window, const std::string& characters, ModifierFlags modifiers = 0,

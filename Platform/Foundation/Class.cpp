@@ -53,6 +53,23 @@ const Class::Action* Class::findAction(Selector selector) const
     return nullptr;
 }
 
+void Class::addSelector(Selector selector) const
+{
+    if (selector)
+        m_selectors.insert(selector);
+}
+
+bool Class::instancesRespondToSelector(Selector selector) const
+{
+    if (!selector)
+        return false;
+    for (const Class* cls = this; cls; cls = cls->m_superclass) {
+        if (cls->m_actions.count(selector) || cls->m_selectors.count(selector))
+            return true;
+    }
+    return false;
+}
+
 void Class::addProperty(std::string key, std::function<Value(const Object&)> getter,
     std::function<void(Object&, const Value&)> setter) const
 {

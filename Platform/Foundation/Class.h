@@ -80,7 +80,12 @@ public:
     }
     /// The action found first walking up from this class; null when none answers.
     const Action* findAction(Selector selector) const;
-    bool instancesRespondToSelector(Selector selector) const { return findAction(selector) != nullptr; }
+    /// Declares that instances of this class and its subclasses answer `selector` through an
+    /// interface of theirs (an optional call of a delegate, data source or target interface), so
+    /// `respondsToSelector` says YES; `perform` does not reach it.
+    void addSelector(Selector selector) const;
+    /// Actions and declared selectors, of this class or a superclass.
+    bool instancesRespondToSelector(Selector selector) const;
 
     /// A key-value coding property: read and (optionally) written through the declared accessors.
     struct Property {
@@ -140,6 +145,7 @@ private:
     mutable bool m_supportsSecureCoding {};
     mutable std::string m_bundleIdentifier;
     mutable std::unordered_map<Selector, Action> m_actions;
+    mutable std::unordered_set<Selector> m_selectors;
     mutable std::unordered_map<std::string, Property> m_properties;
     mutable std::unordered_map<std::string, std::vector<std::string>> m_affectingKeys;
     mutable std::unordered_map<std::string, ArrayAccessors> m_arrayAccessors;

@@ -180,6 +180,10 @@ namespace MouseButton {
 } // namespace MouseButton
 
 enum class KeyRepeat : bool { No, Yes };
+/// Whether a scroll event's deltas count lines (a wheel) or points (a touch surface), and whether
+/// the user's setting turns the device's motion around; for events made by code.
+enum class ScrollDeltaUnit : bool { Lines, Points };
+enum class ScrollInversion : bool { No, Yes };
 
 /// One input event: a mouse, key, scroll or platform event, as the display delivers it or a loop
 /// makes it. Events never change once made; "changing" one makes a new event, so events are
@@ -255,6 +259,8 @@ public:
     double deltaZ() const { return m_fields.deltaZ; }
     bool hasPreciseScrollingDeltas() const { return m_fields.hasPreciseScrollingDeltas; }
     bool isDirectionInvertedFromDevice() const { return m_fields.isDirectionInvertedFromDevice; }
+    /// Whether the event comes from a device that scrolls continuously (its deltas are precise).
+    bool _continuousScroll() const { return m_fields.hasPreciseScrollingDeltas; }
     std::int64_t data1() const { return m_fields.data1; }
     std::int64_t data2() const { return m_fields.data2; }
     const Ref<Object>& trackingArea() const { return m_fields.trackingArea; }

@@ -19,7 +19,6 @@ enum class TitlePosition : int {
     AtBottom = 5,
     BelowBottom = 6,
 };
-enum class BorderType : int { NoBorder = 0, LineBorder = 1, BezelBorder = 2, GrooveBorder = 3 };
 
 /// A box: a titled, bordered group around a content view it owns, or a separator line. The title
 /// is a text cell the box owns and draws. Custom boxes draw with their own fill and border colours,

@@ -25,6 +25,8 @@ enum class CellType : int { Null = 0, Text = 1, Image = 2 };
 enum class FocusRingType : int { Default = 0, None = 1, Exterior = 2 };
 /// How an image is fitted into the rectangle it is drawn in.
 enum class ImageScaling : int { ProportionallyDown = 0, AxesIndependently = 1, None = 2, ProportionallyUpOrDown = 3 };
+/// Which side of a bar its tick marks go on: below or above it, right or left of a vertical one.
+enum class TickMarkPosition : int { Below = 0, Above = 1, Right = 0, Left = 1 };
 
 /// The settings `cellAttribute` reads and writes, numbered as hosts expect.
 enum class CellAttribute : int {
@@ -339,6 +341,8 @@ protected:
     static Size fittedToBounds(Size size, const Rect& bounds);
     /// The colour of the text for the cell's state.
     virtual Ref<Color> textColor(View* controlView) const;
+    /// For cells that track the mouse their own way: the flags `mouseDownFlags` answers.
+    void setMouseDownFlags(ModifierFlags flags) { m_mouseDownFlags = flags; }
 
 private:
     CellType m_type { CellType::Text };

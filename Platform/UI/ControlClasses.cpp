@@ -5,8 +5,10 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/LevelIndicator.h"
 #include "Platform/UI/PathControl.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SearchField.h"
 #include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/Slider.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/TokenField.h"
 
@@ -23,7 +25,8 @@ void registerControlClasses()
              &ComboBoxCell::staticClass(), &ComboBox::staticClass(), &TokenFieldCell::staticClass(),
              &TokenField::staticClass(), &TokenAttachment::staticClass(), &TokenAttachmentCell::staticClass(),
              &SegmentedCell::staticClass(), &SegmentedControl::staticClass(), &PathComponentCell::staticClass(),
-             &PathCell::staticClass(), &PathControl::staticClass() })
+             &PathCell::staticClass(), &PathControl::staticClass(), &Scroller::staticClass(), &ClipView::staticClass(),
+             &ScrollView::staticClass(), &SliderCell::staticClass(), &Slider::staticClass() })
         ClassRegistry::registerClass(*cls);
     // Older archives and interface files know the text field cell by this name.
     ClassRegistry::registerAlias("NSTextFieldCell", TextFieldCell::staticClass());
@@ -37,6 +40,7 @@ void registerControlClasses()
     Control::setCellClass(Button::staticClass(), &ButtonCell::staticClass());
     Control::setCellClass(ImageView::staticClass(), &ImageCell::staticClass());
     Control::setCellClass(LevelIndicator::staticClass(), &LevelIndicatorCell::staticClass());
+    Control::setCellClass(Slider::staticClass(), &SliderCell::staticClass());
     Control::setCellClass(TextField::staticClass(), &TextFieldCell::staticClass());
     Control::setCellClass(SearchField::staticClass(), &SearchFieldCell::staticClass());
     Control::setCellClass(ComboBox::staticClass(), &ComboBoxCell::staticClass());
@@ -46,6 +50,16 @@ void registerControlClasses()
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
     registerControlBindings();
+    ScrollView::staticClass().addAction(Selector("_doScroller:"), &ScrollView::_doScroller);
+    // The scrollers are observable by key path ("verticalScroller.frame"); their setters post.
+    for (std::string_view key : { "verticalScroller", "horizontalScroller" }) {
+        const bool vertical = key == "verticalScroller";
+        ScrollView::staticClass().addProperty(std::string(key), [vertical](const Object& object) {
+            const auto& scrollView = static_cast<const ScrollView&>(object);
+            return Value(vertical ? scrollView.verticalScroller() : scrollView.horizontalScroller());
+        });
+        ScrollView::staticClass().setAutomaticallyNotifiesObservers(key, false);
+    }
 }
 
 } // namespace plat

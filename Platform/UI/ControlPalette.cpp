@@ -53,6 +53,16 @@ namespace {
         { Role::TokenBackground, "TokenBackgroundColor", { 0.85, 0.9, 0.98, 1 }, { 0.3, 0.33, 0.38, 1 } },
         { Role::TokenEdge, "TokenEdgeColor", { 0.58, 0.69, 0.87, 1 }, { 0.45, 0.48, 0.53, 1 } },
         { Role::TokenText, "TokenTextColor", { 0, 0, 0, 1 }, { 0.9, 0.9, 0.9, 1 } },
+        { Role::ScrollerKnob, "ScrollerKnobColor", { 0, 0, 0, 0.5 }, { 1, 1, 1, 0.45 } },
+        { Role::ScrollerSlot, "ScrollerSlotColor", { 0.98, 0.98, 0.98, 1 }, { 0.16, 0.16, 0.16, 1 } },
+        { Role::ListBackground, "ListBackgroundColor", { 1, 1, 1, 1 }, { 0.18, 0.18, 0.18, 1 } },
+        { Role::ListAlternateRow, "ListAlternateRowColor", { 0.96, 0.96, 0.96, 1 }, { 0.21, 0.21, 0.21, 1 } },
+        { Role::ListSelection, "ListSelectionColor", { 0.2, 0.47, 0.84, 1 }, { 0.2, 0.47, 0.84, 1 } },
+        { Role::ListInactiveSelection, "ListInactiveSelectionColor", { 0.86, 0.86, 0.86, 1 }, { 0.3, 0.3, 0.3, 1 } },
+        { Role::ListGrid, "ListGridColor", { 0.8, 0.8, 0.8, 1 }, { 0.09, 0.09, 0.09, 1 } },
+        { Role::SourceListBackground, "SourceListBackgroundColor", { 0.91, 0.92, 0.93, 1 }, { 0.15, 0.15, 0.15, 1 } },
+        { Role::HeaderFill, "HeaderFillColor", { 0.97, 0.97, 0.97, 1 }, { 0.2, 0.2, 0.2, 1 } },
+        { Role::HeaderText, "HeaderTextColor", { 0.25, 0.25, 0.25, 1 }, { 0.8, 0.8, 0.8, 1 } },
     });
     static_assert(roleTable.size() == static_cast<std::size_t>(Role::Count));
 
@@ -145,6 +155,10 @@ ControlPalette::ControlPalette(const Appearance& appearance)
     const Value ring = appearance.setting("FocusRingWidth");
     if (ring.isNumber() && std::isfinite(ring.doubleValue()) && ring.doubleValue() > 0 && ring.doubleValue() <= 10)
         m_focusRingWidth = ring.doubleValue();
+    const Value knobAlpha = appearance.setting("ScrollerKnobAlpha");
+    if (knobAlpha.isNumber() && std::isfinite(knobAlpha.doubleValue()) && knobAlpha.doubleValue() >= 0
+        && knobAlpha.doubleValue() <= 1)
+        m_scrollerKnobAlpha = knobAlpha.doubleValue();
 }
 
 const ControlPalette& ControlPalette::forAppearance(const Ref<Appearance>& appearance)

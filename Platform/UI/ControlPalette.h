@@ -17,7 +17,7 @@ namespace plat {
 /// value ("ControlTextColor" = "globalText"). A name is resolved by the installed named-colour
 /// provider (the framework installs its catalogue), else by the platform's system colours;
 /// a role the appearance leaves out, or names nothing known, takes the built-in value of the
-/// appearance's look. "ControlCornerRadius" and "FocusRingWidth" are numbers.
+/// appearance's look. "ControlCornerRadius", "FocusRingWidth" and "ScrollerKnobAlpha" are numbers.
 ///
 /// Palettes are made once per appearance object and kept while it lives; an appearance does not
 /// change after it is made.
@@ -55,6 +55,16 @@ public:
         TokenBackground,
         TokenEdge,
         TokenText,
+        ScrollerKnob,
+        ScrollerSlot,
+        ListBackground,
+        ListAlternateRow,
+        ListSelection,
+        ListInactiveSelection,
+        ListGrid,
+        SourceListBackground,
+        HeaderFill,
+        HeaderText,
         Count,
     };
 
@@ -75,6 +85,8 @@ public:
     bool isDark() const { return m_dark; }
     double cornerRadius() const { return m_cornerRadius; }
     double focusRingWidth() const { return m_focusRingWidth; }
+    /// What scroller knobs multiply their colour's alpha by ("ScrollerKnobAlpha"); 1 unless set.
+    double scrollerKnobAlpha() const { return m_scrollerKnobAlpha; }
 
     /// Resolves the roles of `appearance` as described above.
     explicit ControlPalette(const Appearance& appearance);
@@ -83,6 +95,7 @@ private:
     std::array<Ref<Color>, static_cast<std::size_t>(Role::Count)> m_colors;
     double m_cornerRadius { 4 };
     double m_focusRingWidth { 3 };
+    double m_scrollerKnobAlpha { 1 };
     std::uint64_t m_identity {};
     bool m_dark {};
 };

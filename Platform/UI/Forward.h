@@ -26,6 +26,8 @@ class NibLoading;
 class WindowServer;
 class TextView;
 class Pasteboard;
+class ScrollView;
+class ClipView;
 class TouchBar;
 
 /// The direction a user interface reads in, numbered as archives expect.

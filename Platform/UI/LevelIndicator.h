@@ -7,7 +7,6 @@ namespace plat {
 
 // Level indicator settings, numbered as archives and hosts expect.
 enum class LevelIndicatorStyle : int { Relevancy = 0, ContinuousCapacity = 1, DiscreteCapacity = 2, Rating = 3 };
-enum class TickMarkPosition : int { Below = 0, Above = 1 };
 
 /// The cell of level indicators: a value between a minimum and a maximum shown as a filled bar
 /// (continuous or in whole-unit segments), relevancy bars or a star rating, in the normal, warning

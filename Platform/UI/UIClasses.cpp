@@ -24,6 +24,10 @@ void registerUIClasses()
     Menu::staticClass().setSupportsSecureCoding(true);
     MenuItem::staticClass().setSupportsSecureCoding(true);
     registerControlClasses();
+    // The frame is observable by key path ("verticalScroller.frame"); its setter posts the notices.
+    View::staticClass().addProperty(
+        "frame", [](const Object& view) { return Value(stringFromRect(static_cast<const View&>(view).frame())); });
+    View::staticClass().setAutomaticallyNotifiesObservers("frame", false);
 
     // The standard actions menus and buttons send to windows and the application.
     const Class& window = Window::staticClass();

@@ -3,6 +3,11 @@
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Appearance.h"
+#include "Platform/Graphics/Color.h"
+#include "Platform/UI/ControlPalette.h"
+#include "Platform/UI/Internal/CellDrawing.h"
+#include "Platform/UI/Menu.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Transaction.h"
 #include "Platform/UI/Window.h"
 
@@ -45,6 +50,10 @@ void View::setFrame(const Rect& frame)
     if (frame == m_frame)
         return;
     const Rect old = m_frame;
+    // Observers of "frame" (a scroll view watching its scrollers) hear of every change.
+    const bool observed = hasObservers();
+    if (observed)
+        willChangeValueForKey("frame");
     if (Ref<View> parent = superview())
         parent->setNeedsDisplayInRect(old);
     m_frame = frame;
@@ -58,6 +67,8 @@ void View::setFrame(const Rect& frame)
         }
     }
     frameChanged(old.size);
+    if (observed)
+        didChangeValueForKey("frame");
 }
 
 void View::setFrameOrigin(Point origin)
@@ -350,6 +361,83 @@ Rect View::visibleRect() const
         visible = intersectionRect(visible, clip);
     }
     return isEmpty(visible) ? Rect {} : visible;
+}
+
+void View::drawAboveSubviews(const Rect&)
+{
+}
+
+void View::_drawScrollViewFocusRing(ScrollView& scrollView, const Rect&, bool)
+{
+    const ControlPalette& palette = ControlPalette::forAppearance(scrollView.effectiveAppearance());
+    const double width = palette.focusRingWidth();
+    const Rect ring = insetRect(scrollView.bounds(), width / 2, width / 2);
+    if (!isEmpty(ring))
+        detail::strokePath(detail::roundedRectPath(ring, 0), *palette.color(ControlPalette::Role::FocusRing), width);
+}
+
+// Scrolling inside a clip view -------------------------------------------------------------------
+
+Ref<ScrollView> View::enclosingScrollView() const
+{
+    for (Ref<View> ancestor = superview(); ancestor; ancestor = ancestor->superview()) {
+        if (Ref<ScrollView> scrollView = objectCast<ScrollView>(ancestor))
+            return scrollView;
+    }
+    return nullptr;
+}
+
+namespace {
+
+    // The nearest clip view above the view, and the view's rectangle in its coordinates.
+    Ref<ClipView> enclosingClipView(const View& view)
+    {
+        for (Ref<View> ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+            if (Ref<ClipView> clip = objectCast<ClipView>(ancestor))
+                return clip;
+        }
+        return nullptr;
+    }
+
+    // How far a span must move to show [start, end) in [visibleStart, visibleEnd), as little as it
+    // can; the start wins when the span is longer.
+    double revealDelta(double start, double end, double visibleStart, double visibleEnd)
+    {
+        if (start < visibleStart || end - start > visibleEnd - visibleStart)
+            return start - visibleStart;
+        if (end > visibleEnd)
+            return end - visibleEnd;
+        return 0;
+    }
+
+} // namespace
+
+bool View::scrollRectToVisible(const Rect& rect)
+{
+    Ref<ClipView> clip = enclosingClipView(*this);
+    if (!clip)
+        return false;
+    const Rect target = clip->convertRectFromView(rect, this);
+    const Rect visible = clip->bounds();
+    const double dx = revealDelta(minX(target), maxX(target), minX(visible), maxX(visible));
+    const double dy = revealDelta(minY(target), maxY(target), minY(visible), maxY(visible));
+    if (dx == 0 && dy == 0)
+        return false;
+    const Point before = clip->bounds().origin;
+    clip->scrollToPoint({ before.x + dx, before.y + dy });
+    return clip->bounds().origin != before;
+}
+
+void View::scrollPoint(Point point)
+{
+    if (Ref<ClipView> clip = enclosingClipView(*this))
+        clip->scrollToPoint(clip->convertPointFromView(point, this));
+}
+
+bool View::autoscroll(const Ref<Event>& event)
+{
+    Ref<ClipView> clip = enclosingClipView(*this);
+    return clip && clip->autoscroll(event);
 }
 
 // Hit testing ------------------------------------------------------------------------------------
@@ -665,11 +753,41 @@ Ref<Appearance> View::effectiveAppearance() const
 {
     if (m_appearance)
         return m_appearance;
+    if (Ref<Appearance> preferred = _preferredAppearance())
+        return preferred;
     if (Ref<View> parent = superview())
         return parent->effectiveAppearance();
     if (Ref<Window> w = window())
         return w->effectiveAppearance();
     return Appearance::current();
+}
+
+Ref<Appearance> View::_preferredAppearance() const
+{
+    return nullptr;
+}
+
+// Menus and key state ----------------------------------------------------------------------------
+
+Ref<Menu> View::menuForEvent(const Ref<Event>&)
+{
+    return m_menu;
+}
+
+void View::rightMouseDown(const Ref<Event>& event)
+{
+    Ref<View> keep = selfAs<View>();
+    if (Ref<Menu> menu = menuForEvent(event)) {
+        Menu::popUpContextMenu(menu, event, keep);
+        return;
+    }
+    Responder::rightMouseDown(event);
+}
+
+void View::_windowChangedKeyState()
+{
+    for (const Ref<View>& sub : std::vector<Ref<View>>(m_subviews))
+        sub->_windowChangedKeyState();
 }
 
 void View::setWantsLayer(bool wants)

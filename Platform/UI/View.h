@@ -26,6 +26,9 @@ namespace AutoresizingMask {
     inline constexpr std::uint64_t MaxYMargin = 32;
 } // namespace AutoresizingMask
 
+/// The borders of boxes and scroll views, numbered as archives and hosts expect.
+enum class BorderType : int { NoBorder = 0, LineBorder = 1, BezelBorder = 2, GrooveBorder = 3 };
+
 /// Posted with the view as object when its frame changes, if the view posts them.
 inline constexpr std::string_view ViewFrameDidChangeNotification = "ViewFrameDidChangeNotification";
 inline constexpr std::string_view ViewBoundsDidChangeNotification = "ViewBoundsDidChangeNotification";
@@ -160,6 +163,24 @@ public:
     virtual void drawRect(const Rect& dirtyRect);
     /// The part of the bounds inside every ancestor's bounds; the zero rectangle when none is.
     Rect visibleRect() const;
+    /// Draws over the subviews, after them, in bounds coordinates; nothing by default.
+    virtual void drawAboveSubviews(const Rect& dirtyRect);
+    /// Asked by the enclosing scroll view, while this view is its document, to draw the scroll
+    /// view's focus ring: `clipRect` is the scroll view's part being drawn, in its coordinates,
+    /// where the drawing goes. By default a ring just inside the scroll view's bounds.
+    virtual void _drawScrollViewFocusRing(ScrollView& scrollView, const Rect& clipRect, bool needsFullDisplay);
+
+    // Scrolling inside a clip view.
+    /// The nearest ancestor that is a scroll view; null when none is.
+    virtual Ref<ScrollView> enclosingScrollView() const;
+    /// Scrolls the nearest clip view above so the rectangle (the receiver's coordinates) shows,
+    /// moving as little as it can; YES when it scrolled.
+    bool scrollRectToVisible(const Rect& rect);
+    /// Scrolls the nearest clip view above so the point (the receiver's coordinates) is its origin.
+    void scrollPoint(Point point);
+    /// Scrolls the nearest clip view above towards the event's pointer when it lies outside;
+    /// YES when it scrolled.
+    bool autoscroll(const Ref<Event>& event);
 
     // Hit testing.
     /// The deepest visible view under `point` (in the superview's coordinates); null outside.
@@ -249,8 +270,11 @@ public:
     // Appearance and layers.
     const Ref<Appearance>& appearance() const { return m_appearance; }
     void setAppearance(Ref<Appearance> appearance);
-    /// The own appearance, else the nearest ancestor's, the window's, then the current one.
+    /// The own appearance, else the preferred one, else the nearest ancestor's, the window's, then
+    /// the current one.
     Ref<Appearance> effectiveAppearance() const;
+    /// The appearance a kind of view draws in when none is set on it; null (inherit) by default.
+    virtual Ref<Appearance> _preferredAppearance() const;
     bool wantsLayer() const { return m_wantsLayer; }
     /// YES gives the view a layer (when it has none) that its drawing and sublayers go into.
     void setWantsLayer(bool wants);
@@ -268,6 +292,20 @@ public:
     void removeConstraints(const std::vector<Ref<LayoutConstraint>>& constraints);
     bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizing; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { m_translatesAutoresizing = translates; }
+
+    // Menus and identity.
+    const Ref<Menu>& menu() const { return m_menu; }
+    void setMenu(Ref<Menu> menu) { m_menu = std::move(menu); }
+    /// The context menu for a right click (or Control-click); the view's menu by default.
+    virtual Ref<Menu> menuForEvent(const Ref<Event>& event);
+    /// Opens `menuForEvent`'s menu at the pointer; without one, passes the event on.
+    void rightMouseDown(const Ref<Event>& event) override;
+    /// A name that tells views of a kind apart (table columns make their cell views by it).
+    const std::string& identifier() const { return m_identifier; }
+    void setIdentifier(std::string identifier) { m_identifier = std::move(identifier); }
+    /// Sent down the tree when the window becomes or stops being key (the window redraws
+    /// everything then); passes it to the subviews by default.
+    virtual void _windowChangedKeyState();
 
     // Key views.
     Ref<View> nextKeyView() const { return m_nextKeyView.lock(); }
@@ -343,6 +381,8 @@ private:
     bool m_bestResolutionGL {};
     Weak<View> m_nextKeyView;
     Weak<View> m_previousKeyView;
+    Ref<Menu> m_menu;
+    std::string m_identifier;
 };
 
 } // namespace plat

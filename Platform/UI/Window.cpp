@@ -497,6 +497,7 @@ void Window::becomeKeyWindow()
         if (Ref<View> initial = initialFirstResponder())
             makeFirstResponder(initial);
     }
+    m_frameView->_windowChangedKeyState();
     invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
     postNotice(WindowDidBecomeKeyNotification);
     trackPointerAtRest();
@@ -504,6 +505,7 @@ void Window::becomeKeyWindow()
 
 void Window::resignKeyWindow()
 {
+    m_frameView->_windowChangedKeyState();
     invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
     postNotice(WindowDidResignKeyNotification);
     trackPointerAtRest();
@@ -1191,8 +1193,12 @@ void Window::drawView(View& view, GraphicsContext& context, const Rect& baseDirt
         layer->renderInContext(context, [&view, part] { view.drawRect(part); });
     else
         view.drawRect(part);
+    // Subviews draw only what shows through this view's bounds, so a document inside a clip view
+    // is asked for its visible part alone.
+    const Rect childDirty = intersectionRect(baseDirty, view.convertRectToView(part, nullptr));
     for (const Ref<View>& sub : std::vector<Ref<View>>(view.subviews()))
-        drawView(*sub, context, baseDirty);
+        drawView(*sub, context, childDirty);
+    view.drawAboveSubviews(part);
     context.restoreGraphicsState();
 }
 
