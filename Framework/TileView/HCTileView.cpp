@@ -54,6 +54,9 @@ plat::Ref<HCTileBackgroundView> HCTileBackgroundView::createWithCoder(plat::Code
 void HCTileBackgroundView::initWithTile(const plat::Ref<HCTile>& tile)
 {
     setAutoresizesSubviews(false);
+    // Nothing watches these frames, and a layout moves every one of them: a notice per move
+    // would make an insertion at the front cost a pass over every observer per tile.
+    setPostsFrameChangedNotifications(false);
     m_tile = tile;
     if (!tile)
         return;

@@ -7,6 +7,7 @@
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -230,15 +231,13 @@ void HCTileView::insertTiles(const std::vector<plat::Ref<HCTile>>& list, std::ui
 
 void HCTileView::_didAddTiles(const std::vector<plat::Ref<HCTile>>& list)
 {
-    std::uint64_t first = plat::NotFound;
-    std::vector<plat::Ref<HCTile>> fresh;
+    std::unordered_set<const HCTile*> fresh;
     using namespace plat::AutoresizingMask;
     const plat::Ref<HCTileView> me = selfAs<HCTileView>();
     for (const plat::Ref<HCTile>& tile : list) {
         if (tile->tileView() == me)
             continue;
-        fresh.push_back(tile);
-        first = std::min(first, _absoluteIndexOfTile(tile));
+        fresh.insert(tile.get());
         tile->_setTileView(me);
         if (plat::Ref<plat::View> content = tile->view()) {
             std::uint64_t mask = content->autoresizingMask();
@@ -258,6 +257,11 @@ void HCTileView::_didAddTiles(const std::vector<plat::Ref<HCTile>>& list)
             addSubview(background);
     }
     const std::vector<plat::Ref<HCTile>> all = _allTiles();
+    // The layout starts at the first of the new tiles.
+    std::uint64_t first = plat::NotFound;
+    for (std::size_t i = 0; i < all.size() && first == plat::NotFound; ++i)
+        if (fresh.contains(all[i].get()))
+            first = i;
     if (m_flags.dividerStyle == 2 && all.size() >= 2 && containsIdentical(list, all.back()))
         redisplayBackgroundOf(all[all.size() - 2]);
     if (list.empty())
