@@ -187,3 +187,28 @@ TEST_F(TileArchiveTest, AccessibilityPresentsAListOfTiles)
 }
 
 } // namespace
+
+namespace {
+
+// The class version recorded in a sequential archive decides whether the autoresizing style
+// and the reserved value are read.
+TEST_F(TileArchiveTest, SequentialArchivesOfOlderVersionsLackTheLaterValues)
+{
+    struct Case {
+        int version;
+        std::uint32_t style;
+    };
+    for (const Case& c : { Case { 1, 0 }, Case { 2, 1 }, Case { 3, 1 } }) {
+        Ref<HCTileView> view = HCTileView::create(makeRect(0, 0, 100, 100));
+        view->setTileAutoresizingStyle(1);
+        HCTileView::staticClass().setVersion(c.version);
+        std::optional<Data> data = Archiver::archivedData(Value(Ref<Object>(view)));
+        HCTileView::staticClass().setVersion(3);
+        ASSERT_TRUE(data);
+        auto copy = objectCast<HCTileView>(Unarchiver::unarchivedObject(*data).object());
+        ASSERT_TRUE(copy) << c.version;
+        EXPECT_EQ(copy->tileAutoresizingStyle(), c.style) << c.version;
+    }
+}
+
+} // namespace

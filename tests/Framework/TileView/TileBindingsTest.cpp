@@ -66,10 +66,15 @@ TEST_F(TileBindingsTest, BoundContentMakesTilesThroughTheDelegateAndTakesReorder
     // The model rearranged: one move, no tile made again.
     const Value a = model->items[0], b = model->items[1], c = model->items[2];
     const Ref<HCTile> tileC = view->tileAtIndex(2);
+    delegate->implemented.push_back(HCTileViewDelegateCall::DidMoveTile);
+    view->setDelegate(nullptr);
+    view->setDelegate(delegate);
+    delegate->calls.clear();
     model->mutableArrayValueForKey("items")->setArray({ c, a, b });
     view->setContent(model->items);
     EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "C", "A", "B" }));
     EXPECT_EQ(view->tileAtIndex(0), tileC);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "move C 2 0" })) << "one move, nothing made again";
     // A move in the tile view moves the data object in the model.
     view->moveTileToIndex(view->tileAtIndex(0), 2);
     EXPECT_EQ(contentNames(), (std::vector<std::string> { "A", "B", "C" }));

@@ -116,3 +116,33 @@ TEST_F(TileDragTest, TheThresholdPutsTheDecidingEventsBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TileDragTest, ADragOutThatEndsNowhereSlidesBackAndTellsTheDelegate)
+{
+    Ref<HCTileView> view = tileViewInWindow(makeRect(0, 0, 200, 150), { 50, 50 });
+    Ref<RecordingDelegate> delegate = RecordingDelegate::create();
+    delegate->implemented = { HCTileViewDelegateCall::WriteTiles, HCTileViewDelegateCall::DraggingEnded,
+        HCTileViewDelegateCall::CanReorderTile };
+    delegate->canReorder = false;
+    view->setDelegate(delegate);
+    view->setSelectionIndexes(IndexSet { 0, 1 });
+    // Along the axis, but the delegate refuses the reorder: the drag goes out with the selection.
+    const Point start = inWindow(*view, { 50, 25 });
+    dragTo(inWindow(*view, { 50, 60 }));
+    mouseUp({ 900, 900 });
+    view->mouseDown(mouseDownEvent(start));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "write (0-1)", "ended (0-1)" }));
+    ASSERT_TRUE(DraggingSession::last());
+    EXPECT_TRUE(DraggingSession::last()->didSlideBack());
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "A", "B" })) << "nothing reordered";
+    // A delegate that writes nothing leaves the click to select.
+    delegate->writes = false;
+    delegate->calls.clear();
+    EXPECT_FALSE(view->_dragTile(view->tileAtIndex(1), mouseDownEvent(start)));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "write (0-1)" })) << "the selection holds the tile";
+    EventQueue::shared().reset();
+}
+
+} // namespace
