@@ -99,7 +99,9 @@ bool HCTile::_loadView()
     if (m_nibName.empty())
         return false;
     std::vector<plat::Ref<plat::Object>> objects;
-    if (!plat::Nib::loadNibNamed(m_nibName, m_bundle, self(), &objects) || !m_view) {
+    // A nib is a name in the bundle's registry, never a path.
+    const bool isName = m_nibName.find('/') == std::string::npos && m_nibName.find("..") == std::string::npos;
+    if (!isName || !plat::Nib::loadNibNamed(m_nibName, m_bundle, self(), &objects) || !m_view) {
         plat::log(
             plat::format("HCTile created from nib named \"%@\" and the view outlet was not connected.", m_nibName));
         return false;

@@ -88,6 +88,14 @@ TEST_F(TileLayoutTest, ASubclassLoadsTheNibNamedLikeItselfAndLogsAMissingOutlet)
     Ref<HostTile> tile = HostTile::create();
     EXPECT_EQ(tile->view(), loaded);
     EXPECT_EQ(tile->initialFirstResponder(), loaded) << "made by awakeFromNib";
+    // Paths are no nib names, even when a builder happens to be registered under one.
+    for (const char* path : { "/tmp/HostTile", "../HostTile", "Sub/HostTile" }) {
+        Nib::registerBuilder(
+            nullptr, path, [&](NibLoading& nib) { static_cast<HCTile&>(*nib.owner()).setView(loaded); });
+        m_log.expect(
+            std::string("HCTile created from nib named \"") + path + "\" and the view outlet was not connected.");
+        EXPECT_EQ(HCTile::createWithTileNibName(path)->view(), nullptr) << path;
+    }
     Nib::registerBuilder(nullptr, "HostTile", [](NibLoading&) {});
     m_log.expect("HCTile created from nib named \"HostTile\" and the view outlet was not connected.");
     EXPECT_EQ(HostTile::create()->view(), nullptr);
