@@ -172,7 +172,9 @@ void HCTileView::mergeSteps(plat::Array working, const plat::Array& objects)
         for (std::size_t i : removedAt)
             if (i < all.size())
                 doomed.push_back(all[i]);
-        removeTiles(doomed);
+        // Their objects have already left the bound array: a fade would keep tiles that no
+        // longer match it, so they are detached at once.
+        _doRemoveTiles(doomed);
         for (auto it = removedAt.rbegin(); it != removedAt.rend(); ++it)
             working.erase(working.begin() + static_cast<std::ptrdiff_t>(*it));
     } else {

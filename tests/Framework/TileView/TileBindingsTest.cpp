@@ -82,6 +82,17 @@ TEST_F(TileBindingsTest, BoundContentMakesTilesThroughTheDelegateAndTakesReorder
     EXPECT_EQ(contentNames(), (std::vector<std::string> { "A", "C" }));
 }
 
+TEST_F(TileBindingsTest, ATileWhoseObjectLeavesTheModelGoesAtOnce)
+{
+    model->items = { Value("A"), Value("B"), Value("C") };
+    view->bind("content", model, "items");
+    view->setAnimationEnabled(true);
+    model->mutableArrayValueForKey("items")->removeObjectAtIndex(1);
+    EXPECT_EQ(view->_numberOfAllTiles(), 2u) << "no fade";
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "A", "C" }));
+    EXPECT_EQ(contentNames(), (std::vector<std::string> { "A", "C" }));
+}
+
 TEST_F(TileBindingsTest, AMergeThatAddsAndRemovesAtOnceIsRefused)
 {
     model->items = { Value("A"), Value("B") };
