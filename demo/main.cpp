@@ -38,6 +38,7 @@ bool runSections(const std::filesystem::path& folder)
     demo::slidersSheet(folder.string());
     demo::scrubbersSheet(folder.string());
     demo::scrubbingSection(folder.string());
+    demo::tileViewSection(folder.string());
     demo::commandsSection(folder.string());
     const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
     demo::onScreen(screenshot ? screenshot : "");

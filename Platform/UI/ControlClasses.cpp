@@ -59,6 +59,7 @@ void registerControlClasses()
     Control::setCellClass(PathControl::staticClass(), &PathCell::staticClass());
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
+    registerControlBindings();
     ScrollView::staticClass().addAction(Selector("_doScroller:"), &ScrollView::_doScroller);
     const Class& table = TableView::staticClass();
     table.addAction(Selector("moveUp:"), &TableView::moveUp);
