@@ -60,6 +60,12 @@ namespace {
         return b;
     }
 
+    void inMainAppearance(plat::Window& window)
+    {
+        window.setAppearance(Halcyon::mainAppearance());
+        window.setBackgroundColor(HCColor::windowBackgroundColor());
+    }
+
     // The window's content: the menu opens on a right click anywhere the controls leave free.
     class Canvas : public plat::View {
         PLAT_OBJECT(Canvas, plat::View)
@@ -171,8 +177,7 @@ namespace {
         scene.window = plat::Window::create(makeRect(160, 220, 560, 400),
             plat::WindowStyleMask::Titled | plat::WindowStyleMask::Closable | plat::WindowStyleMask::Resizable);
         scene.window->setTitle("Halcyon demo");
-        scene.window->setAppearance(Halcyon::mainAppearance());
-        scene.window->setBackgroundColor(HCColor::windowBackgroundColor());
+        inMainAppearance(*scene.window);
         scene.window->setDelegate(controller);
         Ref<Canvas> canvas = Canvas::create(makeRect(0, 0, 560, 400));
         canvas->menu = scene.menu;
@@ -192,8 +197,9 @@ namespace {
         canvas->addSubview(controller->clipName);
         controller->views = HCSegmentedControl::create(makeRect(320, 251, 220, 24));
         controller->views->setSegmentCount(3);
-        for (auto [segment, title] : { std::pair { 0, "List" }, std::pair { 1, "Grid" }, std::pair { 2, "Filmstrip" } })
-            controller->views->setLabel(title, segment);
+        std::int64_t segment = 0;
+        for (const char* title : { "List", "Grid", "Filmstrip" })
+            controller->views->setLabel(title, segment++);
         controller->views->setSelectedSegment(0);
         controller->views->setTarget(controller);
         controller->views->setAction(plat::Selector("showAs:"));
@@ -226,8 +232,7 @@ namespace {
             makeRect(760, 460, 240, 60), plat::WindowStyleMask::Titled | plat::WindowStyleMask::UtilityWindow);
         scene.inspector->setTitle("Pointer");
         scene.inspector->setFloatingPanel(true);
-        scene.inspector->setAppearance(Halcyon::mainAppearance());
-        scene.inspector->setBackgroundColor(HCColor::windowBackgroundColor());
+        inMainAppearance(*scene.inspector);
         scene.pointer = label(scene.inspector->contentView(), makeRect(12, 20, 220, 18), "Move the pointer.", 12);
         scene.inspector->orderFront(nullptr);
         plat::Weak<HCTextField> weakPointer = scene.pointer;
