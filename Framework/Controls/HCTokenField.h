@@ -30,7 +30,7 @@ public:
     /// `HCTokenFieldCell`.
     static const plat::Class& cellClass();
 
-    plat::Ref<plat::TouchBar> touchBar() const override { return nullptr; }
+    plat::Ref<plat::TouchBar> touchBar() override { return nullptr; }
 
 protected:
     explicit HCTokenField(const plat::Rect& frame)

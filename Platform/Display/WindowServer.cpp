@@ -131,6 +131,15 @@ WindowServer* WindowServer::installed()
     return installedServer().get();
 }
 
+void WindowServer::setWindowWarp(std::int64_t, int, int, const std::vector<WindowWarpPoint>&)
+{
+}
+
+Ref<Bitmap> WindowServer::windowBackdrop(std::int64_t) const
+{
+    return nullptr;
+}
+
 std::shared_ptr<WindowServer> WindowServer::setShared(std::shared_ptr<WindowServer> server)
 {
     PLAT_ASSERT_MAIN_THREAD();

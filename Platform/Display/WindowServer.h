@@ -59,6 +59,13 @@ struct AlertAnswer {
     static AlertAnswer notShown() { return { Kind::NotShown, 0 }; }
 };
 
+/// One point of a window warp mesh: a point of the window (origin at its top left, y down) and
+/// the place it shows on screen (origin at the main screen's top left, y down).
+struct WindowWarpPoint {
+    float localX {}, localY {}, globalX {}, globalY {};
+    bool operator==(const WindowWarpPoint&) const = default;
+};
+
 /// What a window server shows of one window beyond its frame and level, as the UI layer describes
 /// it. Servers ask for it by number when they put the window on screen and when its pixels come,
 /// so a new title or style reaches the screen with the next drawing.
@@ -151,6 +158,14 @@ public:
     virtual AlertAnswer presentAlert(const AlertRequest& request) = 0;
     /// Blurs what lies behind the window by `radius` (0: none).
     virtual void setWindowBackgroundBlur(std::int64_t number, int radius) = 0;
+
+    // Effects a server may lack: the defaults do nothing, and the window shows as it is.
+    /// Shows the window's image warped onto a `width` × `height` mesh of points (row by row, top
+    /// row first); an empty mesh shows it at its frame again. The window's frame does not change.
+    virtual void setWindowWarp(std::int64_t number, int width, int height, const std::vector<WindowWarpPoint>& mesh);
+    /// What the screen shows behind the window (the desktop and the windows below it), over the
+    /// window's frame, in the device pixels of its screen; null when the server cannot tell.
+    virtual Ref<Bitmap> windowBackdrop(std::int64_t number) const;
 
     /// Where the server's input enters the run loop.
     virtual std::shared_ptr<InputSource> inputSource() = 0;

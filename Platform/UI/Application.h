@@ -192,6 +192,13 @@ public:
     const Ref<Image>& applicationIconImage() const { return m_iconImage; }
     void setApplicationIconImage(Ref<Image> image) { m_iconImage = std::move(image); }
 
+    // Accessibility: the application element; its children are the windows on screen.
+    std::vector<std::string> accessibilityAttributeNames() override;
+    /// FocusedUIElement: the key window's focused element, seen through to an unignored one.
+    Value accessibilityAttributeValue(std::string_view attribute) override;
+    bool accessibilityIsIgnored() override { return false; }
+    Ref<Object> accessibilityFocusedUIElement() override;
+
 protected:
     Application();
 

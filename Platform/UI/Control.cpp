@@ -150,6 +150,13 @@ void Control::sizeToFit()
         setFrameSize(size);
 }
 
+Size Control::intrinsicContentSize() const
+{
+    const Size size = m_cell ? m_cell->cellSize() : Size { NoIntrinsicMetric, NoIntrinsicMetric };
+    auto metric = [](double length) { return std::isfinite(length) && length >= 0 ? length : NoIntrinsicMetric; };
+    return { metric(size.width), metric(size.height) };
+}
+
 // Events -----------------------------------------------------------------------------------------
 
 void Control::mouseDown(const Ref<Event>& event)

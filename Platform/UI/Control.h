@@ -123,6 +123,8 @@ public:
     void drawCellInside(const Ref<Cell>& cell);
     /// Makes the control as large as its cell wants.
     virtual void sizeToFit();
+    /// The cell's size, in each dimension where it has a finite one.
+    Size intrinsicContentSize() const override;
 
     // Events.
     /// Tracks the cell while the button is down: highlighted while the mouse is inside, tracked

@@ -26,7 +26,17 @@ class NibLoading;
 class WindowServer;
 class TextView;
 class Pasteboard;
+class Animation;
+class ViewAnimator;
+class WindowAnimator;
+class Toolbar;
+class ToolbarItem;
+class ToolbarView;
+class ViewController;
+class TitlebarAccessoryViewController;
+class WindowController;
 class TouchBar;
+class TouchBarItem;
 
 /// The direction a user interface reads in, numbered as archives expect.
 enum class LayoutDirection : int { LeftToRight = 0, RightToLeft = 1 };

@@ -62,8 +62,28 @@ public:
     void setFrame(const Rect& frame);
     double zPosition() const { return m_zPosition; }
     void setZPosition(double z);
+    /// Applied to the sublayers about this layer's anchor point (the middle by default), so a scale
+    /// keeps them centred.
     const AffineTransform& sublayerTransform() const { return m_sublayerTransform; }
     void setSublayerTransform(const AffineTransform& transform);
+
+    // Conversions between the coordinates of two layers of one tree; a layer of another tree (or
+    // none) leaves the value as it is.
+    Point convertPointFromLayer(Point point, const Layer* layer) const;
+    Point convertPointToLayer(Point point, const Layer* layer) const;
+    Rect convertRectFromLayer(const Rect& rect, const Layer* layer) const;
+    Rect convertRectToLayer(const Rect& rect, const Layer* layer) const;
+    /// The layer's coordinates to its superlayer's (its sublayer transform included).
+    AffineTransform transformToSuperlayer() const;
+
+    // Layout.
+    /// Places the sublayers; nothing by default. Runs in `layoutIfNeeded`, which drawing calls.
+    virtual void layoutSublayers();
+    bool needsLayout() const { return m_needsLayout; }
+    /// Asks for `layoutSublayers` before the layer is next drawn; a new bounds size asks too.
+    void setNeedsLayout();
+    /// Lays out this layer and then its sublayers, those that asked.
+    void layoutIfNeeded();
 
     // Look.
     bool isHidden() const { return m_hidden; }
@@ -119,10 +139,15 @@ public:
 
 protected:
     Layer() = default;
+    /// Draws the layer's own content in its bounds coordinates, after the background and contents
+    /// and before the sublayers; the delegate's `drawLayer` by default.
+    virtual void drawInContext(GraphicsContext& context);
+    /// Marks the hosting view for display (the layer tree changed).
+    void changed(std::string_view key);
 
 private:
     friend class View;
-    void changed(std::string_view key);
+    AffineTransform transformToRoot(const Layer** root) const;
 
     Rect m_bounds;
     Point m_position;
@@ -141,10 +166,87 @@ private:
     double m_rasterizationScale { 1 };
     bool m_shouldRasterize {};
     bool m_needsDisplay {};
+    bool m_needsLayout {};
     Weak<Layer> m_superlayer;
     std::vector<Ref<Layer>> m_sublayers;
     Weak<Object> m_delegate;
     Weak<View> m_hostView;
+};
+
+} // namespace plat
+
+namespace plat {
+
+enum class LineCap : int;
+enum class LineJoin : int;
+
+/// How a text layer lines its text up in its bounds.
+enum class TextLayerAlignment : int { Natural = 0, Left = 1, Right = 2, Center = 3, Justified = 4 };
+
+/// A layer that fills and strokes a path in its own coordinates: opaque black fill, no stroke and
+/// a line width of 1 by default.
+class ShapeLayer : public Layer {
+    PLAT_OBJECT(ShapeLayer, Layer)
+public:
+    static Ref<ShapeLayer> create() { return makeObject<ShapeLayer>(); }
+
+    const Ref<BezierPath>& path() const { return m_path; }
+    /// The path is copied, so later changes to the caller's path do not show.
+    void setPath(const Ref<BezierPath>& path);
+    const Ref<Color>& fillColor() const { return m_fillColor; }
+    void setFillColor(Ref<Color> color);
+    const Ref<Color>& strokeColor() const { return m_strokeColor; }
+    void setStrokeColor(Ref<Color> color);
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width);
+    void setLineCap(LineCap cap);
+    LineCap lineCap() const;
+
+protected:
+    ShapeLayer();
+    void drawInContext(GraphicsContext& context) override;
+
+private:
+    Ref<BezierPath> m_path;
+    Ref<Color> m_fillColor;
+    Ref<Color> m_strokeColor;
+    double m_lineWidth { 1 };
+    int m_lineCap {};
+};
+
+/// A layer that draws a string from the top of its bounds: white, 36 points of the system font
+/// unless told otherwise.
+class TextLayer : public Layer {
+    PLAT_OBJECT(TextLayer, Layer)
+public:
+    static Ref<TextLayer> create() { return makeObject<TextLayer>(); }
+    static constexpr double DefaultFontSize = 36;
+
+    const std::string& string() const { return m_string; }
+    void setString(std::string string);
+    /// The font's face; its size is `fontSize`. Null: the system font.
+    const Ref<Font>& font() const { return m_font; }
+    void setFont(Ref<Font> font);
+    double fontSize() const { return m_fontSize; }
+    void setFontSize(double size);
+    const Ref<Color>& foregroundColor() const { return m_foregroundColor; }
+    void setForegroundColor(Ref<Color> color);
+    TextLayerAlignment alignmentMode() const { return m_alignment; }
+    void setAlignmentMode(TextLayerAlignment alignment);
+    bool isWrapped() const { return m_wrapped; }
+    void setWrapped(bool wrapped);
+
+protected:
+    TextLayer() = default;
+    void drawInContext(GraphicsContext& context) override;
+
+private:
+    std::string m_string;
+    Ref<Font> m_font;
+    double m_fontSize { DefaultFontSize };
+    Ref<Color> m_foregroundColor;
+    TextLayerAlignment m_alignment { TextLayerAlignment::Natural };
+    bool m_wrapped {};
 };
 
 } // namespace plat

@@ -3,7 +3,9 @@
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/UI/View.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace plat {
 
@@ -73,6 +75,25 @@ LayoutConstraint::LayoutConstraint(const Ref<View>& firstItem, LayoutAttribute f
     , m_multiplier(multiplier)
     , m_constant(constant)
 {
+}
+
+void LayoutConstraint::setConstant(double constant)
+{
+    if (constant == m_constant || !std::isfinite(constant))
+        return;
+    m_constant = constant;
+    if (Ref<View> view = holder())
+        view->constraintConstantChanged(*this);
+}
+
+void LayoutConstraint::setPriority(float priority)
+{
+    priority = std::isnan(priority) ? RequiredPriority : std::clamp(priority, 1.0f, RequiredPriority);
+    if (priority == m_priority)
+        return;
+    m_priority = priority;
+    if (Ref<View> view = holder())
+        view->setNeedsUpdateConstraints(true);
 }
 
 void LayoutConstraint::setActive(bool active)

@@ -48,9 +48,11 @@ public:
     LayoutAttribute secondAttribute() const { return m_secondAttribute; }
     double multiplier() const { return m_multiplier; }
     double constant() const { return m_constant; }
-    void setConstant(double constant) { m_constant = constant; }
+    /// An active constraint's new constant is solved for incrementally at the next layout.
+    void setConstant(double constant);
+    /// Clamped to 1…1000; 1000 is required.
     float priority() const { return m_priority; }
-    void setPriority(float priority) { m_priority = priority; }
+    void setPriority(float priority);
     const std::string& identifier() const { return m_identifier; }
     void setIdentifier(std::string identifier) { m_identifier = std::move(identifier); }
 

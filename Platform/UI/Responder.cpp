@@ -3,6 +3,7 @@
 #include "Platform/Display/WindowServer.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/UI/KeyBindings.h"
+#include "Platform/UI/TouchBar.h"
 
 namespace plat {
 
@@ -108,6 +109,18 @@ void Responder::noResponderFor(Selector selector)
 {
     if (selector == Selector("keyDown:"))
         WindowServer::shared().beep();
+}
+
+Ref<TouchBar> Responder::touchBar()
+{
+    if (!m_touchBar)
+        m_touchBar = makeTouchBar();
+    return m_touchBar;
+}
+
+Ref<TouchBar> Responder::makeTouchBar()
+{
+    return nullptr;
 }
 
 } // namespace plat

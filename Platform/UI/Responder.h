@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Event.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Forward.h"
 
 #include <string_view>
@@ -12,8 +13,9 @@ namespace plat {
 /// An object in a responder chain: views, windows and the application. Event methods pass the
 /// event to the next responder unless a subclass handles it; the chain's last link reports the
 /// unhandled message through `noResponderFor`. The next responder is held weakly (a view's is its
-/// superview, which owns it).
-class Responder : public Object {
+/// superview, which owns it). Every responder is an accessibility element; the defaults are seen
+/// through.
+class Responder : public Object, public AccessibilityElement {
     PLAT_OBJECT(Responder, Object)
 public:
     static Ref<Responder> create() { return makeObject<Responder>(); }
@@ -27,6 +29,13 @@ public:
     virtual bool becomeFirstResponder() { return true; }
     /// Asked when the receiver is to give up first-responder status; NO keeps it. YES by default.
     virtual bool resignFirstResponder() { return true; }
+
+    /// The responder's touch bar: made by `makeTouchBar` on the first request and kept (a null
+    /// answer is asked for again next time).
+    virtual Ref<TouchBar> touchBar();
+    void setTouchBar(Ref<TouchBar> touchBar) { m_touchBar = std::move(touchBar); }
+    /// Null by default.
+    virtual Ref<TouchBar> makeTouchBar();
 
     // Event methods; each passes the event to the next responder by default.
     virtual void mouseDown(const Ref<Event>& event);
@@ -67,14 +76,13 @@ public:
     virtual bool validateUserInterfaceItem(const Ref<Object>& item);
     /// Called by the chain's last link for a message nobody handled; a key-down beeps.
     virtual void noResponderFor(Selector selector);
-    /// The touch bar the responder offers; none by default.
-    virtual Ref<TouchBar> touchBar() const { return nullptr; }
 
 protected:
     Responder() = default;
 
 private:
     Weak<Responder> m_nextResponder;
+    Ref<TouchBar> m_touchBar;
 };
 
 } // namespace plat

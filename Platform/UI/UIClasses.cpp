@@ -1,3 +1,4 @@
+#include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/Menu.h"
@@ -5,6 +6,11 @@
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/Toolbar.h"
+#include "Platform/UI/TouchBar.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/VisualEffectView.h"
+#include "Platform/UI/WindowController.h"
 
 namespace plat {
 
@@ -18,8 +24,16 @@ void registerUIClasses()
         { &Responder::staticClass(), &View::staticClass(), &WindowFrameView::staticClass(), &Window::staticClass(),
             &Panel::staticClass(), &Screen::staticClass(), &Application::staticClass(), &Menu::staticClass(),
             &MenuItem::staticClass(), &TrackingArea::staticClass(), &LayoutConstraint::staticClass(),
-            &Layer::staticClass(), &LayerAction::staticClass(), &TextView::staticClass(), &Pasteboard::staticClass() })
+            &Layer::staticClass(), &LayerAction::staticClass(), &TextView::staticClass(), &Pasteboard::staticClass(),
+            &WindowTitleField::staticClass(), &WindowButtonView::staticClass(), &Toolbar::staticClass(),
+            &ToolbarItem::staticClass(), &ToolbarView::staticClass(), &ViewController::staticClass(),
+            &TitlebarAccessoryViewController::staticClass(), &WindowController::staticClass(),
+            &VisualEffectView::staticClass(), &ShapeLayer::staticClass(), &TextLayer::staticClass(),
+            &TouchBar::staticClass(), &TouchBarItem::staticClass(), &CustomTouchBarItem::staticClass(),
+            &GroupTouchBarItem::staticClass(), &Animation::staticClass(), &ViewAnimation::staticClass() })
         ClassRegistry::registerClass(*cls);
+    ViewController::registerProperties();
+    WindowController::registerProperties();
     // Menus check the kind of everything they decode.
     Menu::staticClass().setSupportsSecureCoding(true);
     MenuItem::staticClass().setSupportsSecureCoding(true);
@@ -34,6 +48,9 @@ void registerUIClasses()
     window.addAction(Selector("performMiniaturize:"), &Window::miniaturize);
     window.addAction(Selector("selectNextKeyView:"), &Window::selectNextKeyView);
     window.addAction(Selector("selectPreviousKeyView:"), &Window::selectPreviousKeyView);
+    window.addAction(Selector("performZoom:"), &Window::zoom);
+    window.addAction(Selector("toggleToolbarShown:"), &Window::toggleToolbarShown);
+    WindowController::staticClass().addAction(Selector("showWindow:"), &WindowController::showWindow);
     const Class& application = Application::staticClass();
     application.addAction(Selector("terminate:"), &Application::terminate);
     application.addAction(Selector("stop:"), &Application::stop);

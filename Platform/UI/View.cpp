@@ -3,6 +3,8 @@
 #include "Platform/Foundation/AssertionHandler.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Appearance.h"
+#include "Platform/UI/AnimationContext.h"
+#include "Platform/UI/Internal/LayoutEngine.h"
 #include "Platform/UI/Transaction.h"
 #include "Platform/UI/Window.h"
 
@@ -72,6 +74,8 @@ void View::setFrameSize(Size size)
 
 void View::frameChanged(Size oldSize)
 {
+    if (LayoutEngine* engine = layoutEngine(false))
+        engine->frameChanged(*this);
     if (oldSize != m_frame.size && m_autoresizesSubviews)
         resizeSubviewsWithOldSize(oldSize);
     layoutLayer();
@@ -151,6 +155,13 @@ void View::insertSubview(const Ref<View>& view, std::size_t index)
     view->m_superview = selfAs<View>();
     view->setNextResponder(selfAs<Responder>());
     view->setWindowRecursive(window());
+    // The subtree's constraints join this tree's layout.
+    if (view->m_layoutEngine) {
+        view->m_layoutEngine.reset();
+        layoutEngine(true)->setNeedsUpdateConstraints();
+    } else if (LayoutEngine* engine = layoutEngine(false)) {
+        engine->setNeedsUpdateConstraints();
+    }
     view->viewDidMoveToSuperview();
     didAddSubview(*view);
     view->setNeedsDisplay(true);
@@ -167,9 +178,27 @@ void View::removeFromSuperview()
     viewWillMoveToSuperview(nullptr);
     if (Ref<Window> w = window())
         w->viewLeftWindow(*this);
+    // Constraints of the views around that reach into this subtree go with it; the subtree's own
+    // are laid out on their own from now on.
+    LayoutEngine* oldEngine = layoutEngine(false);
+    if (oldEngine) {
+        oldEngine->setNeedsUpdateConstraints();
+        for (Ref<View> ancestor = parent; ancestor; ancestor = ancestor->superview()) {
+            std::vector<Ref<LayoutConstraint>> leaving;
+            for (const Ref<LayoutConstraint>& c : ancestor->m_constraints) {
+                Ref<View> first = c->firstItem();
+                Ref<View> second = c->secondItem();
+                if ((first && first->isDescendantOf(*this)) || (second && second->isDescendantOf(*this)))
+                    leaving.push_back(c);
+            }
+            ancestor->removeConstraints(leaving);
+        }
+    }
     auto& siblings = parent->m_subviews;
     siblings.erase(std::find(siblings.begin(), siblings.end(), keep));
     m_superview.reset();
+    if (oldEngine)
+        m_layoutEngine = std::make_shared<LayoutEngine>();
     setNextResponder(nullptr);
     setWindowRecursive(nullptr);
     viewDidMoveToSuperview();
@@ -679,6 +708,11 @@ void View::setWantsLayer(bool wants)
         setLayer(Layer::create());
 }
 
+Ref<ViewAnimator> View::animator()
+{
+    return ViewAnimator::create(selfAs<View>());
+}
+
 void View::setLayer(Ref<Layer> layer)
 {
     if (m_layer)
@@ -713,6 +747,7 @@ void View::addConstraint(const Ref<LayoutConstraint>& constraint)
     }
     m_constraints.push_back(keep);
     keep->m_holder = selfAs<View>();
+    layoutEngine(true)->setNeedsUpdateConstraints();
 }
 
 void View::addConstraints(const std::vector<Ref<LayoutConstraint>>& constraints)
@@ -729,6 +764,123 @@ void View::removeConstraint(const Ref<LayoutConstraint>& constraint)
     Ref<LayoutConstraint> keep = *it;
     m_constraints.erase(it);
     keep->m_holder.reset();
+    if (LayoutEngine* engine = layoutEngine(false))
+        engine->setNeedsUpdateConstraints();
+}
+
+// Auto layout --------------------------------------------------------------------------------------
+
+Ref<View> View::layoutRoot()
+{
+    Ref<View> root = selfAs<View>();
+    while (Ref<View> up = root->superview())
+        root = std::move(up);
+    return root;
+}
+
+LayoutEngine* View::layoutEngine(bool create)
+{
+    Ref<View> root = layoutRoot();
+    if (!root->m_layoutEngine && create)
+        root->m_layoutEngine = std::make_shared<LayoutEngine>();
+    // The root outlives this call: it is this view or holds it.
+    return root->m_layoutEngine.get();
+}
+
+void View::constraintConstantChanged(const LayoutConstraint& constraint)
+{
+    if (LayoutEngine* engine = layoutEngine(false))
+        engine->constantChanged(constraint);
+}
+
+void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates)
+{
+    if (translates == m_translatesAutoresizing)
+        return;
+    m_translatesAutoresizing = translates;
+    // A view still being made is in no tree yet; the tree it joins reads the setting then.
+    if (!weak_from_this().expired())
+        layoutEngine(true)->setNeedsUpdateConstraints();
+}
+
+Size View::intrinsicContentSize() const
+{
+    return { NoIntrinsicMetric, NoIntrinsicMetric };
+}
+
+void View::invalidateIntrinsicContentSize()
+{
+    if (LayoutEngine* engine = layoutEngine(false))
+        engine->setNeedsUpdateConstraints();
+}
+
+float View::contentHuggingPriorityForOrientation(LayoutConstraintOrientation orientation) const
+{
+    return m_huggingPriority[orientation == LayoutConstraintOrientation::Vertical ? 1 : 0];
+}
+
+void View::setContentHuggingPriority(float priority, LayoutConstraintOrientation orientation)
+{
+    m_huggingPriority[orientation == LayoutConstraintOrientation::Vertical ? 1 : 0] = priority;
+    invalidateIntrinsicContentSize();
+}
+
+float View::contentCompressionResistancePriorityForOrientation(LayoutConstraintOrientation orientation) const
+{
+    return m_compressionResistancePriority[orientation == LayoutConstraintOrientation::Vertical ? 1 : 0];
+}
+
+void View::setContentCompressionResistancePriority(float priority, LayoutConstraintOrientation orientation)
+{
+    m_compressionResistancePriority[orientation == LayoutConstraintOrientation::Vertical ? 1 : 0] = priority;
+    invalidateIntrinsicContentSize();
+}
+
+void View::setNeedsLayout(bool needsLayout)
+{
+    m_needsLayout = needsLayout;
+    if (needsLayout)
+        layoutEngine(true)->requestLayout();
+}
+
+bool View::needsUpdateConstraints() const
+{
+    const View* root = this;
+    while (Ref<View> up = root->superview())
+        root = up.get();
+    return root->m_layoutEngine && root->m_layoutEngine->needsUpdateConstraints();
+}
+
+void View::setNeedsUpdateConstraints(bool needsUpdate)
+{
+    if (needsUpdate)
+        layoutEngine(true)->setNeedsUpdateConstraints();
+}
+
+void View::layoutSubtreeIfNeeded()
+{
+    Ref<View> root = layoutRoot();
+    std::shared_ptr<LayoutEngine> engine = root->m_layoutEngine;
+    if (!engine)
+        return;
+    if (engine->needsPass())
+        engine->layout(*root);
+    if (!engine->takeLayoutRequest())
+        return;
+    std::vector<Ref<View>> queue { root };
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        Ref<View> view = queue[i];
+        if (view->m_needsLayout) {
+            view->m_needsLayout = false;
+            view->layout();
+        }
+        for (const Ref<View>& sub : view->subviews())
+            queue.push_back(sub);
+    }
+}
+
+void View::layout()
+{
 }
 
 void View::removeConstraints(const std::vector<Ref<LayoutConstraint>>& constraints)

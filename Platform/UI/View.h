@@ -5,15 +5,19 @@
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/BackingAlignment.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayoutAnchor.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Responder.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plat {
+
+class LayoutEngine;
 
 /// Autoresizing bits: which margins and sides stretch when the superview's size changes.
 namespace AutoresizingMask {
@@ -160,6 +164,12 @@ public:
     virtual void drawRect(const Rect& dirtyRect);
     /// The part of the bounds inside every ancestor's bounds; the zero rectangle when none is.
     Rect visibleRect() const;
+    /// A transparent bitmap for `rect` of the bounds at the backing scale, to cache the view's
+    /// display in; null for an empty rectangle.
+    Ref<Bitmap> bitmapImageRepForCachingDisplayInRect(const Rect& rect) const;
+    /// Draws `rect` of the bounds, the subviews and layers included, into the bitmap (its bottom
+    /// left at the rectangle's corner, scaled to fill it) as the window would; marks nothing clean.
+    void cacheDisplayInRect(const Rect& rect, const Ref<Bitmap>& bitmap);
 
     // Hit testing.
     /// The deepest visible view under `point` (in the superview's coordinates); null outside.
@@ -251,6 +261,8 @@ public:
     void setAppearance(Ref<Appearance> appearance);
     /// The own appearance, else the nearest ancestor's, the window's, then the current one.
     Ref<Appearance> effectiveAppearance() const;
+    /// Changes made through it animate (`AnimationContext`).
+    Ref<ViewAnimator> animator();
     bool wantsLayer() const { return m_wantsLayer; }
     /// YES gives the view a layer (when it has none) that its drawing and sublayers go into.
     void setWantsLayer(bool wants);
@@ -266,8 +278,53 @@ public:
     void addConstraints(const std::vector<Ref<LayoutConstraint>>& constraints);
     void removeConstraint(const Ref<LayoutConstraint>& constraint);
     void removeConstraints(const std::vector<Ref<LayoutConstraint>>& constraints);
+    /// YES (the default): the view keeps the frame it is given and constraints read it. NO: the
+    /// layout places the view where its constraints say.
     bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizing; }
-    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { m_translatesAutoresizing = translates; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+
+    // Auto layout. A tree's constraints are solved together, incrementally, when
+    // `layoutSubtreeIfNeeded` runs (windows run it before they draw). Vertical positions grow
+    // downwards from the top whether or not a view is flipped; leading is left.
+    static constexpr double NoIntrinsicMetric = -1;
+    /// The size the content wants: `NoIntrinsicMetric` in a dimension without one (both by default).
+    /// A view placed by constraints hugs it at the hugging priority and resists being made smaller
+    /// at the compression-resistance priority.
+    virtual Size intrinsicContentSize() const;
+    /// Tells the layout that `intrinsicContentSize` answers something new.
+    void invalidateIntrinsicContentSize();
+    /// 250 by default.
+    float contentHuggingPriorityForOrientation(LayoutConstraintOrientation orientation) const;
+    void setContentHuggingPriority(float priority, LayoutConstraintOrientation orientation);
+    /// 750 by default.
+    float contentCompressionResistancePriorityForOrientation(LayoutConstraintOrientation orientation) const;
+    void setContentCompressionResistancePriority(float priority, LayoutConstraintOrientation orientation);
+    LayoutXAxisAnchor leadingAnchor() { return { selfAs<View>(), LayoutAttribute::Leading }; }
+    LayoutXAxisAnchor trailingAnchor() { return { selfAs<View>(), LayoutAttribute::Trailing }; }
+    LayoutXAxisAnchor leftAnchor() { return { selfAs<View>(), LayoutAttribute::Left }; }
+    LayoutXAxisAnchor rightAnchor() { return { selfAs<View>(), LayoutAttribute::Right }; }
+    LayoutXAxisAnchor centerXAnchor() { return { selfAs<View>(), LayoutAttribute::CenterX }; }
+    LayoutYAxisAnchor topAnchor() { return { selfAs<View>(), LayoutAttribute::Top }; }
+    LayoutYAxisAnchor bottomAnchor() { return { selfAs<View>(), LayoutAttribute::Bottom }; }
+    LayoutYAxisAnchor centerYAnchor() { return { selfAs<View>(), LayoutAttribute::CenterY }; }
+    LayoutYAxisAnchor firstBaselineAnchor() { return { selfAs<View>(), LayoutAttribute::Baseline }; }
+    LayoutDimension widthAnchor() { return { selfAs<View>(), LayoutAttribute::Width }; }
+    LayoutDimension heightAnchor() { return { selfAs<View>(), LayoutAttribute::Height }; }
+    /// The distance from the bottom edge to the baseline that baseline constraints align; 0 by
+    /// default.
+    virtual double baselineOffsetFromBottom() const { return 0; }
+    bool needsLayout() const { return m_needsLayout; }
+    /// Asks for `layout` at the next layout pass.
+    void setNeedsLayout(bool needsLayout);
+    /// Whether the tree's constraints must be read again (constraints or intrinsic sizes changed).
+    bool needsUpdateConstraints() const;
+    void setNeedsUpdateConstraints(bool needsUpdate);
+    /// Solves the constraints of the view's whole tree when anything changed and places the views
+    /// they decide, then sends `layout` to the views that asked for it, parents first. A required
+    /// constraint that contradicts the others is logged and broken.
+    void layoutSubtreeIfNeeded();
+    /// Runs in a layout pass for a view that asked for it; nothing by default.
+    virtual void layout();
 
     // Key views.
     Ref<View> nextKeyView() const { return m_nextKeyView.lock(); }
@@ -288,6 +345,25 @@ public:
     /// The last view the loop from `start` reaches before it comes back, ends or leaves the
     /// receiver's subtree; `start` itself when its next view is outside. Null for no start.
     Ref<View> _lastKeyViewInKeyViewLoopStartingAt(const Ref<View>& start) const;
+
+    // Accessibility. A view is seen through (ignored) unless it has a role; the defaults give the
+    // platform's controls, the title bar's parts and the toolbar theirs.
+    virtual std::string accessibilityRole() const;
+    virtual std::string accessibilitySubrole() const;
+    virtual std::string accessibilityTitle() const;
+    /// A control's value; null by default.
+    virtual Value accessibilityValue() const;
+    virtual bool accessibilityIsEnabled() const;
+    std::vector<std::string> accessibilityAttributeNames() override;
+    /// Parent: the nearest unignored ancestor (the window at the top); Children: the unignored
+    /// subviews; Position and Size: the frame on screen (points, y up); Help: the tool tip.
+    Value accessibilityAttributeValue(std::string_view attribute) override;
+    std::vector<std::string> accessibilityActionNames() override;
+    /// Press clicks a button.
+    void accessibilityPerformAction(std::string_view action) override;
+    bool accessibilityIsIgnored() override;
+    /// The deepest unignored view under the screen point.
+    Ref<Object> accessibilityHitTest(Point point) override;
 
     /// The tree under the view, one line per view, for failure messages.
     std::string treeDescription() const;
@@ -310,6 +386,13 @@ private:
     friend class Window;
     friend class WindowFrameView;
 
+    friend class LayoutConstraint;
+    friend class LayoutEngine;
+    // The tree's root (the view itself when it has no superview) and its layout engine, made on
+    // first need; null when the tree has no constraints yet.
+    Ref<View> layoutRoot();
+    LayoutEngine* layoutEngine(bool create);
+    void constraintConstantChanged(const LayoutConstraint& constraint);
     void invalidateInWindow(const Rect& rect);
     void clearNeedsDisplay();
     void frameChanged(Size oldSize);
@@ -340,6 +423,10 @@ private:
     Ref<Layer> m_layer;
     std::vector<Ref<LayoutConstraint>> m_constraints;
     bool m_translatesAutoresizing { true };
+    bool m_needsLayout {};
+    float m_huggingPriority[2] { 250, 250 };
+    float m_compressionResistancePriority[2] { 750, 750 };
+    std::shared_ptr<LayoutEngine> m_layoutEngine;
     bool m_bestResolutionGL {};
     Weak<View> m_nextKeyView;
     Weak<View> m_previousKeyView;

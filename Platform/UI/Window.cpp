@@ -7,11 +7,15 @@
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/ColorSpace.h"
 #include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/UI/AnimationContext.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/SearchField.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/Toolbar.h"
+#include "Platform/UI/ViewController.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +24,6 @@
 
 namespace plat {
 
-PLAT_DEFINE_CLASS(WindowFrameView)
 PLAT_DEFINE_CLASS(Window)
 
 namespace {
@@ -44,10 +47,6 @@ namespace {
         static std::vector<Ref<Window>> s_onScreen;
         return s_onScreen;
     }
-
-    constexpr double ButtonSize = 12;
-    constexpr double ButtonSpacing = 8;
-    constexpr double ButtonInset = 8;
 
 } // namespace
 
@@ -78,84 +77,6 @@ void WindowDelegate::windowDidBecomeMain(const Notification&)
 }
 void WindowDelegate::windowDidResignMain(const Notification&)
 {
-}
-
-// Frame view ---------------------------------------------------------------------------------------
-
-Ref<View> WindowFrameView::standardButton(WindowButton button) const
-{
-    return m_buttons[static_cast<int>(button)];
-}
-
-bool WindowFrameView::isOpaque() const
-{
-    Ref<Window> w = window();
-    return w && w->isOpaque();
-}
-
-void WindowFrameView::drawRect(const Rect& dirtyRect)
-{
-    Ref<Window> w = window();
-    Ref<GraphicsContext> context = GraphicsContext::current();
-    if (!w || !context)
-        return;
-    context->clearRect(dirtyRect);
-    if (Ref<Color> background = w->backgroundColor()) {
-        context->setFillColor(*background);
-        context->fillRect(dirtyRect);
-    }
-}
-
-void WindowFrameView::setContentView(const Ref<View>& view)
-{
-    if (view == m_contentView)
-        return;
-    if (m_contentView)
-        m_contentView->removeFromSuperview();
-    m_contentView = view;
-    if (view) {
-        Ref<Window> w = window();
-        const Rect content
-            = w ? w->contentRectForFrameRect(makeRect(0, 0, frame().size.width, frame().size.height)) : bounds();
-        view->setFrame(content);
-        addSubview(view, WindowOrderingMode::Below, nullptr);
-    }
-}
-
-void WindowFrameView::resizeSubviewsWithOldSize(Size oldSize)
-{
-    if (Ref<Window> w = window(); w && m_contentView)
-        m_contentView->setFrame(w->contentRectForFrameRect(makeRect(0, 0, frame().size.width, frame().size.height)));
-    layoutTitleBar();
-    for (const Ref<View>& sub : std::vector<Ref<View>>(subviews())) {
-        if (sub != m_contentView && sub != m_buttons[0] && sub != m_buttons[1] && sub != m_buttons[2])
-            sub->resizeWithOldSuperviewSize(oldSize);
-    }
-}
-
-void WindowFrameView::layoutTitleBar()
-{
-    Ref<Window> w = window();
-    const std::uint64_t style = w ? w->styleMask() : 0;
-    const bool titled = style & WindowStyleMask::Titled;
-    const bool wanted[3] = { titled && (style & WindowStyleMask::Closable),
-        titled && (style & WindowStyleMask::Miniaturizable), titled && (style & WindowStyleMask::Resizable) };
-    const double y = frame().size.height - (Window::TitleBarHeight + ButtonSize) / 2;
-    for (int i = 0; i < 3; ++i) {
-        if (!titled) {
-            if (m_buttons[i])
-                m_buttons[i]->removeFromSuperview();
-            m_buttons[i] = nullptr;
-            continue;
-        }
-        // The three buttons always exist on a titled window; those the style lacks stay hidden.
-        if (!m_buttons[i]) {
-            m_buttons[i] = View::create();
-            addSubview(m_buttons[i]);
-        }
-        m_buttons[i]->setFrame(makeRect(ButtonInset + i * (ButtonSize + ButtonSpacing), y, ButtonSize, ButtonSize));
-        m_buttons[i]->setHidden(!wanted[i]);
-    }
 }
 
 // Window: making -----------------------------------------------------------------------------------
@@ -219,6 +140,41 @@ Rect Window::contentRectForFrameRect(const Rect& frameRect, std::uint64_t styleM
 {
     const double bar = (styleMask & WindowStyleMask::Titled) ? TitleBarHeight : 0;
     return { frameRect.origin, { frameRect.size.width, std::max(0.0, frameRect.size.height - bar) } };
+}
+
+namespace {
+
+    // What the toolbar and the accessories below the title add to the title bar.
+    double extraTitlebarHeight(const WindowFrameView* frameView, std::uint64_t styleMask)
+    {
+        if (!frameView)
+            return 0;
+        const double bar = (styleMask & WindowStyleMask::Titled) ? Window::TitleBarHeight : 0;
+        return std::max(0.0, frameView->titlebarAreaHeight() - bar);
+    }
+
+} // namespace
+
+Rect Window::frameRectForContentRect(const Rect& contentRect) const
+{
+    Rect frame = frameRectForContentRect(contentRect, m_styleMask);
+    frame.size.height += extraTitlebarHeight(m_frameView.get(), m_styleMask);
+    return frame;
+}
+
+Rect Window::contentRectForFrameRect(const Rect& frameRect) const
+{
+    Rect content = contentRectForFrameRect(frameRect, m_styleMask);
+    content.size.height = std::max(0.0, content.size.height - extraTitlebarHeight(m_frameView.get(), m_styleMask));
+    return content;
+}
+
+void Window::placeContentView()
+{
+    m_frameView->layoutTitleBar();
+    if (const Ref<View>& content = contentView())
+        content->setFrame(contentRectForFrameRect(makeRect(0, 0, m_frame.size.width, m_frame.size.height)));
+    invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
 }
 
 Ref<Window> Window::windowWithNumber(std::int64_t number)
@@ -320,6 +276,65 @@ void Window::setFrame(const Rect& frame, bool display)
         displayIfNeeded();
 }
 
+void Window::setFrame(const Rect& frame, bool display, bool animate)
+{
+    const double seconds = animate && m_visible ? animationResizeTime(frame) : 0;
+    if (seconds <= 0) {
+        setFrame(frame, display);
+        return;
+    }
+    Ref<ViewAnimation> animation = ViewAnimation::create({ { selfAs<Window>(), std::nullopt, frame } });
+    animation->setDuration(seconds);
+    animation->setAnimationBlockingMode(AnimationBlockingMode::Blocking);
+    animation->start();
+    setFrame(frame, display);
+}
+
+double Window::animationResizeTime(const Rect& newFrame) const
+{
+    const double moves[4] = { std::abs(minX(newFrame) - minX(m_frame)), std::abs(maxX(newFrame) - maxX(m_frame)),
+        std::abs(minY(newFrame) - minY(m_frame)), std::abs(maxY(newFrame) - maxY(m_frame)) };
+    return 0.2 * *std::max_element(moves, moves + 4) / 150;
+}
+
+Ref<WindowAnimator> Window::animator()
+{
+    return WindowAnimator::create(selfAs<Window>());
+}
+
+Rect Window::standardFrame() const
+{
+    Ref<Screen> s = screen();
+    Rect standard = s ? s->visibleFrame() : m_frame;
+    standard.size.width = std::min(standard.size.width, m_maxSize.width);
+    standard.size.height = std::min(standard.size.height, m_maxSize.height);
+    // What the maximum size takes off comes off the bottom and the right.
+    if (s)
+        standard.origin.y = maxY(s->visibleFrame()) - standard.size.height;
+    return standard;
+}
+
+bool Window::isZoomed() const
+{
+    return m_frame == standardFrame();
+}
+
+void Window::zoom(const Ref<Object>&)
+{
+    if (!(m_styleMask & WindowStyleMask::Resizable)) {
+        WindowServer::shared().beep();
+        return;
+    }
+    if (isZoomed() && !isEmpty(m_userFrame)) {
+        const Rect back = m_userFrame;
+        m_userFrame = {};
+        setFrame(back, true, true);
+        return;
+    }
+    m_userFrame = m_frame;
+    setFrame(standardFrame(), true, true);
+}
+
 void Window::setFrameOrigin(Point origin)
 {
     setFrame({ origin, m_frame.size }, false);
@@ -353,10 +368,7 @@ void Window::setStyleMask(std::uint64_t mask)
     if (mask == m_styleMask)
         return;
     m_styleMask = mask;
-    m_frameView->layoutTitleBar();
-    if (const Ref<View>& content = contentView())
-        content->setFrame(contentRectForFrameRect(makeRect(0, 0, m_frame.size.width, m_frame.size.height)));
-    invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
+    placeContentView();
 }
 
 void Window::setLevel(std::int64_t level)
@@ -379,14 +391,90 @@ void Window::setContentView(const Ref<View>& view)
 
 void Window::addTitlebarAccessoryViewController(const Ref<Object>& controller)
 {
-    if (controller)
-        m_accessories.push_back(controller);
+    Ref<TitlebarAccessoryViewController> accessory = objectCast<TitlebarAccessoryViewController>(controller);
+    if (!accessory || std::find(m_accessories.begin(), m_accessories.end(), controller) != m_accessories.end())
+        return;
+    Ref<Window> keep = selfAs<Window>();
+    if (m_visible)
+        accessory->viewWillAppear();
+    m_accessories.push_back(controller);
+    titlebarAccessoriesChanged();
+    if (m_visible)
+        accessory->viewDidAppear();
 }
 
 void Window::removeTitlebarAccessoryViewControllerAtIndex(std::size_t index)
 {
-    if (index < m_accessories.size())
-        m_accessories.erase(m_accessories.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index >= m_accessories.size())
+        return;
+    Ref<Window> keep = selfAs<Window>();
+    Ref<TitlebarAccessoryViewController> accessory = objectCast<TitlebarAccessoryViewController>(m_accessories[index]);
+    if (m_visible)
+        accessory->viewWillDisappear();
+    m_accessories.erase(m_accessories.begin() + static_cast<std::ptrdiff_t>(index));
+    if (accessory->isViewLoaded())
+        accessory->view()->removeFromSuperview();
+    titlebarAccessoriesChanged();
+    if (m_visible)
+        accessory->viewDidDisappear();
+}
+
+void Window::titlebarAccessoriesChanged()
+{
+    // Accessories below the title take their height from the content.
+    placeContentView();
+}
+
+void Window::tellAccessories(bool appearing, bool did)
+{
+    for (const Ref<Object>& object : std::vector<Ref<Object>>(m_accessories)) {
+        Ref<TitlebarAccessoryViewController> accessory = objectCast<TitlebarAccessoryViewController>(object);
+        if (appearing)
+            did ? accessory->viewDidAppear() : accessory->viewWillAppear();
+        else
+            did ? accessory->viewDidDisappear() : accessory->viewWillDisappear();
+    }
+}
+
+void Window::setToolbar(const Ref<Toolbar>& toolbar)
+{
+    if (toolbar == m_toolbar)
+        return;
+    Ref<Window> keep = selfAs<Window>();
+    const Rect content = contentRectForFrameRect(m_frame);
+    if (m_toolbar) {
+        m_toolbar->_toolbarView()->removeFromSuperview();
+        m_toolbar->setWindow(nullptr);
+    }
+    m_toolbar = toolbar;
+    if (m_toolbar) {
+        if (Ref<Window> other = m_toolbar->window())
+            other->setToolbar(nullptr);
+        m_toolbar->setWindow(keep);
+    }
+    toolbarChanged();
+    // The content keeps its size: the frame grows or shrinks below the title.
+    const Rect frame = frameRectForContentRect(content);
+    setFrame({ { m_frame.origin.x, maxY(m_frame) - frame.size.height }, { m_frame.size.width, frame.size.height } },
+        m_visible);
+    placeContentView();
+}
+
+void Window::toggleToolbarShown(const Ref<Object>&)
+{
+    if (!m_toolbar)
+        return;
+    const Rect content = contentRectForFrameRect(m_frame);
+    m_toolbar->setVisible(!m_toolbar->isVisible());
+    const Rect frame = frameRectForContentRect(content);
+    setFrame({ { m_frame.origin.x, maxY(m_frame) - frame.size.height }, { m_frame.size.width, frame.size.height } },
+        m_visible);
+    placeContentView();
+}
+
+void Window::toolbarChanged()
+{
+    placeContentView();
 }
 
 void Window::viewLeftWindow(View& view)
@@ -405,6 +493,7 @@ void Window::orderWindow(WindowOrderingMode mode, std::int64_t relativeTo)
     if (mode == WindowOrderingMode::Out) {
         if (!m_visible)
             return;
+        tellAccessories(false, false);
         m_visible = false;
         WindowServer::shared().orderWindow(m_windowNumber, mode, 0);
         for (const Ref<Window>& child : std::vector<Ref<Window>>(m_childWindows))
@@ -412,6 +501,7 @@ void Window::orderWindow(WindowOrderingMode mode, std::int64_t relativeTo)
         std::erase(windowsOnScreen(), keep);
         if (Ref<Application> app = Application::sharedIfExists())
             app->windowOrderedOut(*this);
+        tellAccessories(false, true);
         return;
     }
     ensureWindowNumber();
@@ -421,6 +511,9 @@ void Window::orderWindow(WindowOrderingMode mode, std::int64_t relativeTo)
         if (child->isVisible())
             child->orderWindow(WindowOrderingMode::Above, m_windowNumber);
     }
+    const bool appearing = !m_visible;
+    if (appearing)
+        tellAccessories(true, false);
     if (!m_visible) {
         m_visible = true;
         windowsOnScreen().push_back(keep);
@@ -429,6 +522,8 @@ void Window::orderWindow(WindowOrderingMode mode, std::int64_t relativeTo)
         invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
     }
     displayIfNeeded();
+    if (appearing)
+        tellAccessories(true, true);
 }
 
 void Window::orderFront(const Ref<Object>&)
@@ -907,12 +1002,33 @@ Ref<Cursor> Window::cursorAtPoint(Point point)
 void Window::setTitle(std::string title)
 {
     m_title = std::move(title);
+    m_frameView->layoutTitleBar();
+    invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
+}
+
+void Window::setTitleVisibility(TitleVisibility visibility)
+{
+    m_titleVisibility = visibility;
+    m_frameView->layoutTitleBar();
     invalidate(makeRect(0, 0, m_frame.size.width, m_frame.size.height));
 }
 
 void Window::setAlphaValue(double alpha)
 {
     m_alpha = std::clamp(std::isnan(alpha) ? 1.0 : alpha, 0.0, 1.0);
+    // Servers read the alpha from the window's description when its pixels come.
+    flush();
+}
+
+void Window::setHasShadow(bool shadow)
+{
+    m_hasShadow = shadow;
+    flush();
+}
+
+Ref<ColorSpace> Window::colorSpace() const
+{
+    return ColorSpace::sRGB();
 }
 
 Ref<Color> Window::backgroundColor() const
@@ -1150,6 +1266,8 @@ void Window::display()
 
 void Window::displayIfNeeded()
 {
+    Ref<Window> keepAlive = selfAs<Window>();
+    m_frameView->layoutSubtreeIfNeeded();
     if (isEmpty(m_invalidRect))
         return;
     Ref<Window> keep = selfAs<Window>();

@@ -73,16 +73,76 @@ public:
     virtual void windowDidResignMain(const Notification& notification);
 };
 
+/// The label in a title bar that shows the window's title. It keeps the colour its text is
+/// smoothed against.
+class WindowTitleField : public View {
+    PLAT_OBJECT(WindowTitleField, View)
+public:
+    static Ref<WindowTitleField> create() { return makeObject<WindowTitleField>(); }
+    const std::string& stringValue() const { return m_text; }
+    void setStringValue(std::string text);
+    const Ref<Color>& fontSmoothingBackgroundColor() const { return m_smoothingColor; }
+    void setFontSmoothingBackgroundColor(Ref<Color> color) { m_smoothingColor = std::move(color); }
+    /// The width the title takes.
+    double textWidth() const;
+    void drawRect(const Rect& dirtyRect) override;
+
+protected:
+    WindowTitleField()
+        : View({})
+    {
+    }
+
+private:
+    std::string m_text;
+    Ref<Color> m_smoothingColor;
+};
+
+/// One of the three standard buttons of a title bar: round, with its sign drawn while the window
+/// shows active controls. Clicking closes, miniaturises or zooms the window.
+class WindowButtonView : public View {
+    PLAT_OBJECT(WindowButtonView, View)
+public:
+    static Ref<WindowButtonView> create(WindowButton kind) { return makeObject<WindowButtonView>(kind); }
+    WindowButton kind() const { return m_kind; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    /// Closes, miniaturises or zooms the window, as a click does; nothing while disabled.
+    void performClick();
+    void drawRect(const Rect& dirtyRect) override;
+    void mouseDown(const Ref<Event>& event) override;
+    void mouseUp(const Ref<Event>& event) override;
+
+protected:
+    explicit WindowButtonView(WindowButton kind)
+        : View({})
+        , m_kind(kind)
+    {
+    }
+
+private:
+    WindowButton m_kind {};
+    bool m_enabled { true };
+    bool m_pressed {};
+};
+
 /// The view at the root of every window: it holds the content view (so a content view always has
-/// a superview), the title bar and its standard buttons. Its frame is the window's frame size at
-/// the origin, in the window's base coordinates.
+/// a superview), the title bar with its standard buttons, title field and accessories, and the
+/// toolbar's strip. From the top: the title bar, the toolbar, the accessories that sit below the
+/// title, then the content view. Its frame is the window's frame size at the origin, in the
+/// window's base coordinates. The title bar is drawn in the light or the dark look of the
+/// window's appearance.
 class WindowFrameView : public View {
     PLAT_OBJECT(WindowFrameView, View)
 public:
     static Ref<WindowFrameView> create(const Rect& frame) { return makeObject<WindowFrameView>(frame); }
     const Ref<View>& contentView() const { return m_contentView; }
-    /// The standard button, a plain view in the title bar; null when the style has none.
+    /// The standard button, a view in the title bar; null when the style has none.
     Ref<View> standardButton(WindowButton button) const;
+    /// The title's label; null for windows without a title bar.
+    const Ref<WindowTitleField>& _titleTextField() const { return m_titleField; }
+    /// The height of the title bar, the toolbar strip and the accessories below the title.
+    double titlebarAreaHeight() const;
     void drawRect(const Rect& dirtyRect) override;
     bool isOpaque() const override;
 
@@ -97,9 +157,11 @@ private:
     friend class Window;
     void setContentView(const Ref<View>& view);
     void layoutTitleBar();
+    bool drawsDarkLook() const;
 
     Ref<View> m_contentView;
     Ref<View> m_buttons[3];
+    Ref<WindowTitleField> m_titleField;
 };
 
 /// A window: a frame on a screen, a tree of views under its frame view, a first responder and a
@@ -119,14 +181,9 @@ public:
     static constexpr double TitleBarHeight = 22;
     static Rect frameRectForContentRect(const Rect& contentRect, std::uint64_t styleMask);
     static Rect contentRectForFrameRect(const Rect& frameRect, std::uint64_t styleMask);
-    Rect frameRectForContentRect(const Rect& contentRect) const
-    {
-        return frameRectForContentRect(contentRect, m_styleMask);
-    }
-    Rect contentRectForFrameRect(const Rect& frameRect) const
-    {
-        return contentRectForFrameRect(frameRect, m_styleMask);
-    }
+    /// These count the toolbar and the accessories below the title too.
+    Rect frameRectForContentRect(const Rect& contentRect) const;
+    Rect contentRectForFrameRect(const Rect& frameRect) const;
 
     /// The window with that number, while it has one; null otherwise.
     static Ref<Window> windowWithNumber(std::int64_t number);
@@ -138,6 +195,19 @@ public:
     /// Moves and resizes (sizes go through the delegate's `windowWillResize` and the minimum and
     /// maximum); `display` redraws at once.
     virtual void setFrame(const Rect& frame, bool display);
+    /// With `animate`, a visible window moves there in a blocking animation of
+    /// `animationResizeTime` seconds, redrawing each frame.
+    void setFrame(const Rect& frame, bool display, bool animate);
+    /// 0.2 s for each 150 points the farthest edge moves.
+    virtual double animationResizeTime(const Rect& newFrame) const;
+    /// Changes made through it animate (`AnimationContext`).
+    Ref<WindowAnimator> animator();
+    /// Toggles between the frame the user gave it and the standard frame: the screen's visible
+    /// frame, within the maximum size. Windows that cannot resize beep.
+    virtual void zoom(const Ref<Object>& sender);
+    /// Whether the window stands at its standard frame.
+    bool isZoomed() const;
+    Rect standardFrame() const;
     void setFrameOrigin(Point origin);
     void setFrameTopLeftPoint(Point topLeft);
     void setContentSize(Size size);
@@ -148,7 +218,7 @@ public:
     /// Centres the window on its screen's visible frame, a little above the middle.
     void center();
     std::uint64_t styleMask() const { return m_styleMask; }
-    void setStyleMask(std::uint64_t mask);
+    virtual void setStyleMask(std::uint64_t mask);
     std::int64_t level() const { return m_level; }
     virtual void setLevel(std::int64_t level);
 
@@ -159,8 +229,20 @@ public:
     virtual void setContentView(const Ref<View>& view);
     Ref<View> standardWindowButton(WindowButton button) const { return m_frameView->standardButton(button); }
     const std::vector<Ref<Object>>& titlebarAccessoryViewControllers() const { return m_accessories; }
+    /// Takes a `TitlebarAccessoryViewController` (other objects are ignored) and puts its view in
+    /// the title bar; on a visible window the controller hears its view appear.
     void addTitlebarAccessoryViewController(const Ref<Object>& controller);
     void removeTitlebarAccessoryViewControllerAtIndex(std::size_t index);
+    /// Lays the title bar out again after an accessory changed its place, size or visibility.
+    void titlebarAccessoriesChanged();
+    const Ref<Toolbar>& toolbar() const { return m_toolbar; }
+    /// Shows the toolbar's strip under the title; the window grows downwards by the strip's
+    /// height, so the content keeps its size. Null removes it.
+    virtual void setToolbar(const Ref<Toolbar>& toolbar);
+    /// Shows or hides the toolbar.
+    void toggleToolbarShown(const Ref<Object>& sender);
+    /// The toolbar's items or modes changed: lays its strip out again.
+    void toolbarChanged();
 
     // Ordering, key and main.
     /// -1 until the window server knows the window (undeferred, or first ordered in).
@@ -254,7 +336,7 @@ public:
     const std::string& title() const { return m_title; }
     virtual void setTitle(std::string title);
     TitleVisibility titleVisibility() const { return m_titleVisibility; }
-    void setTitleVisibility(TitleVisibility visibility) { m_titleVisibility = visibility; }
+    void setTitleVisibility(TitleVisibility visibility);
     double alphaValue() const { return m_alpha; }
     void setAlphaValue(double alpha);
     bool isOpaque() const { return m_opaque; }
@@ -263,7 +345,7 @@ public:
     Ref<Color> backgroundColor() const;
     void setBackgroundColor(Ref<Color> color);
     bool hasShadow() const { return m_hasShadow; }
-    void setHasShadow(bool shadow) { m_hasShadow = shadow; }
+    void setHasShadow(bool shadow);
     bool isMovableByWindowBackground() const { return m_movableByBackground; }
     void setMovableByWindowBackground(bool movable) { m_movableByBackground = movable; }
     bool isDocumentEdited() const { return m_documentEdited; }
@@ -271,6 +353,12 @@ public:
     const Ref<Appearance>& appearance() const { return m_appearance; }
     void setAppearance(Ref<Appearance> appearance);
     Ref<Appearance> effectiveAppearance() const;
+    /// Opts the window out of desktop tinting of its background; NO until set. Kept by the window
+    /// server once the window has a number.
+    bool hasColorSensitiveUI() const { return m_colorSensitiveUI; }
+    void setHasColorSensitiveUI(bool sensitive) { m_colorSensitiveUI = sensitive; }
+    /// The space the backing store holds colours in (sRGB, three components and alpha).
+    Ref<ColorSpace> colorSpace() const;
 
     // Frame autosave, in the standard user defaults under "NSWindow Frame <name>".
     const std::string& frameAutosaveName() const { return m_autosaveName; }
@@ -346,6 +434,17 @@ public:
 
     std::string description() const override;
 
+    // Accessibility: a window element with its title-bar parts, toolbar and content as children.
+    std::vector<std::string> accessibilityAttributeNames() override;
+    Value accessibilityAttributeValue(std::string_view attribute) override;
+    std::vector<std::string> accessibilityActionNames() override;
+    /// Raise brings the window front.
+    void accessibilityPerformAction(std::string_view action) override;
+    bool accessibilityIsIgnored() override { return false; }
+    Ref<Object> accessibilityHitTest(Point point) override;
+    /// The focused element of the first responder, else the window.
+    Ref<Object> accessibilityFocusedUIElement() override;
+
 protected:
     Window(const Rect& contentRect, std::uint64_t styleMask, BackingStoreType backing, Defer defer,
         const Ref<Screen>& screen);
@@ -385,6 +484,8 @@ private:
     void viewLeftWindow(View& view);
     void saveAutosaveFrame() const;
     void postNotice(std::string_view name);
+    void tellAccessories(bool appearing, bool did);
+    void placeContentView();
 
     Rect m_frame;
     std::uint64_t m_styleMask {};
@@ -402,6 +503,7 @@ private:
     Weak<Window> m_sheetParent;
     std::function<void(std::int64_t)> m_sheetCompletion;
     std::vector<Ref<Object>> m_accessories;
+    Ref<Toolbar> m_toolbar;
     Ref<TextView> m_fieldEditor;
     Size m_minSize;
     Size m_maxSize { 10000, 10000 };
@@ -426,6 +528,9 @@ private:
     bool m_ignoresMouseEvents {};
     bool m_cursorRectsEnabled { true };
     bool m_cursorRectsValid {};
+    bool m_colorSensitiveUI {};
+    // The frame before `zoom` took the window to its standard frame; empty when not zoomed.
+    Rect m_userFrame;
 };
 
 } // namespace plat

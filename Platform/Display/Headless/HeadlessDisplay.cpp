@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace plat {
 
@@ -214,7 +215,48 @@ Ref<Event> HeadlessDisplay::arrive()
     return event;
 }
 
-Ref<Bitmap> HeadlessDisplay::screenComposite(std::size_t screenIndex) const
+void HeadlessDisplay::setWindowWarp(
+    std::int64_t number, int width, int height, const std::vector<WindowWarpPoint>& mesh)
+{
+    auto it = m_windows.find(number);
+    if (it == m_windows.end())
+        return;
+    WindowRecord& record = it->second;
+    const bool valid = width > 0 && height > 0 && mesh.size() == static_cast<std::size_t>(width) * height;
+    record.warpWidth = valid ? width : 0;
+    record.warpHeight = valid ? height : 0;
+    record.warp = valid ? mesh : std::vector<WindowWarpPoint> {};
+    record.warpHistory.push_back(record.warp);
+}
+
+namespace {
+
+    // A soft shadow below a window's rectangle (device pixels of the composite): layered rounded
+    // rectangles of falling strength, a few pixels lower than the window.
+    void paintShadow(cairo_t* cr, double x, double y, double width, double height, double scale, double alpha)
+    {
+        const int steps = 12;
+        for (int i = steps; i >= 1; --i) {
+            const double grow = i * scale;
+            const double r = grow + 4 * scale;
+            const double left = x - grow;
+            const double top = y - grow + 6 * scale;
+            const double w = width + 2 * grow;
+            const double h = height + 2 * grow;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, left + w - r, top + r, r, -std::numbers::pi / 2, 0);
+            cairo_arc(cr, left + w - r, top + h - r, r, 0, std::numbers::pi / 2);
+            cairo_arc(cr, left + r, top + h - r, r, std::numbers::pi / 2, std::numbers::pi);
+            cairo_arc(cr, left + r, top + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
+            cairo_close_path(cr);
+            cairo_set_source_rgba(cr, 0, 0, 0, alpha * 0.045);
+            cairo_fill(cr);
+        }
+    }
+
+} // namespace
+
+Ref<Bitmap> HeadlessDisplay::composite(std::size_t screenIndex, std::int64_t stopAt) const
 {
     if (screenIndex >= m_screens.size())
         return nullptr;
@@ -228,24 +270,95 @@ Ref<Bitmap> HeadlessDisplay::screenComposite(std::size_t screenIndex) const
     cairo_set_source_rgb(cr, 76 / 255.0, 81 / 255.0, 89 / 255.0);
     cairo_paint(cr);
     const double screenTop = screen.frame.origin.y + screen.frame.size.height;
-    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
-        const WindowRecord& record = m_windows.at(*it);
-        if (!record.flushed || record.frame.size.width <= 0 || record.frame.size.height <= 0)
+    // Warp meshes are in the main screen's top-down coordinates.
+    const double mainHeight = m_screens.front().frame.size.height;
+    std::vector<std::int64_t> backToFront(m_order.rbegin(), m_order.rend());
+    if (stopAt != 0) {
+        auto at = std::find(backToFront.begin(), backToFront.end(), stopAt);
+        backToFront.erase(at, backToFront.end());
+    }
+    for (std::int64_t number : backToFront) {
+        const WindowRecord& record = m_windows.at(number);
+        const WindowDescription description = WindowServer::client().describeWindow(number);
+        const double alpha = std::clamp(std::isnan(description.alpha) ? 1.0 : description.alpha, 0.0, 1.0);
+        if (!record.flushed || record.frame.size.width <= 0 || record.frame.size.height <= 0 || alpha <= 0)
             continue;
         // Screen points are y up; the composite's rows run down from the screen's top edge.
-        const double x = (record.frame.origin.x - screen.frame.origin.x) * scale;
-        const double y = (screenTop - (record.frame.origin.y + record.frame.size.height)) * scale;
-        const double pixelScale = record.frame.size.width * scale / static_cast<double>(record.flushed->width());
+        double x = (record.frame.origin.x - screen.frame.origin.x) * scale;
+        double y = (screenTop - (record.frame.origin.y + record.frame.size.height)) * scale;
+        double width = record.frame.size.width * scale;
+        double height = record.frame.size.height * scale;
+        if (!record.warp.empty()) {
+            double minX = record.warp.front().globalX;
+            double maxX = minX;
+            double minY = record.warp.front().globalY;
+            double maxY = minY;
+            for (const WindowWarpPoint& p : record.warp) {
+                minX = std::min<double>(minX, p.globalX);
+                maxX = std::max<double>(maxX, p.globalX);
+                minY = std::min<double>(minY, p.globalY);
+                maxY = std::max<double>(maxY, p.globalY);
+            }
+            x = (minX - screen.frame.origin.x) * scale;
+            y = (screenTop - (mainHeight - minY)) * scale;
+            width = (maxX - minX) * scale;
+            height = (maxY - minY) * scale;
+            if (width <= 0 || height <= 0)
+                continue;
+        }
+        if (description.hasShadow)
+            paintShadow(cr, x, y, width, height, scale, alpha);
         cairo_save(cr);
         cairo_translate(cr, x, y);
-        cairo_scale(cr, pixelScale, pixelScale);
+        cairo_scale(cr, width / static_cast<double>(record.flushed->width()),
+            height / static_cast<double>(record.flushed->height()));
         cairo_set_source_surface(cr, record.flushed->cairoSurface(), 0, 0);
-        cairo_paint(cr);
+        cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
     }
     cairo_destroy(cr);
     cairo_surface_flush(composite->cairoSurface());
     return composite;
+}
+
+Ref<Bitmap> HeadlessDisplay::screenComposite(std::size_t screenIndex) const
+{
+    return composite(screenIndex, 0);
+}
+
+Ref<Bitmap> HeadlessDisplay::windowBackdrop(std::int64_t number) const
+{
+    auto it = m_windows.find(number);
+    if (it == m_windows.end())
+        return nullptr;
+    const Rect frame = it->second.frame;
+    // The screen holding the window's middle, else the first one.
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < m_screens.size(); ++i) {
+        if (containsPoint(m_screens[i].frame, { midX(frame), midY(frame) })) {
+            index = i;
+            break;
+        }
+    }
+    // A window off screen sees everything that is on it.
+    Ref<Bitmap> below = composite(index, it->second.onScreen ? number : 0);
+    if (!below)
+        return nullptr;
+    const ScreenConfiguration& screen = m_screens[index];
+    const double scale = screen.backingScaleFactor > 0 ? screen.backingScaleFactor : 1;
+    const auto width = static_cast<std::size_t>(std::lround(frame.size.width * scale));
+    const auto height = static_cast<std::size_t>(std::lround(frame.size.height * scale));
+    Ref<Bitmap> backdrop = Bitmap::create(width, height);
+    if (!backdrop)
+        return nullptr;
+    cairo_t* cr = cairo_create(backdrop->cairoSurface());
+    const double screenTop = screen.frame.origin.y + screen.frame.size.height;
+    cairo_set_source_surface(cr, below->cairoSurface(), -(frame.origin.x - screen.frame.origin.x) * scale,
+        -(screenTop - (frame.origin.y + frame.size.height)) * scale);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(backdrop->cairoSurface());
+    return backdrop;
 }
 
 bool HeadlessDisplay::writeScreenComposite(const std::string& path, std::size_t screenIndex, Error* error) const

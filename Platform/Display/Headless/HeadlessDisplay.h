@@ -46,10 +46,14 @@ public:
     const std::vector<AlertRequest>& presentedAlerts() const { return m_presentedAlerts; }
     std::size_t scriptedAlertAnswersLeft() const { return m_alertScript.size(); }
     void setWindowBackgroundBlur(std::int64_t number, int radius) override;
+    /// Recorded; the composite draws the window into the box the mesh's screen points span.
+    void setWindowWarp(std::int64_t number, int width, int height, const std::vector<WindowWarpPoint>& mesh) override;
+    Ref<Bitmap> windowBackdrop(std::int64_t number) const override;
     std::shared_ptr<InputSource> inputSource() override;
     void injectEvent(Ref<Event> event) override;
     void injectEventAtScreenPoint(Ref<Event> event) override;
-    /// The desktop is a flat grey; windows are painted from their last flushed pixels.
+    /// The desktop is a flat grey; windows are painted from their last flushed pixels, at the alpha
+    /// their description gives, warped when a warp is set, over a soft shadow when they have one.
     Ref<Bitmap> screenComposite(std::size_t screenIndex) const override;
     [[nodiscard]] bool writeScreenComposite(
         const std::string& path, std::size_t screenIndex = 0, Error* error = nullptr) const;
@@ -63,6 +67,11 @@ public:
         std::size_t flushCount {};
         /// The pixels last flushed (the window's backing store; the window keeps drawing into it).
         Ref<Bitmap> flushed;
+        int warpWidth {};
+        int warpHeight {};
+        std::vector<WindowWarpPoint> warp;
+        /// Every warp set, in order (an empty mesh for each removal).
+        std::vector<std::vector<WindowWarpPoint>> warpHistory;
     };
     /// The record of a window number; null for numbers the server does not know.
     const WindowRecord* window(std::int64_t number) const;
@@ -93,6 +102,9 @@ public:
 private:
     class Input;
     friend class Input;
+    // Paints the desktop and the windows on screen back to front, up to (not including) `stopAt`
+    // when it is not 0, into the screen's pixels.
+    Ref<Bitmap> composite(std::size_t screenIndex, std::int64_t stopAt) const;
     // The next injected event as it arrives.
     Ref<Event> arrive();
 

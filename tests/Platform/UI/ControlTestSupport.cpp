@@ -8,6 +8,7 @@
 namespace test {
 
 PLAT_DEFINE_CLASS(ActionRecorder)
+PLAT_DEFINE_CLASS(FlippedView)
 
 ActionRecorder::ActionRecorder()
     : m_start(plat::Clock::current().monotonic())

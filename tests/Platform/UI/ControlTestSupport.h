@@ -43,6 +43,17 @@ private:
     double m_start {};
 };
 
+/// A view whose y grows downwards.
+class FlippedView : public plat::View {
+    PLAT_OBJECT(FlippedView, plat::View)
+public:
+    static plat::Ref<FlippedView> create(const plat::Rect& frame) { return plat::makeObject<FlippedView>(frame); }
+    bool isFlipped() const override { return true; }
+
+protected:
+    using View::View;
+};
+
 /// Every pixel of the window, drawn anew, row by row.
 std::vector<std::array<std::uint8_t, 4>> allPixels(plat::Window& window);
 /// The largest difference of one sample between two pictures of one window; a large number when

@@ -1,4 +1,5 @@
 #include "Platform/UI/View.h"
+#include "ControlTestSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/UI/Screen.h"
@@ -48,18 +49,9 @@ private:
     std::string m_name;
 };
 
-class FlippedView : public View {
-    PLAT_OBJECT(FlippedView, View)
-public:
-    static Ref<FlippedView> create(const Rect& frame) { return makeObject<FlippedView>(frame); }
-    bool isFlipped() const override { return true; }
-
-protected:
-    using View::View;
-};
+using test::FlippedView;
 
 PLAT_DEFINE_CLASS(NoticeView)
-PLAT_DEFINE_CLASS(FlippedView)
 
 std::vector<const View*> identities(const std::vector<Ref<View>>& views)
 {
