@@ -4,18 +4,14 @@
 #include "Framework/Commands/HCCommandSet.h"
 #include "Framework/Commands/HCCommandsController.h"
 #include "Framework/Commands/Internal/HCCommandValues.h"
+#include "Framework/Controls/HCTokenAttachmentCell.h"
 #include "Framework/ImageUtils/HCPSDImageRef.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Format.h"
-#include "Platform/Graphics/AttributedString.h"
-#include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/Color.h"
-#include "Platform/Graphics/Font.h"
-#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 PLAT_DEFINE_CLASS(HCCommand)
@@ -257,20 +253,10 @@ plat::Ref<plat::Image> HCCommand::_dragImage()
 {
     if (m_dragImage)
         return m_dragImage;
-    // A token: the name in the system font at 9 points on a rounded plate of the group's colour,
-    // 3 points taller than the token itself.
     std::vector<plat::Ref<HCCommandGroup>> groups = _groups();
-    plat::Ref<plat::Color> color = groups.empty() ? nullptr : groups.front()->color();
-    plat::AttributedString text(name(), { plat::Font::systemFontOfSize(9), nullptr });
-    const plat::Size textSize = text.size();
-    const plat::Size size { std::ceil(textSize.width) + 12, std::ceil(textSize.height) + 2 + 3 };
-    m_dragImage = plat::Image::createByDrawing(size, [&](plat::GraphicsContext&) {
-        const plat::Rect plate = plat::makeRect(0.5, 0.5, size.width - 1, size.height - 1);
-        auto path = plat::BezierPath::createWithRoundedRect(plate, plate.size.height / 2, plate.size.height / 2);
-        (color ? color : plat::Color::calibratedWhite(0.85))->setFill();
-        path->fill();
-        text.drawAtPoint({ 6, (size.height - textSize.height) / 2 });
-    });
+    plat::Ref<HCTokenAttachmentCell> token = HCTokenAttachmentCell::createTextCell(name());
+    token->setTokenColor(groups.empty() ? nullptr : groups.front()->color());
+    m_dragImage = token->dragImage();
     return m_dragImage;
 }
 

@@ -97,8 +97,8 @@ public:
     /// not searched), and their names.
     std::vector<plat::Ref<HCCommandGroup>> _groups() const;
     std::vector<std::string> _groupNames() const;
-    /// The token image dragged in the editor: the name on the colour of the first of `_groups`;
-    /// made on first request and kept.
+    /// The token image dragged in the editor: the drag image of a token cell with the name, in the
+    /// colour of the first of `_groups`; made on first request and kept.
     plat::Ref<plat::Image> _dragImage();
 
     /// The event being dispatched (not owned); none outside dispatch.

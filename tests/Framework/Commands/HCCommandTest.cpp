@@ -1,7 +1,10 @@
 #include "CommandsTestSupport.h"
 
 #include "Framework/Commands/HCCommandGroup.h"
+#include "Framework/Controls/HCTokenAttachmentCell.h"
+#include "Framework/Core/HCColor.h"
 #include "Framework/ImageUtils/HCPSDImageRef.h"
+#include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Image.h"
 
@@ -220,8 +223,29 @@ TEST_F(HCCommandTest, TheDragImageIsATokenInTheGroupColour)
     ASSERT_TRUE(makeRegistry());
     Ref<plat::Image> image = command("Save")->_dragImage();
     ASSERT_TRUE(image);
-    EXPECT_GT(image->size().width, 12);
-    EXPECT_GT(image->size().height, 3);
+    const plat::Size token = HCTokenAttachmentCell::createTextCell(command("Save")->name())->cellSize();
+    EXPECT_EQ(image->size(), (plat::Size { token.width, token.height + 3 })) << "the token cell's own drag image";
     EXPECT_EQ(command("Save")->_dragImage(), image) << "kept for the life of the command";
-    EXPECT_TRUE(HCCommand::create("Loose")->_dragImage()) << "a command without a group still has one";
+
+    // Inside the token, beside its name: the first group's colour ("File", palette 0, at alpha
+    // 0.4), and the framework's token colour for a command of no group.
+    auto fill = [](const plat::Image& drag) {
+        Ref<plat::BitmapImage> pixels = drag.bitmapImage();
+        return pixels->colorAtX(4, pixels->height() / 2);
+    };
+    Ref<plat::Color> inGroup = fill(*image);
+    ASSERT_TRUE(inGroup);
+    EXPECT_NEAR(inGroup->alphaComponent(), 0.4, 0.01);
+    EXPECT_NEAR(inGroup->redComponent(), 1.0, 0.02);
+    EXPECT_NEAR(inGroup->greenComponent(), 117.0 / 255, 0.02);
+    EXPECT_NEAR(inGroup->blueComponent(), 152.0 / 255, 0.02);
+    Ref<plat::Image> loose = HCCommand::create("Loose")->_dragImage();
+    ASSERT_TRUE(loose);
+    Ref<plat::Color> plain = fill(*loose);
+    ASSERT_TRUE(plain);
+    const auto shown = plain->sRGBComponents();
+    const auto expected = HCColor::tokenBackground()->sRGBComponents();
+    ASSERT_TRUE(shown && expected);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR((*shown)[i], (*expected)[i], 0.02) << "component " << i;
 }

@@ -11,11 +11,15 @@
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Cursor.h"
 #include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/UI/Box.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Panel.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/TextView.h"
 #include "Support/UITestFixture.h"
 #include "X11TestSupport.h"
@@ -24,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -366,6 +371,120 @@ TEST_P(X11PixelTest, TheXWindowShowsTheSamePixelsAsTheHeadlessSnapshot)
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemoryOrCairo, X11PixelTest, ::testing::Bool());
+
+namespace {
+
+// The same window of the platform's controls under any server: a button, a text field, a
+// segmented control and a box with a check box.
+struct ControlsWindow {
+    Ref<Window> window;
+    Ref<Button> button;
+    Ref<TextField> field;
+    Ref<SegmentedControl> segments;
+    Ref<Button> check;
+};
+
+ControlsWindow controlsWindow(const Ref<Object>& target)
+{
+    ControlsWindow c;
+    c.window = Window::create(makeRect(240, 180, 360, 200), WindowStyleMask::Titled);
+    const Ref<View>& content = c.window->contentView();
+    c.button = Button::create(makeRect(20, 150, 100, 26));
+    c.button->setTitle("Press");
+    c.field = TextField::create(makeRect(140, 152, 200, 22));
+    c.field->setStringValue("Clip");
+    c.segments = SegmentedControl::create(makeRect(20, 110, 240, 24));
+    c.segments->setSegmentCount(3);
+    for (std::int64_t i = 0; i < 3; ++i)
+        c.segments->setLabel(std::array { "List", "Grid", "Filmstrip" }[std::size_t(i)], i);
+    c.segments->setSelectedSegment(0);
+    Ref<Box> box = Box::create(makeRect(20, 14, 320, 84));
+    box->setTitle("Options");
+    c.check = Button::create(makeRect(8, 20, 160, 20));
+    c.check->setButtonType(ButtonType::Switch);
+    c.check->setTitle("Include audio");
+    box->contentView()->addSubview(c.check);
+    for (const Ref<Control>& control : std::initializer_list<Ref<Control>> { c.button, c.field, c.segments, c.check }) {
+        control->setTarget(target);
+        control->setAction(Selector("press:"));
+    }
+    for (const Ref<View>& view : std::initializer_list<Ref<View>> { c.button, c.field, c.segments, box })
+        content->addSubview(view);
+    return c;
+}
+
+} // namespace
+
+TEST_P(X11PixelTest, ControlsShowTheSamePixelsAsTheirHeadlessSnapshot)
+{
+    Ref<Target> target = Target::create();
+    Ref<BitmapImage> snapshot;
+    {
+        std::shared_ptr<WindowServer> x = WindowServer::setShared(HeadlessDisplay::create());
+        ControlsWindow headless = controlsWindow(target);
+        headless.window->makeKeyAndOrderFront(nullptr);
+        headless.window->displayIfNeeded();
+        snapshot = headless.window->backingStore()->makeImage();
+        headless.window->orderOut(nullptr);
+        headless = {};
+        WindowServer::setShared(x);
+    }
+    ControlsWindow shown = controlsWindow(target);
+    windows.push_back(shown.window);
+    shown.window->makeKeyAndOrderFront(nullptr);
+    ASSERT_TRUE(waitFor([&] { return x11()->isWindowMapped(shown.window->windowNumber()); }));
+    ASSERT_TRUE(waitFor([&] { return app->keyWindow() == shown.window; })) << "key, as the headless one was";
+    shown.window->displayIfNeeded();
+    x11()->sync();
+    const XRect at = x11()->coordinates().toX(shown.window->frame());
+    ASSERT_TRUE(waitFor([&] {
+        x11()->sync();
+        Ref<Bitmap> screen = x11()->screenComposite(0);
+        return screen && largestDifference(*snapshot, *screen, at) <= 2;
+    })) << "the controls look on the X screen as they do off screen";
+}
+
+TEST_F(X11DisplayTest, ControlsAnswerClicksAndTyping)
+{
+    ControlsWindow c = controlsWindow(Target::create());
+    Ref<Target> target = Target::create();
+    for (const Ref<Control>& control : std::initializer_list<Ref<Control>> { c.button, c.field, c.segments, c.check })
+        control->setTarget(target);
+    windows.push_back(c.window);
+    c.window->makeKeyAndOrderFront(nullptr);
+    ASSERT_TRUE(waitFor([&] { return app->keyWindow() == c.window; }));
+    auto centre = [](const View& view) {
+        const Rect frame = view.convertRectToView(view.bounds(), nullptr);
+        return plat::Point { midX(frame), midY(frame) };
+    };
+
+    // The button tracks the press through the X events and sends its action on the release.
+    clickAt(*c.window, centre(*c.button));
+    ASSERT_TRUE(waitFor([&] { return target->senders.size() == 1; }));
+    EXPECT_EQ(target->senders.back(), c.button);
+
+    // A click in the field gives it the field editor; what is typed shows, Return sends.
+    clickAt(*c.window, centre(*c.field));
+    ASSERT_TRUE(waitFor([&] { return c.field->currentEditor() != nullptr; }));
+    c.field->currentEditor()->setSelectedRange({ c.field->currentEditor()->length(), 0 });
+    for (std::uint16_t code : { KeyCode::Space, KeyCode::Two })
+        other.pressKey(x11::xKeyCode(code));
+    ASSERT_TRUE(waitFor([&] { return c.field->currentEditor()->string() == "Clip 2"; }))
+        << c.field->currentEditor()->string();
+    other.pressKey(x11::xKeyCode(KeyCode::Return));
+    ASSERT_TRUE(waitFor([&] { return target->senders.size() == 2; }));
+    EXPECT_EQ(target->senders.back(), c.field);
+    EXPECT_EQ(c.field->stringValue(), "Clip 2");
+
+    // The segment under the pointer is selected; the check box turns on.
+    const Rect segments = c.segments->convertRectToView(c.segments->bounds(), nullptr);
+    clickAt(*c.window, { segments.origin.x + segments.size.width * 5 / 6, midY(segments) });
+    ASSERT_TRUE(waitFor([&] { return target->senders.size() == 3; }));
+    EXPECT_EQ(c.segments->selectedSegment(), 2);
+    clickAt(*c.window, centre(*c.check));
+    ASSERT_TRUE(waitFor([&] { return target->senders.size() == 4; }));
+    EXPECT_EQ(c.check->state(), ControlStateValue::On);
+}
 
 TEST_F(X11DisplayTest, AClickOnAButtonSendsItsAction)
 {
