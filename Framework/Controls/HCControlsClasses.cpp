@@ -9,6 +9,7 @@
 #include "Framework/Controls/HCDivider.h"
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
 #include "Framework/Controls/HCHyperlinkLabel.h"
+#include "Framework/Controls/HCImageAndTextCell.h"
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
 #include "Framework/Controls/HCMenuLook.h"
@@ -16,6 +17,7 @@
 #include "Framework/Controls/HCPaneCapSegmentedCell.h"
 #include "Framework/Controls/HCPaneCapView.h"
 #include "Framework/Controls/HCPathControl.h"
+#include "Framework/Controls/HCPopUpButton.h"
 #include "Framework/Controls/HCScrollView.h"
 #include "Framework/Controls/HCScroller.h"
 #include "Framework/Controls/HCSearchField.h"
@@ -23,6 +25,7 @@
 #include "Framework/Controls/HCSegmentedControl.h"
 #include "Framework/Controls/HCSplitView.h"
 #include "Framework/Controls/HCTabView.h"
+#include "Framework/Controls/HCTableView.h"
 #include "Framework/Controls/HCTearOffTabView.h"
 #include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCTextFieldCell.h"
@@ -81,9 +84,13 @@ void registerControlsClasses()
              &HCTextField::staticClass(), &HCTextFieldCell::staticClass(), &HCSearchField::staticClass(),
              &HCSearchFieldCell::staticClass(), &HCComboBox::staticClass(), &HCComboBoxCell::staticClass(),
              &HCTextView::staticClass(), &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(),
-             &HCTokenAttachment::staticClass(), &HCTokenAttachmentCell::staticClass(),
-             &HCHyperlinkLabel::staticClass() })
+             &HCTokenAttachment::staticClass(), &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass(),
+             &HCTableView::staticClass(), &HCOutlineView::staticClass(), &HCTableHeaderView::staticClass(),
+             &HCTableColumn::staticClass(), &HCTableHeaderCell::staticClass(), &HCPopUpButtonCell::staticClass(),
+             &HCPopUpButton::staticClass(), &HCTablePopUpButton::staticClass(),
+             &HCPopUpButtonTableCellView::staticClass(), &HCImageAndTextCell::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
+    HCPopUpButton::initializeClass();
     HCScroller::staticClass().initializeOnce([] { HCScroller::registerOverlayCompatibility(); });
     // Tab items carry the tab view's version in their archives; older archives know the item by
     // its older name, under which the sequential form records the item's own version.
