@@ -62,6 +62,9 @@ void scrubbingSection(const std::string& folder);
 // Writes tiles.png and tiles-reorder.png into the folder: a column of tiles with selection, a
 // collapsed tile and the arrow bezel, and three moments of a reorder drag.
 void tileViewSection(const std::string& folder);
+// Writes lists.png into the folder: a split view between a source-list outline and a table of
+// pop-ups with overlay scrollers, a zoom scroller and a tab view.
+void listsSheet(const std::string& folder);
 
 // Builds a window as a two-level module tree, routes a menu action to a target module and writes
 // a picture of the window with its minimum-size wrapper.

@@ -39,6 +39,7 @@ bool runSections(const std::filesystem::path& folder)
     demo::scrubbersSheet(folder.string());
     demo::scrubbingSection(folder.string());
     demo::tileViewSection(folder.string());
+    demo::listsSheet(folder.string());
     demo::commandsSection(folder.string());
     const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
     demo::onScreen(screenshot ? screenshot : "");

@@ -13,6 +13,7 @@
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
 #include "Framework/Controls/HCHUDTitlebarAccessoryViewController.h"
 #include "Framework/Controls/HCHyperlinkLabel.h"
+#include "Framework/Controls/HCImageAndTextCell.h"
 #include "Framework/Controls/HCLevelIndicatorCell.h"
 #include "Framework/Controls/HCMenu.h"
 #include "Framework/Controls/HCMenuLook.h"
@@ -21,6 +22,7 @@
 #include "Framework/Controls/HCPaneCapView.h"
 #include "Framework/Controls/HCPanel.h"
 #include "Framework/Controls/HCPathControl.h"
+#include "Framework/Controls/HCPopUpButton.h"
 #include "Framework/Controls/HCScrollView.h"
 #include "Framework/Controls/HCScroller.h"
 #include "Framework/Controls/HCSearchField.h"
@@ -32,6 +34,7 @@
 #include "Framework/Controls/HCSplitView.h"
 #include "Framework/Controls/HCSyntheticUIElement.h"
 #include "Framework/Controls/HCTabView.h"
+#include "Framework/Controls/HCTableView.h"
 #include "Framework/Controls/HCTearOffTabView.h"
 #include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCTextFieldCell.h"
@@ -115,9 +118,13 @@ void registerControlsClasses()
              &HCTextField::staticClass(), &HCTextFieldCell::staticClass(), &HCSearchField::staticClass(),
              &HCSearchFieldCell::staticClass(), &HCComboBox::staticClass(), &HCComboBoxCell::staticClass(),
              &HCTextView::staticClass(), &HCTokenField::staticClass(), &HCTokenFieldCell::staticClass(),
-             &HCTokenAttachment::staticClass(), &HCTokenAttachmentCell::staticClass(),
-             &HCHyperlinkLabel::staticClass() })
+             &HCTokenAttachment::staticClass(), &HCTokenAttachmentCell::staticClass(), &HCHyperlinkLabel::staticClass(),
+             &HCTableView::staticClass(), &HCOutlineView::staticClass(), &HCTableHeaderView::staticClass(),
+             &HCTableColumn::staticClass(), &HCTableHeaderCell::staticClass(), &HCPopUpButtonCell::staticClass(),
+             &HCPopUpButton::staticClass(), &HCTablePopUpButton::staticClass(),
+             &HCPopUpButtonTableCellView::staticClass(), &HCImageAndTextCell::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
+    HCPopUpButton::initializeClass();
     HCScroller::staticClass().initializeOnce([] { HCScroller::registerOverlayCompatibility(); });
     // Tab items carry the tab view's version in their archives; older archives know the item by
     // its older name, under which the sequential form records the item's own version.

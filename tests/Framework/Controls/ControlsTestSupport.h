@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Path.h"
 #include "Platform/Foundation/StandardPaths.h"
 #include "Platform/UI/Menu.h"
+#include "Platform/UI/Window.h"
 #include "Support/UITestFixture.h"
 
 #include <filesystem>
@@ -186,6 +187,25 @@ protected:
     test::TempDir m_hosts;
     int m_hostCount {};
     FakeLauncher launcher;
+};
+
+/// A controls test with a key window of 400 × 300 points, ordered out at the end.
+class WindowedControlsTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        window = makeWindow(plat::makeRect(100, 100, 400, 300));
+        window->makeKeyAndOrderFront(nullptr);
+    }
+    void TearDown() override
+    {
+        window->orderOut(nullptr);
+        window = nullptr;
+        ControlsTest::TearDown();
+    }
+
+    plat::Ref<plat::Window> window;
 };
 
 } // namespace controlstest

@@ -66,20 +66,8 @@ protected:
 };
 PLAT_DEFINE_CLASS(WatchingDelegate)
 
-class HCSplitViewTest : public controlstest::ControlsTest {
+class HCSplitViewTest : public controlstest::WindowedControlsTest {
 protected:
-    void SetUp() override
-    {
-        ControlsTest::SetUp();
-        window = makeWindow(makeRect(100, 100, 400, 300));
-        window->makeKeyAndOrderFront(nullptr);
-    }
-    void TearDown() override
-    {
-        window->orderOut(nullptr);
-        window = nullptr;
-        ControlsTest::TearDown();
-    }
     Ref<ThicknessSplitView> split(Size size, double thickness, bool vertical = true)
     {
         Ref<ThicknessSplitView> view = ThicknessSplitView::create(makeRect(0, 0, size.width, size.height), thickness);
@@ -99,8 +87,6 @@ protected:
             static_cast<std::size_t>(base.x), static_cast<std::size_t>(window->frame().size.height - base.y));
         return pixel[1] == pixel[2] && pixel[2] == pixel[3] ? pixel[1] : -1;
     }
-
-    Ref<Window> window;
 };
 
 TEST_F(HCSplitViewTest, LargeDividersGetAFrameABodyAndACentredGrip)

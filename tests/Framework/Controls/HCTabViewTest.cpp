@@ -182,20 +182,12 @@ protected:
 };
 PLAT_DEFINE_CLASS(LabelRecordingItem)
 
-class HCTabViewTest : public controlstest::ControlsTest {
+class HCTabViewTest : public controlstest::WindowedControlsTest {
 protected:
-    void SetUp() override
-    {
-        ControlsTest::SetUp();
-        window = makeWindow(makeRect(100, 100, 400, 300));
-        window->makeKeyAndOrderFront(nullptr);
-    }
     void TearDown() override
     {
         HCTearOffTabView::_setAllowSelection(true);
-        window->orderOut(nullptr);
-        window = nullptr;
-        ControlsTest::TearDown();
+        WindowedControlsTest::TearDown();
     }
     static Ref<HCTabViewItem> item(const std::string& label)
     {
@@ -225,8 +217,6 @@ protected:
         HCServices::setCommandsService({ [] { return true; }, [registry] { return Ref<Object>(registry); }, {}, {} });
         return registry;
     }
-
-    Ref<Window> window;
 };
 
 TEST_F(HCTabViewTest, ItStartsSmallBoldAndBezelledWithoutBackground)

@@ -145,6 +145,7 @@ TEST_F(ScrollersTest, OnlyTheFrameworkScrollerItselfIsOverlayCompatible)
 
 TEST_F(ScrollersTest, OverlayKnobsMoveTowardsTheContentByStyleAndScale)
 {
+    SKIP_UNLESS_HEADLESS();
     headless()->setScreens({ { makeRect(0, 0, 1000, 800), makeRect(0, 0, 1000, 780), 1, "plain" },
         { makeRect(1000, 0, 800, 600), makeRect(1000, 0, 800, 600), 2, "fine" } });
     Ref<Window> fine = makeWindow(makeRect(1100, 100, 200, 200));

@@ -234,6 +234,7 @@ namespace {
             outline->expandItem(link);
         EXPECT_EQ(outline->numberOfRows(), static_cast<std::int64_t>(OutlineView::MaximumDepth));
         window->display();
+        cats->children.pop_back(); // the test's own cycle, which would keep the tree alive
     }
 
 } // namespace

@@ -475,6 +475,31 @@ namespace {
         EXPECT_THROW(view->editColumn(0, 5, nullptr, true), Exception);
     }
 
+    TEST_F(TableViewTest, ADoubleClickSendsTheDoubleActionOnly)
+    {
+        Ref<TableView> view = table(NameList::create(5));
+        view->setTarget(recorder);
+        view->setAction(ActionRecorder::action());
+        view->setDoubleAction(Selector("notAnswered:"));
+        inject().click(*window, rowPoint(*view, 1));
+        run();
+        ASSERT_EQ(recorder->received.size(), 1u) << "a click sends the action";
+        inject().mouseDown(*window, rowPoint(*view, 1), 0, 2);
+        inject().mouseUp(*window, rowPoint(*view, 1));
+        run();
+        EXPECT_EQ(recorder->received.size(), 1u) << "the second click sends no action";
+        EXPECT_EQ(view->clickedRow(), 1);
+
+        view->setAction(Selector("notAnswered:"));
+        view->setDoubleAction(ActionRecorder::action());
+        inject().mouseDown(*window, rowPoint(*view, 2), 0, 2);
+        inject().mouseUp(*window, rowPoint(*view, 2));
+        run();
+        ASSERT_EQ(recorder->received.size(), 2u);
+        EXPECT_EQ(recorder->received.back().sender, view);
+        EXPECT_EQ(view->editedRow(), -1) << "a double action edits nothing";
+    }
+
     TEST_F(TableViewTest, LabelsInRowsLetTheTableChooseButButtonsTakeTheirClicks)
     {
         Ref<NameList> source = NameList::create(10);
