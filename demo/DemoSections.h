@@ -36,6 +36,9 @@ void controlsSheet(const std::string& folder);
 // Writes segments.png into the folder: segmented controls in their modes, sizes and looks, and
 // pane caps with path controls.
 void segmentsSheet(const std::string& folder);
+// Writes colour.png into the folder: colour wells in their styles and states, and the transient
+// colour picker open over a well.
+void colourSheet(const std::string& folder);
 
 // Builds a window as a two-level module tree, routes a menu action to a target module and writes
 // a picture of the window with its minimum-size wrapper.

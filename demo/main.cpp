@@ -34,6 +34,7 @@ bool runSections(const std::filesystem::path& folder)
     demo::textSection(folder.string());
     demo::controlsSheet(folder.string());
     demo::segmentsSheet(folder.string());
+    demo::colourSheet(folder.string());
     demo::commandsSection(folder.string());
     const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
     demo::onScreen(screenshot ? screenshot : "");

@@ -5,6 +5,7 @@
 #include "Framework/Controls/HCButton.h"
 #include "Framework/Controls/HCButtonCell.h"
 #include "Framework/Controls/HCColorControlsSegmentedCell.h"
+#include "Framework/Controls/HCColorWell.h"
 #include "Framework/Controls/HCComboBox.h"
 #include "Framework/Controls/HCDivider.h"
 #include "Framework/Controls/HCDynamicUpdateMenuDelegate.h"
@@ -79,6 +80,7 @@ void registerControlsClasses()
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();
+    registerColorClasses();
     // For HCButton itself; its subclasses inherit it unless they declare their own.
     HCButton::staticClass().initializeOnce(
         [] { plat::Control::setCellClass(HCButton::staticClass(), &HCButtonCell::staticClass()); });
