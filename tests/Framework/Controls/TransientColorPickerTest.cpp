@@ -238,3 +238,34 @@ TEST_F(TransientColorPickerTest, TheArrowOpensThePickerBelowTheWellOrAboveItAtTh
         host->orderOut(nullptr);
     }
 }
+
+TEST_F(TransientColorPickerTest, UnsupportedSpacesAreWarnedOnceAndWorkedInGenericRGB)
+{
+    struct Row {
+        const char* name;
+        Ref<Color> color;
+        std::uint32_t style;
+        Ref<ColorSpace> working;
+    };
+    const Row rows[] = {
+        { "sRGB stays", Color::sRGB(1, 0, 0), 0, ColorSpace::sRGB() },
+        { "generic grey in the colour style", Color::genericGray(0.5), 0, ColorSpace::genericRGB() },
+        { "generic grey in the greyscale style", Color::genericGray(0.5), 1, ColorSpace::genericGray() },
+        { "device RGB is not supported", Color::deviceRGB(0, 1, 0), 0, ColorSpace::genericRGB() },
+        { "nor is calibrated RGB", Color::calibratedRGB(0, 1, 0), 0, ColorSpace::genericRGB() },
+    };
+    testing::internal::CaptureStderr();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ref<HCTransientColorPickerView> view = HCTransientColorPickerView::create(makeRect(0, 0, 327, 152), well);
+        view->setStyle(row.style);
+        view->setDefaultColor(row.color);
+        EXPECT_EQ(view->currentColorSpace(), row.working);
+    }
+    const std::string traced = testing::internal::GetCapturedStderr();
+    std::size_t warnings = 0;
+    for (std::size_t at = traced.find("WARN ONCE:"); at != std::string::npos; at = traced.find("WARN ONCE:", at + 1))
+        ++warnings;
+    EXPECT_LE(warnings, 1u) << traced;
+    EXPECT_TRUE(m_log.lines().empty()) << "the warning goes to the trace channel";
+}
