@@ -65,6 +65,9 @@ void tileViewSection(const std::string& folder);
 // Writes lists.png into the folder: a split view between a source-list outline and a table of
 // pop-ups with overlay scrollers, a zoom scroller and a tab view.
 void listsSheet(const std::string& folder);
+// Writes colour.png into the folder: colour wells in their styles and states, and the transient
+// colour picker open over a well.
+void colourSheet(const std::string& folder);
 
 // Builds a window as a two-level module tree, routes a menu action to a target module and writes
 // a picture of the window with its minimum-size wrapper.

@@ -40,6 +40,7 @@ bool runSections(const std::filesystem::path& folder)
     demo::scrubbingSection(folder.string());
     demo::tileViewSection(folder.string());
     demo::listsSheet(folder.string());
+    demo::colourSheet(folder.string());
     demo::commandsSection(folder.string());
     const char* screenshot = std::getenv("HALCYON_DEMO_SCREENSHOT");
     demo::onScreen(screenshot ? screenshot : "");

@@ -7,6 +7,7 @@
 #include "Framework/Controls/HCCaptionSupportArbitrator.h"
 #include "Framework/Controls/HCCircularProgressIndicatorLayer.h"
 #include "Framework/Controls/HCColorControlsSegmentedCell.h"
+#include "Framework/Controls/HCColorWell.h"
 #include "Framework/Controls/HCComboBox.h"
 #include "Framework/Controls/HCDFRController.h"
 #include "Framework/Controls/HCDivider.h"
@@ -149,6 +150,7 @@ void registerControlsClasses()
     HCMenu::staticClass().setSupportsSecureCoding(true);
     HCMenuItem::staticClass().setSupportsSecureCoding(true);
     installHCMenuLook();
+    registerColorClasses();
     // For HCButton itself; its subclasses inherit it unless they declare their own.
     HCButton::staticClass().initializeOnce(
         [] { plat::Control::setCellClass(HCButton::staticClass(), &HCButtonCell::staticClass()); });

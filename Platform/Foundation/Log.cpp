@@ -47,6 +47,14 @@ void trace(std::string_view line)
     writeLine(line);
 }
 
+bool WarnOnce::warn(std::string_view line)
+{
+    if (m_warned.exchange(true))
+        return false;
+    trace(line);
+    return true;
+}
+
 LogSink setLogSink(LogSink sink)
 {
     std::lock_guard guard(state().lock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/Badge.h"
 #include "Platform/Foundation/EventQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Forward.h"
@@ -127,6 +128,9 @@ public:
     void setMainMenu(Ref<Menu> menu) { m_mainMenu = std::move(menu); }
     const Ref<Menu>& windowsMenu() const { return m_windowsMenu; }
     void setWindowsMenu(Ref<Menu> menu) { m_windowsMenu = std::move(menu); }
+
+    /// Where the shared colour panel lives: with the application, so a new one starts without.
+    Ref<ColorPanel>& colorPanelStorage(Badge<ColorPanel>) { return m_colorPanel; }
     /// The Quit item that stands in for the usual one while Option is held; null when the
     /// application has none. Code that rewrites key equivalents leaves it alone.
     Ref<MenuItem> alternateQuitMenuItem() const { return m_alternateQuitItem.lock(); }
@@ -138,6 +142,9 @@ public:
     /// events deactivate. Windows are redrawn afterwards.
     virtual void sendEvent(const Ref<Event>& event);
     Ref<Event> currentEvent() const { return EventQueue::shared().currentEvent(); }
+    /// Sets the cursor for the pointer's place: the cursor rect under it in the frontmost window
+    /// holding it, else the arrow. Runs after each mouse-moved or dragged event.
+    virtual void _setCursorForCurrentMouseLocation();
     void setCurrentEvent(Ref<Event> event) { EventQueue::shared().setCurrentEvent(std::move(event)); }
     Ref<Event> nextEvent(EventMask mask, double untilDate, std::string_view mode, Dequeue dequeue);
     void discardEvents(EventMask mask, const Event* beforeEvent);
@@ -207,9 +214,6 @@ protected:
     virtual bool _handleKeyEquivalent(const Ref<Event>& event);
     /// Consulted while terminating, after the delegate; NO refuses. YES by default.
     virtual bool _shouldTerminate();
-    /// Sets the cursor for the pointer's place: the cursor rect under it in the frontmost window
-    /// holding it, else the arrow. Runs after each mouse-moved or dragged event.
-    virtual void _setCursorForCurrentMouseLocation();
 
 private:
     friend class Window;
@@ -228,6 +232,7 @@ private:
     Weak<Window> m_mainWindow;
     Ref<Menu> m_mainMenu;
     Ref<Menu> m_windowsMenu;
+    Ref<ColorPanel> m_colorPanel;
     Weak<MenuItem> m_alternateQuitItem;
     std::vector<Ref<ModalSession>> m_modalSessions;
     std::vector<Weak<Window>> m_hiddenWindows;

@@ -1,6 +1,7 @@
 #include "Platform/Graphics/Forward.h"
 #include "Platform/UI/Box.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ColorWell.h"
 #include "Platform/UI/ComboBox.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/LevelIndicator.h"
@@ -57,6 +58,7 @@ void registerControlClasses()
     Control::setCellClass(TokenField::staticClass(), &TokenFieldCell::staticClass());
     Control::setCellClass(SegmentedControl::staticClass(), &SegmentedCell::staticClass());
     Control::setCellClass(PathControl::staticClass(), &PathCell::staticClass());
+    ClassRegistry::registerClass(ColorWell::staticClass());
     // The standard action a click by keyboard or program sends.
     Control::staticClass().addAction(Selector("performClick:"), &Control::performClick);
     registerControlBindings();

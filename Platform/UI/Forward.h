@@ -16,6 +16,8 @@ class TrackingArea;
 class LayoutConstraint;
 class Window;
 class Panel;
+class ColorPanel;
+class ColorWell;
 class Screen;
 class Application;
 class ModalSession;

@@ -45,6 +45,10 @@ void registerUIClasses()
 
     // The standard actions menus and buttons send to windows and the application.
     const Class& window = Window::staticClass();
+    // Observable by key path; `makeFirstResponder` posts the notices.
+    window.addProperty("firstResponder",
+        [](const Object& w) { return Value(Ref<Object>(static_cast<const Window&>(w).firstResponder())); });
+    window.setAutomaticallyNotifiesObservers("firstResponder", false);
     window.addAction(Selector("performClose:"), &Window::performClose);
     window.addAction(Selector("orderFront:"), &Window::orderFront);
     window.addAction(Selector("orderOut:"), &Window::orderOut);

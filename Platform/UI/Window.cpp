@@ -706,6 +706,16 @@ bool Window::makeFirstResponder(const Ref<Responder>& responder)
         if (!view || view->window().get() != this)
             return false;
     }
+    // Observers of "firstResponder" hear of every attempt that may change it.
+    struct Notice {
+        Window& window;
+        explicit Notice(Window& w)
+            : window(w)
+        {
+            window.willChangeValueForKey("firstResponder");
+        }
+        ~Notice() { window.didChangeValueForKey("firstResponder"); }
+    } notice(*this);
     if (current && current.get() != this && !current->resignFirstResponder())
         return false;
     if (target.get() == this) {
