@@ -23,14 +23,6 @@ namespace {
     using plat::makeRect;
     using plat::Ref;
 
-    void caption(const Ref<plat::View>& parent, const plat::Rect& frame, std::string_view text)
-    {
-        Ref<plat::Control> control = plat::Control::create(frame);
-        control->setStringValue(text);
-        control->setFont(plat::Font::systemFontOfSize(plat::Font::smallSystemFontSize()));
-        parent->addSubview(control);
-    }
-
     Ref<HCColorWell> well(
         const Ref<plat::View>& parent, const plat::Rect& frame, std::uint32_t style, const Ref<plat::Color>& color)
     {

@@ -174,7 +174,7 @@ void HCTileView::_commonInit()
         if (plat::Ref<HCTileView> view = weak.lock())
             view->animationDidStop();
     };
-    m_slidingAnimation = std::make_unique<HCSlidingAnimation>();
+    m_slidingAnimation = std::make_unique<HCTileSlidingAnimation>();
 }
 
 HCTileView::~HCTileView()

@@ -120,7 +120,7 @@ public:
     void _finishAnimations();
     const std::vector<HCTileAnimationDescription>& _pendingAnimations() const { return m_pendingAnimations; }
     HCTileViewAnimation& _viewAnimation() { return *m_viewAnimation; }
-    HCSlidingAnimation& _slidingAnimation() { return *m_slidingAnimation; }
+    HCTileSlidingAnimation& _slidingAnimation() { return *m_slidingAnimation; }
     void animationDidEnd();
     void animationDidStop();
 
@@ -322,7 +322,7 @@ private:
     std::string m_boundContentKeyPath;
     plat::Weak<plat::Object> m_boundSelectionObject;
     std::string m_boundSelectionKeyPath;
-    std::unique_ptr<HCSlidingAnimation> m_slidingAnimation;
+    std::unique_ptr<HCTileSlidingAnimation> m_slidingAnimation;
     std::unique_ptr<HCTileViewAnimation> m_viewAnimation;
     std::vector<HCTileAnimationDescription> m_pendingAnimations;
     std::vector<plat::Ref<HCTile>> m_tilesBeingRemoved;

@@ -267,9 +267,6 @@ public:
     std::int64_t data2() const { return m_fields.data2; }
     const Ref<Object>& trackingArea() const { return m_fields.trackingArea; }
     std::int64_t trackingNumber() const { return m_fields.trackingNumber; }
-    /// Whether a scroll event comes from a continuous-scrolling device (a trackpad's precise
-    /// deltas) rather than a wheel's lines.
-    bool _continuousScroll() const { return m_fields.hasPreciseScrollingDeltas; }
 
     bool matches(EventMask mask) const { return (mask & eventMask(m_fields.type)) != 0; }
 

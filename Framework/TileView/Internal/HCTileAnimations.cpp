@@ -108,13 +108,13 @@ void HCTileViewAnimation::stopAnimation()
         onStop();
 }
 
-HCSlidingAnimation::~HCSlidingAnimation()
+HCTileSlidingAnimation::~HCTileSlidingAnimation()
 {
     if (m_timer)
         m_timer->invalidate();
 }
 
-void HCSlidingAnimation::setDestinationForView(
+void HCTileSlidingAnimation::setDestinationForView(
     const plat::Ref<plat::View>& view, plat::Point destination, double travelTime)
 {
     auto found = std::find_if(m_slides.begin(), m_slides.end(), [&](const Slide& s) { return s.view.lock() == view; });
@@ -127,7 +127,7 @@ void HCSlidingAnimation::setDestinationForView(
     updateTimer();
 }
 
-std::optional<plat::Point> HCSlidingAnimation::destinationForView(const plat::View& view) const
+std::optional<plat::Point> HCTileSlidingAnimation::destinationForView(const plat::View& view) const
 {
     for (const Slide& slide : m_slides)
         if (slide.view.lock().get() == &view)
@@ -135,7 +135,7 @@ std::optional<plat::Point> HCSlidingAnimation::destinationForView(const plat::Vi
     return std::nullopt;
 }
 
-void HCSlidingAnimation::stop()
+void HCTileSlidingAnimation::stop()
 {
     std::vector<Slide> slides = std::move(m_slides);
     m_slides.clear();
@@ -145,13 +145,13 @@ void HCSlidingAnimation::stop()
     updateTimer();
 }
 
-void HCSlidingAnimation::resume()
+void HCTileSlidingAnimation::resume()
 {
     m_paused = false;
     updateTimer();
 }
 
-void HCSlidingAnimation::updateTimer()
+void HCTileSlidingAnimation::updateTimer()
 {
     const bool wanted = !m_slides.empty() && !m_paused;
     if (wanted && !m_timer)
@@ -162,7 +162,7 @@ void HCSlidingAnimation::updateTimer()
     }
 }
 
-void HCSlidingAnimation::step()
+void HCTileSlidingAnimation::step()
 {
     const double t0 = now();
     std::vector<Slide> remaining;

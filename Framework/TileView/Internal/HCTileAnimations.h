@@ -1,11 +1,9 @@
 #pragma once
 
-// The two animations the tile view drives. The platform's view animation is not in this tree
-// yet; `HCTileViewAnimation` is the small stand-in with the operations the tile view relies on
-// (descriptions, duration, progress set to the end, stop, end and stop callbacks), run by a
-// timer on the run loop's clock. When the platform's arrives, this class becomes a thin wrapper
-// over it; the tile view's code does not change.
-
+// The two animations the tile view drives, kept small and its own for now: the view animation
+// (descriptions, duration, progress set to the end, stop, end and stop callbacks) and a linear
+// slide, each run by a timer on the run loop's clock. Moving the tile view onto the platform's view
+// animation and the framework's HCSlidingAnimation changes only this file's users' types.
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/Geometry.h"
@@ -62,12 +60,12 @@ private:
 
 /// Slides views to destination origins over their travel times, on a 1/60-second timer in the
 /// default run-loop mode.
-class HCSlidingAnimation {
+class HCTileSlidingAnimation {
 public:
-    HCSlidingAnimation() = default;
-    ~HCSlidingAnimation();
-    HCSlidingAnimation(const HCSlidingAnimation&) = delete;
-    HCSlidingAnimation& operator=(const HCSlidingAnimation&) = delete;
+    HCTileSlidingAnimation() = default;
+    ~HCTileSlidingAnimation();
+    HCTileSlidingAnimation(const HCTileSlidingAnimation&) = delete;
+    HCTileSlidingAnimation& operator=(const HCTileSlidingAnimation&) = delete;
 
     /// Nothing when the view already slides to that very point; a slide when the time is positive
     /// and the origin differs, else any record of the view is dropped without moving it.
