@@ -1,14 +1,16 @@
 #include "Framework/Scrubbers/Internal/HCScrubberTableSupport.h"
 
-#include "Platform/UI/View.h"
+#include "Platform/UI/TableView.h"
 
-// Until the platform has table views no view is one.
-bool isTableView(const plat::View*)
+bool isTableView(const plat::View* view)
 {
-    return false;
+    return dynamic_cast<const plat::TableView*>(view) != nullptr;
 }
 
-bool tableEditsCellWithFrame(const plat::View*, const plat::Rect&)
+bool tableEditsCellWithFrame(const plat::View* view, const plat::Rect& cellFrame)
 {
-    return false;
+    const auto* table = dynamic_cast<const plat::TableView*>(view);
+    if (!table || table->editedRow() < 0 || table->editedColumn() < 0)
+        return false;
+    return table->frameOfCellAtColumn(table->editedColumn(), table->editedRow()) == cellFrame;
 }
