@@ -131,7 +131,8 @@ void HCScrubberCell::setStringValue(std::string_view text)
 
 void HCScrubberCell::setStringValue(const std::string* text)
 {
-    PLAT_ASSERT_PARAMETER(text != nullptr, "setStringValue:", this, SourcePath);
+    PLAT_ASSERT_METHOD(
+        text != nullptr, "setStringValue:", this, SourcePath, plat::invalidParameterText("formattedString != nil"));
     if (text)
         setStringValue(std::string_view(*text));
 }

@@ -5,6 +5,7 @@
 #include "Framework/Scrubbers/HCScrubberCell.h"
 #include "Framework/Scrubbers/HCScrubbingArrowsView.h"
 #include "Framework/Scrubbers/HCSegmentedScrubberCell.h"
+#include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCTimecodeClasses.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/UI/Control.h"
@@ -13,6 +14,7 @@ void registerScrubbersClasses()
 {
     registerControlsClasses();
     registerTimecodeClasses();
+    registerTimecodeFormatterClasses();
     for (const plat::Class* cls :
         { &HCSegmentedScrubberCell::staticClass(), &HCScrubberCell::staticClass(), &HCScrubber::staticClass(),
             &HCScrubbingArrowsWindow::staticClass(), &HCScrubbingArrowsView::staticClass() })
