@@ -244,6 +244,38 @@ TEST_F(NumberScrubberTest, ADragScrubsAlongTheAxisItFirstLeavesTheToleranceOn)
     for (std::size_t i = 1; i + 1 < listener->log.size(); ++i)
         EXPECT_EQ(listener->log[i], "action 1");
     EXPECT_EQ(cell->state(), 0);
+
+    // The press left the target notified: a key step after it comes without a bracket.
+    EXPECT_TRUE(cell->_targetNotified());
+    listener->log.clear();
+    scrubber->keyDown(key(FunctionKey::UpArrow, ModifierFlag::Command));
+    EXPECT_EQ(listener->log, (Log { "action 3" }));
+}
+
+TEST_F(NumberScrubberTest, AnEditEndsHeardAndReturnSelects)
+{
+    window->makeKeyAndOrderFront(nullptr);
+    cell->setObjectValue(Value(12.0));
+    inject().click(*window, { 95, 50 }, 0, 2);
+    handleEvents();
+    ASSERT_TRUE(cell->_isEditing());
+    EXPECT_EQ(cell->_previousValue(), 12.0);
+    listener->log.clear();
+    inject().typeText(*window, "7");
+    inject().pressKey(*window, "\r", 0, 36);
+    handleEvents();
+    EXPECT_EQ(cell->doubleValue(), 7.0);
+    EXPECT_TRUE(cell->isHighlighted()) << "Return ends in the selected state";
+    window->endEditingFor(scrubber);
+
+    // Escape puts the text of the value at the start back.
+    inject().click(*window, { 95, 50 }, 0, 2);
+    handleEvents();
+    ASSERT_TRUE(cell->_isEditing());
+    inject().typeText(*window, "99");
+    inject().pressKey(*window, "\x1b", 0, 53);
+    handleEvents();
+    EXPECT_EQ(cell->doubleValue(), 7.0);
 }
 
 TEST_F(NumberScrubberTest, ClicksSelectAndDoubleClicksEdit)
