@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/EventQueue.h"
+#include "Platform/Graphics/Cursor.h"
 #include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,16 @@ TEST_F(NumberScrubberTest, ADragScrubsAlongTheAxisItFirstLeavesTheToleranceOn)
     for (std::size_t i = 1; i + 1 < listener->log.size(); ++i)
         EXPECT_EQ(listener->log[i], "action 1");
     EXPECT_EQ(cell->state(), 0);
+
+    EXPECT_TRUE(Cursor::pushedCursors().empty()) << "the drag cursors are popped";
+
+    // Down 5 points while 1 to the side: vertical from then on, and down lowers the value. The
+    // event that crosses the tolerance still counts its horizontal delta (+1), then 3 × -5.
+    cell->setObjectValue(Value(0.0));
+    inject().drag(*window, { 60, 50 }, { 64, 30 }, 4);
+    handleEvents();
+    EXPECT_EQ(cell->doubleValue(), -14.0);
+    EXPECT_TRUE(Cursor::pushedCursors().empty());
 
     // The press left the target notified: a key step after it comes without a bracket.
     EXPECT_TRUE(cell->_targetNotified());
