@@ -19,7 +19,11 @@ plat::Ref<HCScrubber> HCScrubber::create(const plat::Rect& frame)
     plat::Ref<HCScrubber> scrubber = makeControl<HCScrubber>(frame);
     scrubber->initTextField();
     scrubber->_HCSetUp();
-    scrubber->setEditable(false);
+    // The cell's states set its editable flag themselves; it starts neither editable nor selectable.
+    if (HCScrubberCell* cell = scrubber->scrubberCell()) {
+        cell->_qorScrubberSetEditable(false);
+        cell->setSelectable(false);
+    }
     scrubber->setAlignment(plat::TextAlignment::Center);
     return scrubber;
 }
@@ -135,7 +139,9 @@ bool HCScrubber::becomeFirstResponder()
     m_becomingFirstResponder = true;
     if (!alreadySelected && cell)
         cell->_enterIntermediateState();
-    const bool answer = HCTextField::becomeFirstResponder();
+    // The text field's answer starts editing; the scrubber edits only in its edit state.
+    const bool answer
+        = cell && cell->isEditable() ? HCTextField::becomeFirstResponder() : plat::Control::becomeFirstResponder();
     m_becomingFirstResponder = false;
     return answer;
 }

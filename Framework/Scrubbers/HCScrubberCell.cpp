@@ -131,7 +131,8 @@ void HCScrubberCell::setStringValue(std::string_view text)
 
 void HCScrubberCell::setStringValue(const std::string* text)
 {
-    PLAT_ASSERT_PARAMETER(text != nullptr, "setStringValue:", this, SourcePath);
+    PLAT_ASSERT_METHOD(
+        text != nullptr, "setStringValue:", this, SourcePath, plat::invalidParameterText("formattedString != nil"));
     if (text)
         setStringValue(std::string_view(*text));
 }
@@ -749,12 +750,14 @@ void HCScrubberCell::_selectOrEdit(const plat::Rect& frame, plat::View* view, co
 
 void HCScrubberCell::endEditing(const plat::Ref<plat::View>& editor)
 {
-    m_endEditingObservation = {};
+    // The control posts its end-of-editing notice after ending the edit: the cell goes on
+    // listening until it has heard it.
     HCTextFieldCell::endEditing(editor);
 }
 
 void HCScrubberCell::_textDidEndEditing(const plat::Notification& notification)
 {
+    m_endEditingObservation = {};
     _setActionType(TextEntryAction);
     _exitEditState();
     auto movement = notification.userInfo().find("NSTextMovement");

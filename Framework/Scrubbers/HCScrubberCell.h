@@ -22,7 +22,9 @@ inline constexpr float kScrubberRepeatInterval = 0.1f;
 ///   wheel steps that follow a press reach the target without a bracket of their own).
 /// - The step buttons' arrows follow a later control size (`setControlSize`): their rectangles
 ///   are their images' sizes, so a button keeps the size of its control.
-/// - An edit's end tags the action type 2 before the end-of-editing action goes out.
+/// - An edit's end is heard from the control's end-of-editing notice, which the control posts
+///   after ending the edit: the cell stops listening when it has heard it, not in `endEditing`,
+///   and tags the action type 2 then.
 class HCScrubberCell : public HCTextFieldCell {
     PLAT_OBJECT(HCScrubberCell, HCTextFieldCell)
 public:

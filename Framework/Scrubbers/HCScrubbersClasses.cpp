@@ -8,6 +8,7 @@
 #include "Framework/Scrubbers/HCSegmentedScrubber.h"
 #include "Framework/Scrubbers/HCSegmentedScrubberCell.h"
 #include "Framework/Scrubbers/HCSegmentedScrubberFontProxy.h"
+#include "Framework/Timecode/HCFormatterClasses.h"
 #include "Framework/Timecode/HCTimecodeClasses.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/UI/Control.h"
@@ -16,6 +17,7 @@ void registerScrubbersClasses()
 {
     registerControlsClasses();
     registerTimecodeClasses();
+    registerTimecodeFormatterClasses();
     for (const plat::Class* cls : { &HCSegmentedScrubberCell::staticClass(), &HCScrubberCell::staticClass(),
              &HCScrubber::staticClass(), &HCScrubbingArrowsWindow::staticClass(), &HCScrubbingArrowsView::staticClass(),
              &HCSegmentedScrubber::staticClass(), &HCSegmentedScrubberFontProxy::staticClass(),

@@ -32,8 +32,19 @@ void EventInjector::mouse(
     EventType type, const Window& window, Point point, ModifierFlags modifiers, std::int64_t clickCount)
 {
     const float pressure = (type == EventType::LeftMouseDown || type == EventType::LeftMouseDragged) ? 1.0f : 0.0f;
-    m_server.injectEvent(
-        Event::mouseEvent(type, point, modifiers, now(), window.windowNumber(), ++m_eventNumber, clickCount, pressure));
+    Ref<Event> event = Event::mouseEvent(
+        type, point, modifiers, now(), window.windowNumber(), ++m_eventNumber, clickCount, pressure);
+    // Moves carry the pointer's movement since the last mouse event, y growing downward as on
+    // the X display.
+    const bool moves = type == EventType::MouseMoved || type == EventType::LeftMouseDragged
+        || type == EventType::RightMouseDragged || type == EventType::OtherMouseDragged;
+    if (event && moves) {
+        Event::Fields fields = event->fields();
+        fields.deltaX = point.x - m_lastPoint.x;
+        fields.deltaY = m_lastPoint.y - point.y;
+        event = Event::create(std::move(fields));
+    }
+    m_server.injectEvent(event);
     m_lastPoint = point;
 }
 
