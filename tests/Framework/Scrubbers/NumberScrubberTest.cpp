@@ -276,6 +276,7 @@ TEST_F(NumberScrubberTest, AnEditEndsHeardAndReturnSelects)
     inject().pressKey(*window, "\r", 0, 36);
     handleEvents();
     EXPECT_EQ(cell->doubleValue(), 7.0);
+    EXPECT_EQ(listener->log, (Log { "start", "action 2", "end" })) << "the edit's action carries its type";
     EXPECT_TRUE(cell->isHighlighted()) << "Return ends in the selected state";
     window->endEditingFor(scrubber);
 
