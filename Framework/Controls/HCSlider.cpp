@@ -1,5 +1,6 @@
 #include "Framework/Controls/HCSlider.h"
 
+#include "Framework/Controls/HCWindowAnimation.h"
 #include "Framework/Core/HCClass.h"
 #include "Framework/Core/HCColor.h"
 #include "Platform/Foundation/AssertionHandler.h"
@@ -38,23 +39,16 @@ HCSlider::PopUpWindowEffects& popUpWindowEffects()
     return s_effects;
 }
 
-// Stand-ins for the window zoom and fade animations: the states those animations end in.
 void showPopUpWindow(const plat::Ref<plat::Window>& window, const plat::Rect& fromFrame)
 {
-    if (const auto& zoomIn = popUpWindowEffects().zoomIn) {
-        zoomIn(window, fromFrame);
-        return;
-    }
-    window->makeKeyAndOrderFront(nullptr);
+    const auto& zoomIn = popUpWindowEffects().zoomIn;
+    (zoomIn ? zoomIn : HCSlider::PopUpWindowEffects::zoomInFromKnob)(window, fromFrame);
 }
 
 void hidePopUpWindow(const plat::Ref<plat::Window>& window)
 {
-    if (const auto& fadeOut = popUpWindowEffects().fadeOut) {
-        fadeOut(window);
-        return;
-    }
-    window->orderOut(nullptr);
+    const auto& fadeOut = popUpWindowEffects().fadeOut;
+    (fadeOut ? fadeOut : HCSlider::PopUpWindowEffects::fadeOutWindow)(window);
 }
 
 bool sameColor(const plat::Ref<plat::Color>& a, const plat::Ref<plat::Color>& b)
@@ -436,6 +430,16 @@ void HCSlider::setBackgroundViewClass(const plat::Class& sliderClass, const plat
         return;
     }
     backgroundViewClasses()[&sliderClass] = viewClass;
+}
+
+void HCSlider::PopUpWindowEffects::zoomInFromKnob(const plat::Ref<plat::Window>& window, const plat::Rect& fromFrame)
+{
+    HCWindowZoomAnimation::create(window, true, fromFrame)->start();
+}
+
+void HCSlider::PopUpWindowEffects::fadeOutWindow(const plat::Ref<plat::Window>& window)
+{
+    HCWindowFadeAnimation::create(window, true)->start();
 }
 
 HCSlider::PopUpWindowEffects HCSlider::setPopUpWindowEffects(PopUpWindowEffects effects)

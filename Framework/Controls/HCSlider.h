@@ -152,14 +152,19 @@ public:
     static void popUpSlider(const plat::Ref<plat::Slider>& slider, const plat::Ref<plat::Event>& event,
         const plat::Class& sliderClass = staticClass());
 
-    /// How the pop-up's window appears and goes. Until the window animations exist, the window is
-    /// shown at once (made key and ordered front) and ordered out at once; `zoomIn` gets the
-    /// window and the screen rectangle of the knob it comes out of.
+    /// How the pop-up's window appears and goes; `zoomIn` gets the window and the screen
+    /// rectangle of the knob it comes out of. A deactivation orders the window out without
+    /// `fadeOut`.
     struct PopUpWindowEffects {
-        std::function<void(const plat::Ref<plat::Window>& window, const plat::Rect& fromFrame)> zoomIn;
-        std::function<void(const plat::Ref<plat::Window>& window)> fadeOut;
+        /// Zooms the window out of the knob's rectangle, ending shown at its own frame.
+        static void zoomInFromKnob(const plat::Ref<plat::Window>& window, const plat::Rect& fromFrame);
+        /// Fades the window out, ordering it out at the end.
+        static void fadeOutWindow(const plat::Ref<plat::Window>& window);
+
+        std::function<void(const plat::Ref<plat::Window>& window, const plat::Rect& fromFrame)> zoomIn = zoomInFromKnob;
+        std::function<void(const plat::Ref<plat::Window>& window)> fadeOut = fadeOutWindow;
     };
-    /// Replaces the effects (empty members: the defaults); answers the previous ones.
+    /// Replaces the effects (an empty member: its default); answers the previous ones.
     static PopUpWindowEffects setPopUpWindowEffects(PopUpWindowEffects effects);
 
     /// How long after the press a release leaves the pop-up open.

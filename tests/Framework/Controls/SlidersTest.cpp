@@ -1,6 +1,7 @@
 // The framework's sliders: the custom track and its fills, the dial knob, reversed sliders, the
 // start and end messages around a gesture, archives, and the pop-up slider of a segment (open
-// after a click, Return, Escape, a click outside, deactivation, the right edge of its window).
+// after a click, Return, Escape, a click outside, deactivation, the right edge of its window; its
+// zoom out of the knob and its fade).
 #include "ControlsTestSupport.h"
 #include "Framework/Controls/HCSegmentedControl.h"
 #include "Framework/Controls/HCSlider.h"
@@ -485,6 +486,45 @@ TEST_F(SlidersTest, DeactivationClosesThePopUpWithoutTheFade)
     ASSERT_TRUE(popUp);
     EXPECT_FALSE(popUp->isVisible());
     EXPECT_EQ(fades, 0);
+    EXPECT_FALSE(slider->window());
+}
+
+TEST_F(SlidersTest, TheStandardEffectsZoomOutOfTheKnobAndFadeOutOnTheClock)
+{
+    SKIP_UNLESS_HEADLESS();
+    bool shownUnwarped {};
+    HCSlider::setPopUpWindowEffects({ .zoomIn =
+                                          [this](const Ref<Window>& w, const Rect& from) {
+                                              popUp = w;
+                                              zoomedFrom = from;
+                                              HCSlider::PopUpWindowEffects::zoomInFromKnob(w, from);
+                                          },
+        .fadeOut =
+            [&](const Ref<Window>& w) {
+                shownUnwarped
+                    = w->isVisible() && w->alphaValue() == 1 && headless()->window(w->windowNumber())->warp.empty();
+                HCSlider::PopUpWindowEffects::fadeOutWindow(w);
+            } });
+    Ref<HCSegmentedControl> control = sliderSegments();
+    const double start = Clock::current().monotonic();
+    inject().click(*window, control->convertPointToView({ 120, 12 }, nullptr));
+    inject().pressKey(*window, "\r");
+    handleEvents();
+    ASSERT_TRUE(popUp);
+    EXPECT_GE(Clock::current().monotonic() - start, 0.05 + 0.1 - 1e-9) << "both animations ran their time";
+
+    const auto& warps = headless()->window(popUp->windowNumber())->warpHistory;
+    ASSERT_GE(warps.size(), 3u) << "the zoom warps the window frame by frame";
+    const double H = Screen::mainScreen()->frame().size.height;
+    ASSERT_EQ(warps.front().size(), 4u);
+    EXPECT_EQ(warps.front().front(), (WindowWarpPoint { 0, 0, float(minX(zoomedFrom)), float(H - maxY(zoomedFrom)) }))
+        << "out of the knob";
+    EXPECT_EQ(warps.front().back().localX, float(popUp->frame().size.width));
+    EXPECT_TRUE(warps.back().empty()) << "the last frame drops the warp";
+    EXPECT_TRUE(shownUnwarped) << "the zoom ends on screen, opaque and unwarped";
+
+    EXPECT_FALSE(popUp->isVisible()) << "the fade ends with the window ordered out";
+    EXPECT_EQ(popUp->alphaValue(), 0);
     EXPECT_FALSE(slider->window());
 }
 
