@@ -242,9 +242,8 @@ public:
 protected:
     HCCommandsController() = default;
 
-    /// Whether host commands about captions are kept; YES where captions are supported, which is
-    /// everywhere the framework runs.
-    virtual bool _captionSupportEnabled() const { return true; }
+    /// Whether host commands about captions are kept: the caption-support arbitrator's answer.
+    virtual bool _captionSupportEnabled() const;
 
 private:
     struct MenuLink {
