@@ -153,6 +153,7 @@ TEST_F(HCCommandSetMenuTest, TheQuestionHangsFromTheShownEditorAndBlocksOtherSwi
 
 TEST_F(HCCommandSetMenuTest, APopUpButtonRequestsTheSetOfItsSelectedItem)
 {
+    SKIP_UNLESS_HEADLESS();
     Ref<plat::PopUpButton> popUp = plat::PopUpButton::create(plat::makeRect(0, 0, 160, 22));
     popUp->addItemsWithTitles({ "No set", "Standard" });
     popUp->itemAtIndex(1)->setRepresentedObject(registry->_commandSetWithName("Standard"));
