@@ -8,6 +8,7 @@
 #include "Framework/Commands/HCMenuDelegateDispatcher.h"
 #include "Framework/Commands/Internal/HCCommandValues.h"
 #include "Framework/Commands/Internal/HCCommandsState.h"
+#include "Framework/Controls/HCCaptionSupportArbitrator.h"
 #include "Framework/Core/HCBundle.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
@@ -173,6 +174,11 @@ void HCCommandsController::_loadGroups()
     }
     std::stable_sort(m_appGroups.begin(), m_appGroups.end(),
         [](const auto& a, const auto& b) { return a->compareGroup(*b) == plat::ComparisonResult::Ascending; });
+}
+
+bool HCCommandsController::_captionSupportEnabled() const
+{
+    return HCCaptionSupportArbitrator::sharedInstance()->captionSupportEnabled();
 }
 
 void HCCommandsController::_loadCommands()

@@ -214,7 +214,8 @@ public:
     void _updateMenuItem(const plat::Ref<plat::MenuItem>& item);
     /// Export only while the active set is a user set; switching not while its question is up.
     bool validateUserInterfaceItem(const plat::Ref<plat::Object>& item) override;
-    /// Switches to the set the sender stands for, asking first when the active set has unsaved edits.
+    /// Switches to the set the sender stands for (a set, or the represented object of a menu item or
+    /// of a pop-up button's selected item), asking first when the active set has unsaved edits.
     void _changeCommandSets(const plat::Ref<plat::Object>& sender);
     /// Ends a switch: 1000 saves first (a failed save is reported and nothing switches), 1002
     /// drops the edits, 1001 stays.
@@ -241,9 +242,8 @@ public:
 protected:
     HCCommandsController() = default;
 
-    /// Whether host commands about captions are kept; YES where captions are supported, which is
-    /// everywhere the framework runs.
-    virtual bool _captionSupportEnabled() const { return true; }
+    /// Whether host commands about captions are kept: the caption-support arbitrator's answer.
+    virtual bool _captionSupportEnabled() const;
 
 private:
     struct MenuLink {

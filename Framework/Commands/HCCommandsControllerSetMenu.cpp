@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Alert.h"
+#include "Platform/UI/PopUpButton.h"
 #include "Platform/UI/SavePanel.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
@@ -31,6 +32,14 @@ plat::Ref<plat::Window> windowOf(const plat::Ref<plat::Object>& object)
     if (plat::Ref<plat::View> view = plat::objectCast<plat::View>(object))
         return view->window();
     return plat::objectCast<plat::Window>(object);
+}
+
+// The item a sender chose with: a menu item itself, or a pop-up button's selected item.
+plat::Ref<plat::MenuItem> chosenItem(const plat::Ref<plat::Object>& sender)
+{
+    if (plat::Ref<plat::PopUpButton> popUp = plat::objectCast<plat::PopUpButton>(sender))
+        return popUp->selectedItem();
+    return plat::objectCast<plat::MenuItem>(sender);
 }
 
 void showModalAlert(const std::string& title, const std::string& message)
@@ -70,7 +79,7 @@ void HCCommandsController::_changeCommandSets(const plat::Ref<plat::Object>& sen
 {
     plat::Ref<HCCommandSet> requested = plat::objectCast<HCCommandSet>(sender);
     if (!requested) {
-        plat::Ref<plat::MenuItem> item = plat::objectCast<plat::MenuItem>(sender);
+        plat::Ref<plat::MenuItem> item = chosenItem(sender);
         plat::Ref<plat::Object> represented = item ? item->representedObject() : nullptr;
         requested = plat::objectCast<HCCommandSet>(represented);
         if (plat::Ref<HCDictionaryObject> choice = plat::objectCast<HCDictionaryObject>(represented)) {
@@ -100,7 +109,7 @@ void HCCommandsController::_changeCommandSets(const plat::Ref<plat::Object>& sen
     for (std::string_view button : { "Save", "CancelButton", "DontSave" })
         alert->addButtonWithTitle(commandsText(button));
     plat::Ref<plat::Window> window;
-    if (plat::Ref<plat::MenuItem> item = plat::objectCast<plat::MenuItem>(sender)) {
+    if (plat::Ref<plat::MenuItem> item = chosenItem(sender)) {
         plat::Ref<plat::Menu> menu = item->menu();
         window = windowOf(menu ? menu->delegate() : nullptr);
     }

@@ -12,6 +12,8 @@ public:
     static const plat::Ref<HCCaptionSupportArbitrator>& sharedInstance();
 
     bool captionSupportEnabled() const { return m_captionSupportEnabled; }
+    /// Lets a test stand for a system without caption support.
+    void _setCaptionSupportEnabledForTesting(bool enabled) { m_captionSupportEnabled = enabled; }
 
 protected:
     HCCaptionSupportArbitrator();

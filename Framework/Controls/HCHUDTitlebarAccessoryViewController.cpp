@@ -1,14 +1,13 @@
 #include "Framework/Controls/HCHUDTitlebarAccessoryViewController.h"
 
 #include "Framework/Controls/HCButton.h"
+#include "Framework/Controls/HCPopUpButton.h"
 #include "Framework/Controls/HCTextField.h"
 #include "Framework/Core/HCBundle.h"
 #include "Framework/Core/HCClass.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Font.h"
-#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ButtonCell.h"
@@ -81,22 +80,6 @@ HUDButtonRow* rowOf(const Ref<Button>& button)
     return dynamic_cast<HUDButtonRow*>(row.get());
 }
 
-// The menu button's face: three short bars over a small chevron.
-Ref<Image> menuImage()
-{
-    return Image::createByDrawing({ 16, 16 }, [](GraphicsContext& context) {
-        context.setStrokeColor(*Color::sRGB(0.86, 0.86, 0.88, 0.95));
-        context.setLineWidth(1.4);
-        context.setLineCap(LineCap::Round);
-        Ref<BezierPath> bars = BezierPath::create();
-        for (double y : { 4.0, 8.0, 12.0 }) {
-            bars->moveTo({ 3, y });
-            bars->lineTo({ 13, y });
-        }
-        context.strokePath(bars->graphicsPath());
-    });
-}
-
 // The title: a label in the title bar's font and light text, centred in the room it has.
 Ref<HCTextField> titleLabel()
 {
@@ -113,15 +96,34 @@ Ref<HCTextField> titleLabel()
     return title;
 }
 
-Ref<HCButton> imageButton(const Ref<Image>& image, bool large)
+Size buttonSize(bool large)
 {
     const double side = large ? 22 : 18;
-    Ref<HCButton> button = HCButton::create(makeRect(0, 0, side + 2, side));
+    return { side + 2, side };
+}
+
+Ref<HCButton> imageButton(const Ref<Image>& image, bool large)
+{
+    Ref<HCButton> button = HCButton::create({ {}, buttonSize(large) });
     button->setBordered(false);
     button->setTitle("");
     button->setImage(image);
     if (Ref<ButtonCell> cell = button->buttonCell())
         cell->setImagePosition(CellImagePosition::ImageOnly);
+    return button;
+}
+
+// The menu button: only its arrows show, and the HUD menu's items keep their own states, since
+// they are commands rather than a choice the button displays.
+Ref<HCPopUpButton> menuPopUpButton()
+{
+    Ref<HCPopUpButton> button = HCPopUpButton::create({ {}, buttonSize(false) });
+    button->setBordered(false);
+    if (Ref<PopUpButtonCell> cell = button->popUpButtonCell()) {
+        cell->setUsesItemFromMenu(false);
+        cell->setAltersStateOfSelectedItem(false);
+        cell->setTitle("");
+    }
     return button;
 }
 
@@ -145,7 +147,6 @@ Ref<HCHUDTitlebarAccessoryViewController> HCHUDTitlebarAccessoryViewController::
         cls.addProperty("menuTrailingConstraint", &HCHUDTitlebarAccessoryViewController::menuTrailingConstraint,
             &HCHUDTitlebarAccessoryViewController::setMenuTrailingConstraint);
         cls.addAction(Selector("_inspect:"), &HCHUDTitlebarAccessoryViewController::_inspect);
-        cls.addAction(Selector("_showHUDMenu:"), &HCHUDTitlebarAccessoryViewController::showMenu);
     });
     return makeObject<HCHUDTitlebarAccessoryViewController>(std::move(nibName), std::move(bundle));
 }
@@ -158,7 +159,7 @@ void HCHUDTitlebarAccessoryViewController::registerNib()
         view->addSubview(title);
         Ref<HUDButtonRow> row = nib.addObject(HUDButtonRow::create());
         view->addSubview(row);
-        Ref<HCButton> menu = nib.addObject(imageButton(menuImage(), false));
+        Ref<HCPopUpButton> menu = nib.addObject(menuPopUpButton());
         Ref<HCButton> inspector = nib.addObject(imageButton(nullptr, false));
         row->addSubview(menu);
         row->addSubview(inspector);
@@ -205,10 +206,6 @@ void HCHUDTitlebarAccessoryViewController::awakeFromNib()
         inspector->setAction(Selector("_inspect:"));
         if (Ref<Bundle> bundle = Bundle::bundleForClass(objectClass()))
             inspector->setImage(Image::imageForResource(*bundle, "M_HUD_ShowInspector"));
-    }
-    if (Ref<Button> menu = menuButton()) {
-        menu->setTarget(self());
-        menu->setAction(Selector("_showHUDMenu:"));
     }
 }
 
@@ -264,7 +261,8 @@ Ref<Menu> HCHUDTitlebarAccessoryViewController::HUDMenu() const
 void HCHUDTitlebarAccessoryViewController::setHUDMenu(const Ref<Menu>& menu)
 {
     m_menu = menu;
-    if (Ref<Button> button = menuButton()) {
+    if (Ref<HCPopUpButton> button = menuButton()) {
+        button->setMenu(menu);
         button->setHidden(!menu);
         button->setEnabled(menu != nullptr);
         if (HUDButtonRow* row = rowOf(button))
@@ -291,7 +289,7 @@ void HCHUDTitlebarAccessoryViewController::_updateTitleContraints()
 {
     if (!m_titleRightMarginConstraint)
         return;
-    Ref<Button> menu = menuButton();
+    Ref<HCPopUpButton> menu = menuButton();
     Ref<HCButton> inspector = inspectorButton();
     const bool menuShown = menu && !menu->isHidden();
     const bool inspectorShown = m_displayInspectorButton;
@@ -327,22 +325,12 @@ void HCHUDTitlebarAccessoryViewController::setTitleFontSmoothingBackgroundColor(
 
 void HCHUDTitlebarAccessoryViewController::setUsesLargeMetrics(bool large)
 {
-    const double side = large ? 22 : 18;
-    for (Ref<Button> button : { menuButton(), Ref<Button>(inspectorButton()) }) {
+    for (Ref<Button> button : { Ref<Button>(menuButton()), Ref<Button>(inspectorButton()) }) {
         if (!button)
             continue;
-        button->setFrameSize({ side + 2, side });
+        button->setFrameSize(buttonSize(large));
         if (HUDButtonRow* row = rowOf(button))
             row->update();
     }
     _updateTitleContraints();
-}
-
-void HCHUDTitlebarAccessoryViewController::showMenu(const Ref<Object>&)
-{
-    Ref<Button> button = menuButton();
-    if (!m_menu || !button)
-        return;
-    const Rect frame = button->bounds();
-    m_menu->popUpMenuPositioningItem(nullptr, { minX(frame), minY(frame) }, button);
 }

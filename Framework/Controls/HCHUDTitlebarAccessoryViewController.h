@@ -6,9 +6,9 @@
 #include <string_view>
 
 class HCButton;
+class HCPopUpButton;
 class HCTextField;
 namespace plat {
-class Button;
 class Color;
 class LayoutConstraint;
 class Menu;
@@ -30,9 +30,9 @@ public:
 
     plat::Ref<HCButton> inspectorButton() const { return m_inspectorButton.lock(); }
     void setInspectorButton(plat::Ref<HCButton> button) { m_inspectorButton = button; }
-    /// The button that shows the HUD menu (a pull-down button of the framework).
-    plat::Ref<plat::Button> menuButton() const { return m_menuButton.lock(); }
-    void setMenuButton(plat::Ref<plat::Button> button) { m_menuButton = button; }
+    /// The pop-up button that shows the HUD menu.
+    plat::Ref<HCPopUpButton> menuButton() const { return m_menuButton.lock(); }
+    void setMenuButton(plat::Ref<HCPopUpButton> button) { m_menuButton = button; }
     /// The window's title.
     plat::Ref<HCTextField> titleTextField() const { return m_titleTextField.lock(); }
     void setTitleTextField(plat::Ref<HCTextField> field) { m_titleTextField = field; }
@@ -49,7 +49,8 @@ public:
 
     /// The menu button's menu; null without one.
     plat::Ref<plat::Menu> HUDMenu() const;
-    /// Shows and enables the menu button with a menu, hides and disables it without.
+    /// Gives the menu button the menu; shows and enables it with a menu, hides and disables it
+    /// without.
     void setHUDMenu(const plat::Ref<plat::Menu>& menu);
     bool displayInspectorButton() const { return m_displayInspectorButton; }
     void setDisplayInspectorButton(bool display);
@@ -68,11 +69,10 @@ protected:
 
 private:
     void sizeToTitlebar();
-    void showMenu(const plat::Ref<plat::Object>& sender);
 
     bool m_displayInspectorButton {};
     plat::Weak<HCButton> m_inspectorButton;
-    plat::Weak<plat::Button> m_menuButton;
+    plat::Weak<HCPopUpButton> m_menuButton;
     plat::Weak<HCTextField> m_titleTextField;
     plat::Ref<plat::LayoutConstraint> m_titleRightMarginConstraint;
     plat::Ref<plat::LayoutConstraint> m_menuTrailingConstraint;

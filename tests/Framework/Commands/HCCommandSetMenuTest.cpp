@@ -2,6 +2,7 @@
 
 #include "Platform/Display/Headless/HeadlessDisplay.h"
 #include "Platform/UI/Alert.h"
+#include "Platform/UI/PopUpButton.h"
 #include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,32 @@ TEST_F(HCCommandSetMenuTest, TheQuestionHangsFromTheShownEditorAndBlocksOtherSwi
     EXPECT_TRUE(registry->validateUserInterfaceItem(standardItem));
     EXPECT_EQ(registry->_activeCommandSet()->name(), "Standard");
     EXPECT_EQ(headless()->presentedAlerts().back().sheetParentWindowNumber, editorWindow->windowNumber());
+}
+
+TEST_F(HCCommandSetMenuTest, APopUpButtonRequestsTheSetOfItsSelectedItem)
+{
+    SKIP_UNLESS_HEADLESS();
+    Ref<plat::PopUpButton> popUp = plat::PopUpButton::create(plat::makeRect(0, 0, 160, 22));
+    popUp->addItemsWithTitles({ "No set", "Standard" });
+    popUp->itemAtIndex(1)->setRepresentedObject(registry->_commandSetWithName("Standard"));
+    popUp->setTarget(registry);
+    popUp->setAction(plat::Selector("_changeCommandSets:"));
+
+    popUp->selectItemWithTitle("No set");
+    app->sendAction(popUp->action(), popUp->target(), popUp);
+    EXPECT_EQ(registry->_activeCommandSet(), mine) << "an item without a set requests nothing";
+    popUp->selectItemWithTitle("Standard");
+    app->sendAction(popUp->action(), popUp->target(), popUp);
+    EXPECT_EQ(registry->_activeCommandSet()->name(), "Standard");
+
+    // With unsaved edits the pop-up's choice waits for the question's answer, as a menu item's does.
+    registry->_setActiveCommandSet(mine);
+    mine->_addCommand(command("Open"), u'k', Flag::Command);
+    headless()->scriptAlertAnswers({ AlertAnswer::pressed(1) });
+    app->sendAction(popUp->action(), popUp->target(), popUp);
+    EXPECT_EQ(headless()->scriptedAlertAnswersLeft(), 0u) << "asked";
+    EXPECT_EQ(registry->_activeCommandSet(), mine) << "cancelled";
+    EXPECT_TRUE(mine->_hasUnsavedChanges());
 }
 
 TEST_F(HCCommandSetMenuTest, ImportingCopiesEachFileIntoTheUserFolder)

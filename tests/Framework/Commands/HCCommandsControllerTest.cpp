@@ -2,6 +2,7 @@
 
 #include "Framework/Commands/HCCommandGroup.h"
 #include "Framework/Commands/HCLocalizedCommandSet.h"
+#include "Framework/Controls/HCCaptionSupportArbitrator.h"
 #include "Platform/Foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,19 @@ TEST_F(HCCommandsControllerTest, CaptionCommandsNeedCaptionSupport)
     hccore::resetStateForTesting();
     registry = HCCommandsController::sharedController();
     EXPECT_TRUE(command("ShowCaptions")) << "kept where captions are supported";
+}
+
+TEST_F(HCCommandsControllerTest, CaptionSupportIsTheArbitratorsAnswer)
+{
+    const Ref<HCCaptionSupportArbitrator>& arbitrator = HCCaptionSupportArbitrator::sharedInstance();
+    ASSERT_TRUE(arbitrator->captionSupportEnabled());
+    arbitrator->_setCaptionSupportEnabledForTesting(false);
+    struct Restore {
+        ~Restore() { HCCaptionSupportArbitrator::sharedInstance()->_setCaptionSupportEnabledForTesting(true); }
+    } restore;
+    ASSERT_TRUE(makeRegistry());
+    EXPECT_EQ(command("ShowCaptions"), nullptr) << "a system without captions drops them";
+    EXPECT_TRUE(command("Save"));
 }
 
 TEST_F(HCCommandsControllerTest, RepresentedObjectsFindTheirCommand)

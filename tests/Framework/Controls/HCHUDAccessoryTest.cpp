@@ -3,6 +3,7 @@
 #include "Framework/Controls/HCDFRController.h"
 #include "Framework/Controls/HCHUDTitlebarAccessoryViewController.h"
 #include "Framework/Controls/HCPanel.h"
+#include "Framework/Controls/HCPopUpButton.h"
 #include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCWindow.h"
 #include "Framework/Core/Halcyon.h"
@@ -107,6 +108,28 @@ TEST_F(HCHUDAccessoryTest, TheTitlesRightMarginFollowsTheButtonsShown)
     }
 }
 
+TEST_F(HCHUDAccessoryTest, TheMenuButtonIsAPopUpButtonShowingTheHUDMenu)
+{
+    Ref<HCWindow> window = hud();
+    const Ref<HCHUDTitlebarAccessoryViewController>& accessory = window->titlebarAccessory();
+    Ref<HCPopUpButton> button = accessory->menuButton();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isDescendantOf(*accessory->view()));
+    EXPECT_TRUE(objectCast<HCPopUpButtonCell>(button->cell())) << "the framework's pop-up cell";
+    Ref<Menu> menu = Menu::create("HUD");
+    for (const char* title : { "Waveform", "Vectorscope" })
+        menu->addItem(MenuItem::create(title));
+    window->setHUDMenu(menu);
+    EXPECT_EQ(button->menu(), menu);
+    EXPECT_FALSE(button->pullsDown()) << "no item is taken for a title";
+    button->selectItemAtIndex(1);
+    EXPECT_EQ(button->title(), "") << "the button shows no item's title";
+    EXPECT_EQ(menu->itemAtIndex(1)->state(), ControlStateValue::Off) << "the items' states stay the host's";
+    window->setHUDMenu(nullptr);
+    EXPECT_FALSE(window->HUDMenu());
+    EXPECT_NE(button->menu(), menu) << "the old menu is let go";
+}
+
 TEST_F(HCHUDAccessoryTest, TheAccessoryFillsTheTitleBarBesideTheCloseButtonAndFollowsResizes)
 {
     Ref<HCWindow> window = hud();
@@ -128,10 +151,12 @@ TEST_F(HCHUDAccessoryTest, TheAccessoryFillsTheTitleBarBesideTheCloseButtonAndFo
     Ref<HCHUDTitlebarAccessoryViewController> loose = HCHUDTitlebarAccessoryViewController::create(
         std::string(HCHUDTitlebarAccessoryViewController::NibName), nullptr);
     loose->view();
+    // Counted from here: the loaded view's own controls may observe too.
+    const std::size_t loaded = NotificationCenter::defaultCenter()->observerCount();
     loose->viewWillAppear();
-    EXPECT_EQ(NotificationCenter::defaultCenter()->observerCount(), observing + 2);
+    EXPECT_EQ(NotificationCenter::defaultCenter()->observerCount(), loaded + 1);
     loose = nullptr;
-    EXPECT_EQ(NotificationCenter::defaultCenter()->observerCount(), observing + 1);
+    EXPECT_EQ(NotificationCenter::defaultCenter()->observerCount(), loaded);
     window->orderOut(nullptr);
 }
 
