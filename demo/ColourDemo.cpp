@@ -1,17 +1,26 @@
-// Colour wells in the standard and combo styles (enabled, active, disabled), and a composite of
-// the transient colour picker open over a combo well with the pointer on a hue and its values.
+// Colour wells in the standard and combo styles (enabled, active, disabled), a composite of the
+// transient colour picker open over a combo well with the pointer on a hue and its values, and a
+// screen composite of the standard tint pop-up open.
 #include "DemoSections.h"
 #include "Framework/Controls/HCColorWell.h"
 #include "Framework/Controls/HCControlsClasses.h"
 #include "Framework/Controls/HCDiscreteColorPicker.h"
+#include "Framework/Controls/HCStandardTintColorPopUpButton.h"
 #include "Framework/Controls/HCTransientColorPicker.h"
 #include "Framework/Core/HCColor.h"
 #include "Framework/Core/Halcyon.h"
+#include "Platform/Display/EventInjector.h"
+#include "Platform/Display/Headless/HeadlessDisplay.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/LayoutAnchor.h"
+#include "Platform/UI/Menu.h"
+#include "Platform/UI/MenuView.h"
 #include "Platform/UI/Window.h"
 
 #include <filesystem>
@@ -46,6 +55,72 @@ namespace {
         picker->setColorsArray(std::move(colors));
         picker->setSelectedIndexes(std::move(selection));
         return picker;
+    }
+
+    // A small screen round the pop-up's window, so the composite shows only what matters.
+    constexpr plat::Rect TintScreen { { 0, 0 }, { 360, 330 } };
+
+    // The tint pop-up open with the pointer on an item, as the screen shows it.
+    void tintPopUpComposite(const std::string& folder)
+    {
+        auto* display = dynamic_cast<plat::HeadlessDisplay*>(&plat::WindowServer::shared());
+        if (!display) {
+            print("(the tint pop-up composite needs the headless display)");
+            return;
+        }
+        // Waits inside the menu run on a clock of their own, so the demo does not wait for real.
+        plat::ScopedVirtualClock clock;
+        const std::vector<plat::ScreenConfiguration> screens = display->screens();
+        display->setScreens({ { TintScreen, TintScreen, 1, "Tints" } });
+        plat::EventInjector inject(*display);
+        Ref<plat::Window> window = plat::Window::create(makeRect(40, 40, 280, 110), plat::WindowStyleMask::Titled);
+        window->setTitle("Standard tint");
+        window->setAppearance(Halcyon::mainAppearance());
+        window->setBackgroundColor(HCColor::windowBackgroundColor());
+        caption(window->contentView(), makeRect(20, 70, 240, 16), "Tint:");
+        Ref<HCStandardTintColorPopUpButton> tints = HCStandardTintColorPopUpButton::create(makeRect(20, 36, 150, 26));
+        tints->setStandardColorTint(8);
+        window->contentView()->addSubview(tints);
+        window->makeKeyAndOrderFront(nullptr);
+        window->display();
+
+        const std::string file = (std::filesystem::path(folder) / "colour-tint-popup.png").string();
+        bool written = false;
+        plat::Error error;
+        int step = 0;
+        Ref<plat::Timer> timer = plat::Timer::create(0.25, plat::Repeats::Yes, [&](plat::Timer& t) {
+            Ref<plat::MenuWindow> open;
+            for (const Ref<plat::Window>& w : plat::Window::allWindows())
+                if (Ref<plat::MenuWindow> menu = plat::objectCast<plat::MenuWindow>(w); menu && menu->isVisible())
+                    open = menu;
+            if (!open) {
+                t.invalidate();
+                return;
+            }
+            const Ref<plat::MenuView>& view = open->menuView();
+            if (step == 0) {
+                // The pointer on the teal item, two rows above the selected blue.
+                const plat::Rect row = view->convertRectToView(view->rectOfItemAtIndex(6), nullptr);
+                inject.moveMouseToScreenPoint(
+                    open->convertRectToScreen(makeRect(plat::midX(row), plat::midY(row), 1, 1)).origin);
+            } else if (step == 1) {
+                open->display();
+                written = display->writeScreenComposite(file, 0, &error);
+            } else {
+                inject.pressKey("\x1b");
+            }
+            ++step;
+        });
+        plat::RunLoop::main().addTimer(timer, { plat::EventTrackingRunLoopMode });
+        tints->popUpButtonCell()->performClickWithFrame(tints->bounds(), tints.get());
+        timer->invalidate();
+        if (written)
+            print("the tint pop-up open written to " + file + "; selected tint "
+                + std::to_string(tints->standardColorTint()) + " (" + tints->titleOfSelectedItem() + ")");
+        else
+            print("could not write the tint pop-up composite: " + error.localizedDescription());
+        window->orderOut(nullptr);
+        display->setScreens(screens);
     }
 
 } // namespace
@@ -107,6 +182,8 @@ void colourSheet(const std::string& folder)
         print("could not write the colour sheet: " + error.localizedDescription());
     active->deactivate();
     window->orderOut(nullptr);
+
+    tintPopUpComposite(folder);
 }
 
 } // namespace demo

@@ -1,6 +1,7 @@
 #include "Framework/Controls/HCColorWell.h"
 #include "Framework/Controls/HCDiscreteColorPicker.h"
 #include "Framework/Controls/HCStandardTintColorMenu.h"
+#include "Framework/Controls/HCStandardTintColorPopUpButton.h"
 #include "Framework/Controls/HCTransientColorPicker.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Graphics/Appearance.h"
@@ -10,9 +11,11 @@ void registerColorClasses()
 {
     for (const plat::Class* cls : { &HCColorWell::staticClass(), &HCTransientColorPickerView::staticClass(),
              &HCTransientColorPickerWindow::staticClass(), &HCStandardTintColorMenu::staticClass(),
+             &HCStandardTintColorPopUpButton::staticClass(), &HCStandardTintColorPopUpButtonCell::staticClass(),
              &HCDiscreteColorPicker::staticClass(), &_HCDiscreteColorPickerButton::staticClass(),
              &_HCDiscreteTransparencyPickerButton::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
+    HCStandardTintColorPopUpButton::initializeClass();
     // Archives name the well by the name older versions wrote.
     plat::ClassRegistry::registerAlias("NSQorColorWell", HCColorWell::staticClass());
     HCColorWell::staticClass().initializeOnce([] {

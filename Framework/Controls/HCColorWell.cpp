@@ -1,5 +1,6 @@
 #include "Framework/Controls/HCColorWell.h"
 
+#include "Framework/Controls/HCPopUpButton.h"
 #include "Framework/Controls/HCTransientColorPicker.h"
 #include "Framework/Core/HCBundle.h"
 #include "Framework/Core/HCClass.h"
@@ -555,5 +556,18 @@ void HCColorWell::_resetProcessState()
 
 void HCColorWell::_drawComboColorWellRight()
 {
-    // FIXME: the arrow part draws through the framework's pull-down cell once it exists.
+    if (!m_rightPathDrawingCell) {
+        m_rightPathDrawingCell = HCPopUpButtonCell::createTextCell("", true);
+        m_rightPathDrawingCell->setBordered(false);
+        m_rightPathDrawingCell->setBezeled(false);
+        m_rightPathDrawingCell->setControlSize(ControlSize::Regular);
+        m_rightPathDrawingCell->setBackgroundColor(Color::systemColorNamed("clearColor"));
+    }
+    // The cell is only lent the well for the drawing, so that it never outlives it as its view.
+    Ref<HCPopUpButtonCell> cell = m_rightPathDrawingCell;
+    cell->setEnabled(isEnabled());
+    cell->setHighlighted(isActive());
+    cell->setControlView(selfAs<View>());
+    cell->drawBorderAndBackgroundWithFrame(assetBoundsForComboRightPart(), this);
+    cell->setControlView(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/ColorSpace.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/UI/Application.h"
 
@@ -38,6 +39,42 @@ namespace {
         if (Ref<Color> rgb = color.colorUsingColorSpace(ColorSpace::calibratedRGB()))
             rgb->getHSB(&hsba.hue, &hsba.saturation, &hsba.brightness);
         return hsba;
+    }
+
+    // The sliders' rows, top to bottom, between the wheel and the swatches: room for the four
+    // components of CMYK and the opacity.
+    constexpr double SliderTop = 104;
+    constexpr double SliderPitch = 18;
+    constexpr double SliderHeight = 16;
+    constexpr double SliderMargin = 16;
+
+    const Selector& takeColorFromSlidersAction()
+    {
+        static const Selector s_action("takeColorFromSliders:");
+        return s_action;
+    }
+
+    // The space the sliders show a colour in: its own for the models with plain components.
+    Ref<ColorSpace> sliderSpaceFor(const Color& color)
+    {
+        const Ref<ColorSpace>& space = color.colorSpace();
+        if (space) {
+            switch (space->model()) {
+            case ColorSpaceModel::Gray:
+            case ColorSpaceModel::RGB:
+            case ColorSpaceModel::CMYK:
+                return space;
+            default:
+                break;
+            }
+        }
+        return ColorSpace::calibratedRGB();
+    }
+
+    // Whether the user's gesture goes on after this event (a press or a drag of the mouse).
+    bool gestureGoesOn(const Ref<Event>& event)
+    {
+        return event && (event->type() == EventType::LeftMouseDown || event->type() == EventType::LeftMouseDragged);
     }
 
     // Wheel drawing steps: fine enough that neighbouring wedges and rings do not show as bands.
@@ -204,6 +241,48 @@ void ColorPanel::setUp()
         Color::calibratedRGB(0, 0, 1), Color::calibratedRGB(0.5, 0, 1) });
     content->addSubview(m_wheel);
     content->addSubview(m_swatches);
+    staticClass().initializeOnce(
+        [] { staticClass().addAction(takeColorFromSlidersAction(), &ColorPanel::takeColorFromSliders); });
+    showComponents(*m_color);
+}
+
+void ColorPanel::showComponents(const Color& color)
+{
+    Ref<ColorSpace> space = sliderSpaceFor(color);
+    Ref<Color> shown = color.colorUsingColorSpace(space);
+    if (!shown)
+        return;
+    const std::size_t count = shown->numberOfComponents() + 1;
+    if (space != m_sliderSpace || m_sliders.size() != count) {
+        for (const Ref<Slider>& slider : m_sliders)
+            slider->removeFromSuperview();
+        m_sliders.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            Ref<Slider> slider = Slider::create(makeRect(
+                SliderMargin, SliderTop - double(i) * SliderPitch, ContentWidth - 2 * SliderMargin, SliderHeight));
+            slider->setControlSize(ControlSize::Small);
+            slider->setContinuous(true);
+            slider->setTarget(selfAs<Object>());
+            slider->setAction(takeColorFromSlidersAction());
+            contentView()->addSubview(slider);
+            m_sliders.push_back(std::move(slider));
+        }
+        m_sliderSpace = std::move(space);
+    }
+    for (std::size_t i = 0; i + 1 < count; ++i)
+        m_sliders[i]->setDoubleValue(shown->components()[i]);
+    m_sliders.back()->setDoubleValue(shown->alphaComponent());
+}
+
+void ColorPanel::takeColorFromSliders(const Ref<Object>&)
+{
+    if (m_sliders.empty() || !m_sliderSpace)
+        return;
+    std::vector<double> components;
+    for (std::size_t i = 0; i + 1 < m_sliders.size(); ++i)
+        components.push_back(m_sliders[i]->doubleValue());
+    takeColorFromUser(Color::create(m_sliderSpace, std::move(components), m_sliders.back()->doubleValue()),
+        !gestureGoesOn(currentEvent()));
 }
 
 namespace {
@@ -248,6 +327,7 @@ void ColorPanel::setColor(Ref<Color> color)
     const HSBA hsba = hsbaOf(*m_color);
     m_brightness = hsba.brightness;
     m_alpha = hsba.alpha;
+    showComponents(*m_color);
     contentView()->setNeedsDisplay(true);
 }
 

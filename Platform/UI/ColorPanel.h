@@ -2,6 +2,7 @@
 
 #include "Platform/UI/ColorWell.h"
 #include "Platform/UI/Panel.h"
+#include "Platform/UI/Slider.h"
 
 #include <vector>
 
@@ -54,9 +55,14 @@ private:
 };
 
 /// The application's one colour panel, made on first request and kept by the application: a
-/// colour wheel, a slider per component of the shown colour, and swatches. Colours the user
-/// picks go to the target well (the active well): while dragging when the panel is continuous,
-/// else when the drag ends. Colours set by code are shown and sent nowhere.
+/// colour wheel, a slider per component of the shown colour's model and one for its opacity, and
+/// swatches. Colours the user picks in any of them go to the target well (the active well):
+/// while dragging when the panel is continuous, else when the drag ends. Colours set by code are
+/// shown and sent nowhere.
+///
+/// The sliders work in the shown colour's space when its model is grey (white), RGB (red, green,
+/// blue) or CMYK (cyan, magenta, yellow, black); colours of other models are shown in calibrated
+/// RGB. Each slider runs from 0 to 1, the opacity slider last.
 class ColorPanel : public Panel, public ColorSource {
     PLAT_OBJECT(ColorPanel, Panel)
 public:
@@ -87,6 +93,12 @@ public:
 
     const Ref<ColorWheel>& colorWheel() const { return m_wheel; }
     const Ref<ColorSwatches>& swatches() const { return m_swatches; }
+    /// The component sliders, top to bottom; the opacity slider is the last.
+    const std::vector<Ref<Slider>>& componentSliders() const { return m_sliders; }
+    /// The space whose components the sliders show.
+    const Ref<ColorSpace>& sliderColorSpace() const { return m_sliderSpace; }
+    /// The sliders' action: the colour they make together, picked by the user.
+    void takeColorFromSliders(const Ref<Object>& sender);
     /// The brightness the wheel is drawn at, and the alpha picked colours get.
     double brightness() const { return m_brightness; }
     double alpha() const { return m_alpha; }
@@ -96,6 +108,9 @@ protected:
     void setUp();
 
 private:
+    /// Shows the colour's components, making the sliders again when its model differs.
+    void showComponents(const Color& color);
+
     Ref<Color> m_color;
     double m_brightness { 1 };
     double m_alpha { 1 };
@@ -103,6 +118,8 @@ private:
     Weak<ColorWell> m_targetWell;
     Ref<ColorWheel> m_wheel;
     Ref<ColorSwatches> m_swatches;
+    std::vector<Ref<Slider>> m_sliders;
+    Ref<ColorSpace> m_sliderSpace;
 };
 
 } // namespace plat

@@ -52,6 +52,7 @@ void registerControlClasses()
     Control::setCellClass(LevelIndicator::staticClass(), &LevelIndicatorCell::staticClass());
     Control::setCellClass(Slider::staticClass(), &SliderCell::staticClass());
     Control::setCellClass(PopUpButton::staticClass(), &PopUpButtonCell::staticClass());
+    PopUpButton::staticClass().addProperty(std::string(PopUpSelectedItemKey), &PopUpButton::selectedItem);
     Control::setCellClass(TextField::staticClass(), &TextFieldCell::staticClass());
     Control::setCellClass(SearchField::staticClass(), &SearchFieldCell::staticClass());
     Control::setCellClass(ComboBox::staticClass(), &ComboBoxCell::staticClass());

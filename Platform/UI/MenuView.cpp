@@ -7,6 +7,8 @@
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/Internal/CellDrawing.h"
 #include "Platform/UI/Menu.h"
 
 #include <algorithm>
@@ -155,6 +157,11 @@ MenuView::MenuView(Ref<Menu> menu, MenuPalette palette)
 {
 }
 
+double MenuView::imageRoom(const MenuItem& item)
+{
+    return item.image() ? item.image()->size().width + ImageTitleGap : 0;
+}
+
 Size MenuView::fittingSize() const
 {
     double width = std::max(MinimumWidth, m_menu->minimumWidth());
@@ -166,7 +173,7 @@ Size MenuView::fittingSize() const
         if (item->isSeparatorItem())
             continue;
         const std::string key = keyEquivalentDisplayText(*item);
-        const double needed = MarkColumnWidth + textWidth(item->title())
+        const double needed = MarkColumnWidth + imageRoom(*item) + textWidth(item->title())
             + (key.empty() ? 0 : KeyEquivalentGap + textWidth(key)) + (item->hasSubmenu() ? ArrowColumnWidth : 0)
             + RightInset;
         width = std::max(width, std::ceil(needed));
@@ -263,7 +270,13 @@ void MenuView::drawItem(const MenuItem& item, const Rect& row, bool highlighted)
         drawText("\u2713", 7);
     else if (item.state() == ControlStateValue::Mixed)
         drawText("\u2013", 8);
-    drawText(item.title(), MarkColumnWidth);
+    if (const Ref<Image>& image = item.image()) {
+        const Size size = image->size();
+        const Rect place = makeRect(
+            MarkColumnWidth, row.origin.y + std::floor((row.size.height - size.height) / 2), size.width, size.height);
+        detail::drawImage(*image, place, item.isEnabled() ? 1.0 : 0.5);
+    }
+    drawText(item.title(), MarkColumnWidth + imageRoom(item));
     const double right = row.size.width - RightInset;
     if (const std::string key = keyEquivalentDisplayText(item); !key.empty())
         drawText(key, right - (item.hasSubmenu() ? ArrowColumnWidth : 0) - textWidth(key));

@@ -32,8 +32,8 @@ struct MenuPalette {
 /// without a key equivalent.
 std::string keyEquivalentDisplayText(const MenuItem& item);
 
-/// Draws one menu's visible items top to bottom: state marks, titles, key equivalents,
-/// separators and submenu arrows, disabled and highlighted items. A flipped view sized to fit its
+/// Draws one menu's visible items top to bottom: state marks, images before the titles, titles,
+/// key equivalents, separators and submenu arrows, disabled and highlighted items. A flipped view sized to fit its
 /// menu; it holds the menu. Items are numbered as in the menu (hidden ones take no room).
 class MenuView : public View {
     PLAT_OBJECT(MenuView, View)
@@ -50,6 +50,8 @@ public:
     static constexpr double RightInset = 12;
     static constexpr double MinimumWidth = 120;
     static constexpr double FontSize = 13;
+    /// Between an item's image and its title.
+    static constexpr double ImageTitleGap = 4;
 
     const Ref<Menu>& menu() const { return m_menu; }
     const MenuPalette& palette() const { return m_palette; }
@@ -78,6 +80,8 @@ protected:
 
 private:
     void drawItem(const MenuItem& item, const Rect& row, bool highlighted) const;
+    /// The room an item's image takes before its title; none without one.
+    static double imageRoom(const MenuItem& item);
 
     Ref<Menu> m_menu;
     MenuPalette m_palette;

@@ -34,6 +34,17 @@ namespace {
         return 16;
     }
 
+    constexpr std::string_view MenuKey = "PopUpMenu";
+    constexpr std::string_view SelectedIndexKey = "PopUpSelectedIndex";
+    constexpr std::string_view PullsDownKey = "PopUpPullsDown";
+    constexpr std::string_view ArrowPositionKey = "PopUpArrowPosition";
+    constexpr std::string_view PreferredEdgeKey = "PopUpPreferredEdge";
+    constexpr std::string_view UsesItemFromMenuKey = "PopUpUsesItemFromMenu";
+    constexpr std::string_view AltersStateKey = "PopUpAltersStateOfSelectedItem";
+
+    // The shade over a pressed button that has no bezel to show it.
+    constexpr double PressedShadeAlpha = 0.2;
+
     // How far left of the button the open menu starts, so an item's title lies over the button's.
     constexpr double MenuTitleOffset = MenuView::MarkColumnWidth - 8;
 
@@ -61,10 +72,15 @@ Ref<PopUpButtonCell> PopUpButtonCell::createTextCell(std::string_view title, boo
     return cell;
 }
 
-void PopUpButtonCell::initPopUpCell(std::string_view title, bool pullsDown)
+void PopUpButtonCell::addItemActionOnce()
 {
     staticClass().initializeOnce(
         [] { staticClass().addAction(popUpItemAction(), [](Object&, const Ref<Object>&) { return Ref<Object>(); }); });
+}
+
+void PopUpButtonCell::initPopUpCell(std::string_view title, bool pullsDown)
+{
+    addItemActionOnce();
     initTextCell("");
     setBezelStyle(BezelStyle::Rounded);
     setAlignment(TextAlignment::Left);
@@ -93,6 +109,7 @@ void PopUpButtonCell::observeMenu()
 
 void PopUpButtonCell::setMenu(Ref<Menu> menu)
 {
+    const SelectionNotice notice(*this);
     m_menu = menu ? std::move(menu) : Menu::create();
     m_selectedItem = nullptr;
     observeMenu();
@@ -262,6 +279,7 @@ std::string PopUpButtonCell::titleOfSelectedItem() const
 void PopUpButtonCell::selectItem(const Ref<MenuItem>& item)
 {
     Ref<MenuItem> chosen = indexOfItem(item) >= 0 ? item : nullptr;
+    const SelectionNotice notice(*this);
     if (m_altersStateOfSelectedItem) {
         if (Ref<MenuItem> previous = selectedItem(); previous && previous != chosen)
             previous->setState(ControlStateValue::Off);
@@ -270,6 +288,19 @@ void PopUpButtonCell::selectItem(const Ref<MenuItem>& item)
     }
     m_selectedItem = chosen;
     synchronizeTitleAndSelectedItem();
+}
+
+PopUpButtonCell::SelectionNotice::SelectionNotice(const PopUpButtonCell& cell)
+    : m_button(objectCast<PopUpButton>(cell.controlView()))
+{
+    if (m_button)
+        m_button->willChangeValueForKey(PopUpSelectedItemKey);
+}
+
+PopUpButtonCell::SelectionNotice::~SelectionNotice()
+{
+    if (m_button)
+        m_button->didChangeValueForKey(PopUpSelectedItemKey);
 }
 
 void PopUpButtonCell::selectItemAtIndex(std::int64_t index)
@@ -380,14 +411,23 @@ void PopUpButtonCell::drawWithFrame(const Rect& cellFrame, View* controlView)
 
 void PopUpButtonCell::drawBorderAndBackgroundWithFrame(const Rect& cellFrame, View* controlView)
 {
-    if (isBordered())
+    if (isBordered()) {
         drawBezelWithFrame(cellFrame, controlView);
+    } else {
+        // Without a bezel the background and a pressed shade show where the button is.
+        if (const Ref<Color>& background = backgroundColor(); background && background->alphaComponent() > 0)
+            detail::fillRect(cellFrame, *background);
+        if (isHighlighted())
+            detail::fillRect(cellFrame, *Color::calibratedWhite(0, PressedShadeAlpha));
+    }
+    // The arrows belong to the button's body, so that a bare arrow part (a title drawn elsewhere)
+    // still shows them.
+    drawArrows(arrowRectForBounds(cellFrame), controlView);
 }
 
 void PopUpButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View* controlView)
 {
     drawTitle(ButtonCell::title(), titleRectForBounds(cellFrame), controlView);
-    drawArrows(arrowRectForBounds(cellFrame), controlView);
 }
 
 void PopUpButtonCell::drawArrows(const Rect& rect, View* controlView)
@@ -404,13 +444,16 @@ void PopUpButtonCell::drawArrows(const Rect& rect, View* controlView)
             { PathElementType::LineTo, { Point { cx + w, tipY - direction * h } } } });
         detail::strokePath(path, *color, 1.5);
     };
-    const double cy = m_arrowPosition == PopUpArrowPosition::ArrowAtBottom ? maxY(rect) - 5 : midY(rect);
+    // Down is towards larger y only in a flipped space (an unflipped view may lend itself).
+    const double down = detail::currentSpaceIsFlipped() ? 1 : -1;
+    const double bottom = down > 0 ? maxY(rect) - 5 : minY(rect) + 5;
+    const double cy = m_arrowPosition == PopUpArrowPosition::ArrowAtBottom ? bottom : midY(rect);
     if (m_pullsDown) {
-        chevron(cy + h / 2, 1);
+        chevron(cy + down * h / 2, down);
         return;
     }
-    chevron(cy - 1.5 - h, -1);
-    chevron(cy + 1.5 + h, 1);
+    chevron(cy - down * (1.5 + h), -down);
+    chevron(cy + down * (1.5 + h), down);
 }
 
 // Tracking ---------------------------------------------------------------------------------------
@@ -494,6 +537,72 @@ void PopUpButtonCell::popUp(const Rect& frame, View* controlView)
     _sendActionFrom(view);
 }
 
+void PopUpButtonCell::encodeWithCoder(Coder& coder) const
+{
+    ButtonCell::encodeWithCoder(coder);
+    std::int64_t selected = indexOfSelectedItem();
+    std::int32_t arrows = static_cast<std::int32_t>(m_arrowPosition);
+    std::int32_t edge = static_cast<std::int32_t>(m_preferredEdge);
+    if (coder.allowsKeyedCoding()) {
+        coder.encodeObject(Value(m_menu), MenuKey);
+        coder.encodeInt64(selected, SelectedIndexKey);
+        coder.encodeBool(m_pullsDown, PullsDownKey);
+        coder.encodeInt32(arrows, ArrowPositionKey);
+        coder.encodeInt32(edge, PreferredEdgeKey);
+        coder.encodeBool(m_usesItemFromMenu, UsesItemFromMenuKey);
+        coder.encodeBool(m_altersStateOfSelectedItem, AltersStateKey);
+        return;
+    }
+    // Menus are kept in keyed archives only: the sequential form holds the settings.
+    std::int32_t flags = (m_pullsDown ? 1 : 0) | (m_usesItemFromMenu ? 2 : 0) | (m_altersStateOfSelectedItem ? 4 : 0);
+    coder.encodeValues("iii", &arrows, &edge, &flags);
+}
+
+Ref<PopUpButtonCell> PopUpButtonCell::createWithCoder(Coder& coder)
+{
+    auto cell = makeObject<PopUpButtonCell>();
+    return cell->initWithCoder(coder) ? cell : nullptr;
+}
+
+bool PopUpButtonCell::initWithCoder(Coder& coder)
+{
+    addItemActionOnce();
+    if (!ButtonCell::initWithCoder(coder))
+        return false;
+    Ref<Menu> menu;
+    std::int64_t selected = -1;
+    std::int32_t arrows = static_cast<std::int32_t>(PopUpArrowPosition::ArrowAtCenter);
+    std::int32_t edge = static_cast<std::int32_t>(RectEdge::MaxY);
+    std::int32_t flags = 2 | 4;
+    if (coder.allowsKeyedCoding()) {
+        menu = coder.decodeObjectOfClass<Menu>(MenuKey);
+        if (coder.containsValueForKey(SelectedIndexKey))
+            selected = coder.decodeInt64ForKey(SelectedIndexKey);
+        if (coder.containsValueForKey(ArrowPositionKey))
+            arrows = coder.decodeInt32ForKey(ArrowPositionKey);
+        if (coder.containsValueForKey(PreferredEdgeKey))
+            edge = coder.decodeInt32ForKey(PreferredEdgeKey);
+        flags = (coder.decodeBoolForKey(PullsDownKey) ? 1 : 0)
+            | (!coder.containsValueForKey(UsesItemFromMenuKey) || coder.decodeBoolForKey(UsesItemFromMenuKey) ? 2 : 0)
+            | (!coder.containsValueForKey(AltersStateKey) || coder.decodeBoolForKey(AltersStateKey) ? 4 : 0);
+    } else {
+        coder.decodeValues("iii", &arrows, &edge, &flags);
+    }
+    if (coder.failed())
+        return false;
+    m_pullsDown = flags & 1;
+    m_usesItemFromMenu = flags & 2;
+    m_altersStateOfSelectedItem = flags & 4;
+    m_arrowPosition
+        = arrows >= 0 && arrows <= 2 ? static_cast<PopUpArrowPosition>(arrows) : PopUpArrowPosition::ArrowAtCenter;
+    m_preferredEdge = edge >= 0 && edge <= 3 ? static_cast<RectEdge>(edge) : RectEdge::MaxY;
+    m_menu = menu ? std::move(menu) : Menu::create();
+    observeMenu();
+    // Indexes outside the decoded menu select nothing.
+    selectItemAtIndex(selected);
+    return true;
+}
+
 Ref<Object> PopUpButtonCell::clone() const
 {
     Ref<PopUpButtonCell> copy = objectCast<PopUpButtonCell>(ButtonCell::clone());
@@ -533,6 +642,12 @@ namespace {
     }
 
 } // namespace
+
+Ref<PopUpButton> PopUpButton::createWithCoder(Coder& coder)
+{
+    auto button = makeObject<PopUpButton>(Rect {});
+    return button->initWithCoder(coder) ? button : nullptr;
+}
 
 Ref<Menu> PopUpButton::menu() const
 {

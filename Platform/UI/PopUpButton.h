@@ -11,6 +11,11 @@
 
 namespace plat {
 
+class PopUpButton;
+
+/// The key-value key under which a pop-up button's selected item changes.
+inline constexpr std::string_view PopUpSelectedItemKey = "selectedItem";
+
 /// Where a pop-up button draws its arrows, numbered as archives and hosts expect.
 enum class PopUpArrowPosition : int { NoArrow = 0, ArrowAtCenter = 1, ArrowAtBottom = 2 };
 /// A side of a rectangle, numbered as hosts expect.
@@ -114,12 +119,33 @@ public:
     void performClick(const Ref<Object>& sender) override;
 
     Ref<Object> clone() const override;
+    /// The button cell's part, then the settings; keyed archives also hold the menu and the
+    /// selected item's index.
+    void encodeWithCoder(Coder& coder) const override;
+    static Ref<PopUpButtonCell> createWithCoder(Coder& coder);
 
 protected:
     PopUpButtonCell();
     void initPopUpCell(std::string_view title, bool pullsDown);
+    /// Reads what `encodeWithCoder` wrote; a missing or foreign menu gives an empty one, settings
+    /// out of range their defaults.
+    bool initWithCoder(Coder& coder);
 
 private:
+    /// Tells observers of the button's "selectedItem" (the control view's, when it is a pop-up
+    /// button) of a selection made in its scope, whichever way it is made.
+    class SelectionNotice {
+    public:
+        explicit SelectionNotice(const PopUpButtonCell& cell);
+        ~SelectionNotice();
+        SelectionNotice(const SelectionNotice&) = delete;
+        SelectionNotice& operator=(const SelectionNotice&) = delete;
+
+    private:
+        Ref<PopUpButton> m_button;
+    };
+
+    static void addItemActionOnce();
     void popUp(const Rect& frame, View* controlView);
     void observeMenu();
     void drawArrows(const Rect& rect, View* controlView);
@@ -140,6 +166,7 @@ class PopUpButton : public Button {
     PLAT_OBJECT(PopUpButton, Button)
 public:
     static Ref<PopUpButton> create(const Rect& frame, bool pullsDown = false);
+    static Ref<PopUpButton> createWithCoder(Coder& coder);
 
     /// The cell as a pop-up cell; null when a host gave the button another kind of cell.
     Ref<PopUpButtonCell> popUpButtonCell() const { return objectCast<PopUpButtonCell>(cell()); }

@@ -2,10 +2,12 @@
 // changes, the sticky colour space and the first-responder observation.
 #include "ControlsTestSupport.h"
 #include "Framework/Controls/HCColorWell.h"
+#include "Framework/Controls/HCPopUpButton.h"
 #include "Framework/Controls/HCTransientColorPicker.h"
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Checkerboard.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/PatternColor.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -114,6 +117,25 @@ protected:
         Ref<HCColorWell> well = HCColorWell::create(makeRect(10, 10, 44, 23));
         window->contentView()->addSubview(well);
         return { window, well };
+    }
+
+    // The grey levels of a combo well's arrow part as its window shows it, rows from the top.
+    static std::vector<std::vector<int>> arrowPartGreys(Window& window, const HCColorWell& well)
+    {
+        window.display();
+        const Rect part = well.assetBoundsForComboRightPart();
+        std::vector<std::vector<int>> rows;
+        for (double y = maxY(part) - 1; y >= minY(part); --y) {
+            std::vector<int> row;
+            for (double x = minX(part); x < maxX(part); ++x) {
+                const Point base = well.convertPointToView({ x + 0.5, y + 0.5 }, nullptr);
+                const auto pixel = window.backingStore()->pixelAt(
+                    static_cast<std::size_t>(base.x), static_cast<std::size_t>(window.frame().size.height - base.y));
+                row.push_back((pixel[1] + pixel[2] + pixel[3]) / 3);
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
     }
 
     // Runs the loop's zero-delay performs of the default mode.
@@ -255,6 +277,32 @@ TEST_F(ColorWellTest, OneDragInThePanelGivesOneStartAndOneEnd)
     EXPECT_FALSE(well->flags().startedColorChange);
 }
 
+TEST_F(ColorWellTest, OneDragOfAComponentSliderGivesOneStartAndOneEnd)
+{
+    auto [window, well] = wellInWindow();
+    Ref<ChangeRecorder> recorder = ChangeRecorder::create(false);
+    well->setTarget(recorder);
+    well->setAction(Selector("changed:"));
+    well->setColor(Color::calibratedRGB(0.2, 0.2, 0.2));
+    window->makeKeyAndOrderFront(nullptr);
+    well->activate(true);
+    Ref<ColorPanel> panel = ColorPanel::sharedColorPanel();
+    ASSERT_EQ(panel->targetWell(), well);
+    ASSERT_FALSE(panel->componentSliders().empty());
+    const Ref<Slider> first = panel->componentSliders().front();
+    const Rect knob = first->sliderCell()->knobRectForFrame(first->bounds());
+    const Point from = first->convertPointToView({ midX(knob), midY(knob) }, nullptr);
+    inject().drag(*panel, from, { from.x + 60, from.y });
+    handleEvents();
+    runDefaultMode();
+    ASSERT_GE(recorder->calls.size(), 4u);
+    EXPECT_EQ(recorder->calls.front(), "start");
+    EXPECT_EQ(recorder->calls.back(), "end");
+    EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "start"), 1);
+    EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "end"), 1);
+    EXPECT_GT(well->color()->redComponent(), 0.2);
+}
+
 TEST_F(ColorWellTest, AFirstChangeWithTheMouseUpSendsNeitherMessage)
 {
     auto [window, well] = wellInWindow();
@@ -376,4 +424,82 @@ TEST_F(ColorWellTest, AFirstResponderChangeCancelsThePendingEnd)
     field = nullptr;
     well->removeFromSuperview();
     well = nullptr;
+}
+
+TEST_F(ColorWellTest, TheArrowPartIsABareDownArrowOverThePartsBackground)
+{
+    auto [window, well] = wellInWindow();
+    well->setFrame(makeRect(10, 10, 60, 25));
+    well->setColorWellStyle(2);
+    EXPECT_FALSE(well->rightPathDrawingCell()) << "made on the first drawing";
+
+    struct Look {
+        int background;
+        int darkest;
+    };
+    // The corner pixel is the part's background; the arrow is what is well darker than it.
+    auto look = [&] {
+        const auto rows = arrowPartGreys(*window, *well);
+        int darkest = 255;
+        for (const auto& row : rows)
+            for (int grey : row)
+                darkest = std::min(darkest, grey);
+        return Look { rows.front().front(), darkest };
+    };
+
+    const auto rows = arrowPartGreys(*window, *well);
+    Ref<HCPopUpButtonCell> cell = well->rightPathDrawingCell();
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->pullsDown());
+    EXPECT_FALSE(cell->isBordered());
+    EXPECT_FALSE(cell->isBezeled());
+    EXPECT_EQ(cell->title(), "");
+    EXPECT_FALSE(cell->controlView()) << "lent the well for the drawing only";
+
+    const int background = rows.front().front();
+    std::size_t top = rows.size(), bottom = 0, left = rows.front().size(), right = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (rows[r][c] < background - 60) {
+                top = std::min(top, r);
+                bottom = std::max(bottom, r);
+                left = std::min(left, c);
+                right = std::max(right, c);
+            }
+    ASSERT_LT(top, rows.size()) << "an arrow is drawn";
+    EXPECT_GE(right - left + 1, 6u) << "about seven points wide";
+    EXPECT_LE(right - left + 1, 10u);
+    EXPECT_LE(bottom - top + 1, 6u) << "and a few high";
+    EXPECT_NEAR((left + right) / 2.0, rows.front().size() / 2.0, 1.5) << "in the middle of the part";
+    EXPECT_NEAR((top + bottom) / 2.0, rows.size() / 2.0, 2.0);
+    // Pointing down: the top row holds the two arm ends, the bottom row only the tip.
+    auto darkColumns = [&](std::size_t r) {
+        std::vector<std::size_t> columns;
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (rows[r][c] < background - 60)
+                columns.push_back(c);
+        return columns;
+    };
+    const auto ends = darkColumns(top);
+    const auto tip = darkColumns(bottom);
+    ASSERT_FALSE(ends.empty());
+    ASSERT_FALSE(tip.empty());
+    EXPECT_LE(ends.front(), left + 1);
+    EXPECT_GE(ends.back(), right - 1);
+    EXPECT_GE(tip.front(), left + 2);
+    EXPECT_LE(tip.back(), right - 2);
+
+    const Look inactive = look();
+    well->activateAsTransient();
+    const Look active = look();
+    EXPECT_LT(active.background, inactive.background - 20) << "an active well shows its arrow pressed";
+    well->deactivate();
+    well->setEnabled(false);
+    const Look disabled = look();
+    EXPECT_EQ(disabled.background, inactive.background);
+    EXPECT_GT(disabled.darkest, inactive.darkest) << "a disabled arrow is lighter";
+    EXPECT_LT(disabled.darkest, disabled.background) << "but still shown";
+
+    well->setColorWellStyle(1);
+    EXPECT_FALSE(well->rightPathDrawingCell()) << "dropped with the combo style";
 }

@@ -2,6 +2,9 @@
 // and pull-downs, and what a choice sends.
 #include "Platform/UI/PopUpButton.h"
 #include "ControlTestSupport.h"
+#include "Platform/Foundation/Archive.h"
+#include "Platform/Foundation/Coder.h"
+#include "Platform/Foundation/KeyValueObserving.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/UI/Menu.h"
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +21,32 @@ using namespace plat;
 
 namespace test {
 namespace {
+
+    // Writes a pop-up cell's archive as another writer might: the button cell's part, then what
+    // `extra` adds.
+    class PopUpCellWriter : public ButtonCell {
+        PLAT_OBJECT(PopUpCellWriter, ButtonCell)
+    public:
+        static Ref<PopUpCellWriter> create(std::function<void(Coder&)> extra)
+        {
+            auto writer = makeObject<PopUpCellWriter>();
+            writer->initTextCell("");
+            writer->m_extra = std::move(extra);
+            return writer;
+        }
+        void encodeWithCoder(Coder& coder) const override
+        {
+            ButtonCell::encodeWithCoder(coder);
+            m_extra(coder);
+        }
+
+    protected:
+        PopUpCellWriter() = default;
+
+    private:
+        std::function<void(Coder&)> m_extra;
+    };
+    PLAT_DEFINE_CLASS(PopUpCellWriter)
 
     class PopUpButtonTest : public ControlTest {
     protected:
@@ -199,6 +229,104 @@ namespace {
         EXPECT_EQ(copy->indexOfSelectedItem(), 2);
         copy->selectItemAtIndex(0);
         EXPECT_EQ(button->indexOfSelectedItem(), 2);
+    }
+
+    TEST_F(PopUpButtonTest, ObserversOfTheSelectedItemHearEverySelection)
+    {
+        Ref<PopUpButton> button = popUp();
+        std::vector<Value> heard;
+        KeyValueObservationToken token = button->observe("selectedItem", KeyValueObservingOptions::New,
+            [&](const std::string&, const KeyValueChange& change) { heard.push_back(change.newValue); });
+        button->selectItemAtIndex(1);
+        EXPECT_TRUE(button->selectItemWithTag(0));
+        EXPECT_FALSE(button->selectItemWithTag(99)) << "no item, no notice";
+        whenOpen("Blue");
+        inject().click(*window, centreOf(*button));
+        run();
+        ASSERT_EQ(heard.size(), 3u);
+        EXPECT_EQ(heard[0].objectAs<MenuItem>(), button->itemAtIndex(1));
+        EXPECT_EQ(heard[2].objectAs<MenuItem>(), button->itemAtIndex(2)) << "a choice in the open menu";
+        button->setMenu(Menu::create());
+        ASSERT_EQ(heard.size(), 4u);
+        EXPECT_TRUE(heard[3].isNull()) << "a new menu has nothing selected";
+    }
+
+    TEST_F(PopUpButtonTest, ArchivesKeepTheMenuTheSelectionAndTheSettings)
+    {
+        Ref<PopUpButton> button = popUp();
+        Ref<PopUpButtonCell> cell = button->popUpButtonCell();
+        button->selectItemAtIndex(2);
+        cell->setArrowPosition(PopUpArrowPosition::ArrowAtBottom);
+        cell->setPreferredEdge(RectEdge::MinX);
+        cell->setAltersStateOfSelectedItem(false);
+
+        std::optional<Data> keyed = KeyedArchiver::archivedData(Value(Ref<Object>(button)));
+        ASSERT_TRUE(keyed);
+        Error error;
+        Ref<PopUpButton> decoded = KeyedUnarchiver::unarchivedObject(*keyed, &error).objectAs<PopUpButton>();
+        ASSERT_TRUE(decoded) << error.localizedDescription();
+        Ref<PopUpButtonCell> back = decoded->popUpButtonCell();
+        ASSERT_TRUE(back) << "the cell comes back as a pop-up cell";
+        EXPECT_EQ(decoded->itemTitles(), button->itemTitles());
+        EXPECT_EQ(decoded->titleOfSelectedItem(), "Blue");
+        EXPECT_EQ(back->arrowPosition(), PopUpArrowPosition::ArrowAtBottom);
+        EXPECT_EQ(back->preferredEdge(), RectEdge::MinX);
+        EXPECT_FALSE(back->altersStateOfSelectedItem());
+        EXPECT_TRUE(back->usesItemFromMenu());
+        EXPECT_FALSE(back->pullsDown());
+
+        // The sequential form keeps the settings; menus live in keyed archives only.
+        cell->setPullsDown(true);
+        std::optional<Data> sequential = Archiver::archivedData(Value(Ref<Object>(cell)));
+        ASSERT_TRUE(sequential);
+        Ref<PopUpButtonCell> read = Unarchiver::unarchivedObject(*sequential).objectAs<PopUpButtonCell>();
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->pullsDown());
+        EXPECT_EQ(read->arrowPosition(), PopUpArrowPosition::ArrowAtBottom);
+        EXPECT_EQ(read->preferredEdge(), RectEdge::MinX);
+        EXPECT_EQ(read->numberOfItems(), 0u);
+        ASSERT_TRUE(read->menu());
+    }
+
+    TEST_F(PopUpButtonTest, ArchivedSettingsOutOfRangeGiveTheDefaults)
+    {
+        struct Row {
+            const char* name;
+            std::function<void(Coder&)> write;
+        };
+        const Row rows[] = {
+            { "nothing of the pop-up", [](Coder&) {} },
+            { "values out of range",
+                [](Coder& coder) {
+                    coder.encodeInt64(7, "PopUpSelectedIndex");
+                    coder.encodeInt32(9, "PopUpArrowPosition");
+                    coder.encodeInt32(-2, "PopUpPreferredEdge");
+                } },
+        };
+        PopUpCellWriter::staticClass().setArchivedName("PopUpButtonCell");
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            std::optional<Data> data
+                = KeyedArchiver::archivedData(Value(Ref<Object>(PopUpCellWriter::create(row.write))));
+            ASSERT_TRUE(data);
+            Error error;
+            Ref<PopUpButtonCell> read = KeyedUnarchiver::unarchivedObject(*data, &error).objectAs<PopUpButtonCell>();
+            ASSERT_TRUE(read) << error.localizedDescription();
+            ASSERT_TRUE(read->menu());
+            EXPECT_EQ(read->numberOfItems(), 0u);
+            EXPECT_EQ(read->indexOfSelectedItem(), -1);
+            EXPECT_EQ(read->arrowPosition(), PopUpArrowPosition::ArrowAtCenter);
+            EXPECT_EQ(read->preferredEdge(), RectEdge::MaxY);
+            EXPECT_TRUE(read->usesItemFromMenu());
+            EXPECT_TRUE(read->altersStateOfSelectedItem());
+        }
+        // A menu that is no menu is refused with an error.
+        std::optional<Data> foreign = KeyedArchiver::archivedData(Value(Ref<Object>(PopUpCellWriter::create(
+            [](Coder& coder) { coder.encodeObject(Value(std::string("Red")), "PopUpMenu"); }))));
+        ASSERT_TRUE(foreign);
+        Error error;
+        EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(*foreign, &error).object());
+        EXPECT_NE(error.code(), 0);
     }
 
 } // namespace
