@@ -1,6 +1,6 @@
 // Colour wells in the standard and combo styles (enabled, active, disabled), a composite of the
-// transient colour picker open over a combo well with the pointer on a hue and its values, and a
-// screen composite of the standard tint pop-up open.
+// transient colour picker open over a combo well with the pointer on a hue and its values, the
+// shared colour panel, and a screen composite of the standard tint pop-up open.
 #include "DemoSections.h"
 #include "Framework/Controls/HCColorWell.h"
 #include "Framework/Controls/HCControlsClasses.h"
@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Font.h"
+#include "Platform/UI/ColorPanel.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/LayoutAnchor.h"
 #include "Platform/UI/Menu.h"
@@ -182,6 +183,17 @@ void colourSheet(const std::string& folder)
         print("could not write the colour sheet: " + error.localizedDescription());
     active->deactivate();
     window->orderOut(nullptr);
+
+    // The shared panel with a see-through blue: the wheel, a slider per component and the swatches.
+    Ref<plat::ColorPanel> panel = plat::ColorPanel::sharedColorPanel();
+    panel->setColor(plat::Color::calibratedRGB(0.15, 0.55, 0.85, 0.75));
+    panel->orderFront(nullptr);
+    const std::string panelFile = (std::filesystem::path(folder) / "colour-panel.png").string();
+    if (panel->snapshot(panelFile, &error))
+        print("the colour panel written to " + panelFile);
+    else
+        print("could not write the colour panel: " + error.localizedDescription());
+    panel->orderOut(nullptr);
 
     tintPopUpComposite(folder);
 }
