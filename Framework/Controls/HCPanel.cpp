@@ -6,6 +6,7 @@
 #include "Framework/Core/HCClass.h"
 #include "Framework/Core/Halcyon.h"
 #include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/Coder.h"
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/UI/Toolbar.h"
@@ -30,6 +31,54 @@ Ref<HCKeyablePanel> HCKeyablePanel::create(
     Ref<HCKeyablePanel> panel = makeObject<HCKeyablePanel>(contentRect, styleMask, backing, defer, screen);
     panel->initPanel(defer);
     return panel;
+}
+
+Ref<HCPanel> HCPanel::createWithCoder(Coder& coder)
+{
+    return makeWithCoder<HCPanel>(coder);
+}
+
+Ref<HCKeyablePanel> HCKeyablePanel::createWithCoder(Coder& coder)
+{
+    return makeWithCoder<HCKeyablePanel>(coder);
+}
+
+namespace {
+
+constexpr std::string_view DfrControllerClassNameKey = "HCPanelDfrControllerClassName";
+
+} // namespace
+
+bool HCPanel::initWithCoder(Coder& coder)
+{
+    if (!Panel::initWithCoder(coder))
+        return false;
+    const std::optional<std::uint64_t> style = HCDecodeFrameworkStyle(coder);
+    Value className;
+    if (coder.allowsKeyedCoding())
+        className = coder.decodeObjectForKey(DfrControllerClassNameKey);
+    else
+        className = coder.decodeObject();
+    if (!style || coder.failed())
+        return false;
+    m_frameworkStyle = *style;
+    // Only a name: the class it names is looked up, and checked, when the bar is first asked for.
+    if (const std::string* name = className.stringIf())
+        m_dfrControllerClassName = *name;
+    _commonInit();
+    if (m_frameworkStyle & HCHUDWindowMask)
+        setUseHUDStyle(true);
+    return true;
+}
+
+void HCPanel::encodeWithCoder(Coder& coder) const
+{
+    encodeLook(coder, m_backgroundEffectView, m_frameworkStyle);
+    const Value className(m_dfrControllerClassName);
+    if (coder.allowsKeyedCoding())
+        coder.encodeObject(className, DfrControllerClassNameKey);
+    else
+        coder.encodeObject(className);
 }
 
 HCPanel::HCPanel(

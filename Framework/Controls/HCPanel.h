@@ -22,6 +22,10 @@ public:
     static plat::Ref<HCPanel> create(const plat::Rect& contentRect, std::uint64_t styleMask,
         plat::BackingStoreType backing = plat::BackingStoreType::Buffered, plat::Defer defer = plat::Defer::Yes,
         const plat::Ref<plat::Screen>& screen = nullptr);
+    /// The platform's panel from the archive, then the framework look; the archived framework
+    /// style bits and touch-bar controller class name then take effect as for a made panel.
+    static plat::Ref<HCPanel> createWithCoder(plat::Coder& coder);
+    void encodeWithCoder(plat::Coder& coder) const override;
     ~HCPanel() override;
 
     std::uint64_t frameworkStyleMask() const { return styleMask() | m_frameworkStyle; }
@@ -51,6 +55,7 @@ protected:
         const plat::Ref<plat::Screen>& screen);
     /// For subclasses' `create`: the platform's set-up, then the framework's.
     void initPanel(plat::Defer defer);
+    bool initWithCoder(plat::Coder& coder) override;
 
 private:
     bool m_useHUDStyle {};
@@ -67,6 +72,7 @@ public:
     static plat::Ref<HCKeyablePanel> create(const plat::Rect& contentRect, std::uint64_t styleMask,
         plat::BackingStoreType backing = plat::BackingStoreType::Buffered, plat::Defer defer = plat::Defer::Yes,
         const plat::Ref<plat::Screen>& screen = nullptr);
+    static plat::Ref<HCKeyablePanel> createWithCoder(plat::Coder& coder);
     bool canBecomeKeyWindow() const override { return true; }
 
 protected:

@@ -49,6 +49,30 @@ Ref<HCWindow> HCWindow::create(
     return window;
 }
 
+Ref<HCWindow> HCWindow::createWithCoder(Coder& coder)
+{
+    return makeWithCoder<HCWindow>(coder);
+}
+
+bool HCWindow::initWithCoder(Coder& coder)
+{
+    if (!Window::initWithCoder(coder))
+        return false;
+    const std::optional<std::uint64_t> style = HCDecodeFrameworkStyle(coder);
+    if (!style)
+        return false;
+    m_frameworkStyle = *style;
+    _commonInit();
+    setMovableByWindowBackground(false);
+    applyFrameworkStyle(0);
+    return true;
+}
+
+void HCWindow::encodeWithCoder(Coder& coder) const
+{
+    encodeLook(coder, m_backgroundEffectView, m_frameworkStyle);
+}
+
 HCWindow::HCWindow(
     const Rect& contentRect, std::uint64_t styleMask, BackingStoreType backing, Defer defer, const Ref<Screen>& screen)
     : HCWindowLook(contentRect, styleMask & ~HCFrameworkStyleMask, backing, defer, screen)

@@ -42,6 +42,11 @@ public:
     static plat::Ref<HCWindow> create(const plat::Rect& contentRect, std::uint64_t styleMask,
         plat::BackingStoreType backing = plat::BackingStoreType::Buffered, plat::Defer defer = plat::Defer::Yes,
         const plat::Ref<plat::Screen>& screen = nullptr);
+    /// The platform's window from the archive, then the framework look, then not movable by its
+    /// background; the archived framework style bits then take effect as in `create`. The HUD's
+    /// blurred background and accessory are not archived: they come with the HUD look.
+    static plat::Ref<HCWindow> createWithCoder(plat::Coder& coder);
+    void encodeWithCoder(plat::Coder& coder) const override;
     ~HCWindow() override;
 
     /// The platform's style bits and the framework's together.
@@ -87,6 +92,7 @@ public:
 protected:
     HCWindow(const plat::Rect& contentRect, std::uint64_t styleMask, plat::BackingStoreType backing, plat::Defer defer,
         const plat::Ref<plat::Screen>& screen);
+    bool initWithCoder(plat::Coder& coder) override;
     void _setFirstResponder(const plat::Ref<plat::Responder>& responder) override;
     void _resetFirstResponder() override;
     /// The space bar does not click a tab view, a slider, a segmented scrubber or a table view

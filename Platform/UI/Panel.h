@@ -13,6 +13,9 @@ public:
     static Ref<Panel> create(const Rect& contentRect, std::uint64_t styleMask,
         BackingStoreType backing = BackingStoreType::Buffered, Defer defer = Defer::Yes,
         const Ref<Screen>& screen = nullptr);
+    /// As a window is made from an archive; the panel's own settings follow the window's.
+    static Ref<Panel> createWithCoder(Coder& coder);
+    void encodeWithCoder(Coder& coder) const override;
 
     bool isFloatingPanel() const { return m_floating; }
     /// Floating panels sit at the floating level.
@@ -30,6 +33,7 @@ protected:
     bool becomesKeyOnClick(const View* hit) const override;
     Panel(const Rect& contentRect, std::uint64_t styleMask, BackingStoreType backing, Defer defer,
         const Ref<Screen>& screen);
+    bool initWithCoder(Coder& coder) override;
 
 private:
     bool m_floating {};

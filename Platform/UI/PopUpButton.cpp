@@ -56,6 +56,45 @@ namespace {
         return s_action;
     }
 
+    // While the menu is open, the items without an action of their own choose for the cell: they
+    // take its item action (so automatic enabling enables them) and get their own target and
+    // action back when it closes. The menu may be a host's (shown by several buttons, or in other
+    // menus too), whose items must stay as the host made them.
+    class ItemsChoosingForCell {
+    public:
+        ItemsChoosingForCell(const Menu& menu, const Ref<Object>& cell)
+            : m_cell(cell)
+        {
+            for (const Ref<MenuItem>& item : menu.items()) {
+                if (item->isSeparatorItem() || item->hasSubmenu() || item->action())
+                    continue;
+                m_lent.push_back({ item, item->target() });
+                item->setAction(popUpItemAction());
+                item->setTarget(cell);
+            }
+        }
+        ~ItemsChoosingForCell()
+        {
+            for (const Lent& lent : m_lent) {
+                // An item that was given an action meanwhile keeps it.
+                if (lent.item->action() != popUpItemAction() || lent.item->target() != m_cell)
+                    continue;
+                lent.item->setAction({});
+                lent.item->setTarget(lent.target.lock());
+            }
+        }
+        ItemsChoosingForCell(const ItemsChoosingForCell&) = delete;
+        ItemsChoosingForCell& operator=(const ItemsChoosingForCell&) = delete;
+
+    private:
+        struct Lent {
+            Ref<MenuItem> item;
+            Weak<Object> target;
+        };
+        Ref<Object> m_cell;
+        std::vector<Lent> m_lent;
+    };
+
 } // namespace
 
 PopUpButtonCell::PopUpButtonCell() = default;
@@ -488,12 +527,10 @@ void PopUpButtonCell::popUp(const Rect& frame, View* controlView)
     Ref<PopUpButtonCell> keep = selfAs<PopUpButtonCell>();
     Ref<View> view = controlView->selfAs<View>();
     Ref<Menu> menu = m_menu;
+    // The cell's own items choose for whichever cell holds them now.
     for (const Ref<MenuItem>& item : menu->items()) {
-        if (!item->isSeparatorItem() && !item->hasSubmenu()
-            && (!item->action() || item->action() == popUpItemAction())) {
-            item->setAction(popUpItemAction());
+        if (item->action() == popUpItemAction())
             item->setTarget(self());
-        }
     }
     const double previousWidth = menu->minimumWidth();
     // The open menu covers the button at least: its title column lines up with the button's.
@@ -521,7 +558,11 @@ void PopUpButtonCell::popUp(const Rect& frame, View* controlView)
         // The positioning item's row, not the menu, starts there.
         topLeft = window->convertPointToScreen(corner);
     }
-    Ref<MenuItem> chosen = MenuTracker::trackForChoice(menu, topLeft, positioning);
+    Ref<MenuItem> chosen;
+    {
+        ItemsChoosingForCell choosing(*menu, self());
+        chosen = MenuTracker::trackForChoice(menu, topLeft, positioning);
+    }
     if (titleItem)
         titleItem->setHidden(false);
     menu->setMinimumWidth(previousWidth);

@@ -1,9 +1,8 @@
 // The view's archive, the base of every control's and of the framework's views' archives.
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Graphics/Appearance.h"
+#include "Platform/UI/Internal/ArchivedGeometry.h"
 #include "Platform/UI/View.h"
-
-#include <cmath>
 
 namespace plat {
 
@@ -29,25 +28,10 @@ namespace {
     } // namespace Flag
 
     constexpr std::uint64_t AllAutoresizingBits = 63;
-    // Beyond this a coordinate is no geometry a window could show.
-    constexpr double LargestCoordinate = 1e7;
-
-    bool sensible(const Rect& r)
-    {
-        for (double v : { r.origin.x, r.origin.y, r.size.width, r.size.height }) {
-            if (!std::isfinite(v) || std::fabs(v) > LargestCoordinate)
-                return false;
-        }
-        return r.size.width >= 0 && r.size.height >= 0;
-    }
 
     Rect rectFromValue(const Value& value, Rect fallback)
     {
-        const std::string* text = value.stringIf();
-        if (!text)
-            return fallback;
-        std::optional<Rect> rect = rectFromString(*text);
-        return rect && sensible(*rect) ? *rect : fallback;
+        return detail::archivedRect(value).value_or(fallback);
     }
 
 } // namespace

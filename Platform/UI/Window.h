@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -176,6 +177,17 @@ public:
     static Ref<Window> create(const Rect& contentRect, std::uint64_t styleMask,
         BackingStoreType backing = BackingStoreType::Buffered, Defer defer = Defer::Yes,
         const Ref<Screen>& screen = nullptr);
+    /// A window made from what `encodeWithCoder` wrote, as a nib makes its windows: through the
+    /// window initialiser with the archived content rectangle and style mask, deferred (it gets
+    /// its number when first ordered in), then the rest read in; null (and the coder's error)
+    /// when the archive is damaged. Nobody sends `awakeFromNib`: a nib's loading does.
+    static Ref<Window> createWithCoder(Coder& coder);
+    /// Writes the content rectangle and style mask first, then the title and its visibility,
+    /// level, minimum and maximum size, alpha, opacity, background colour, shadow, movability,
+    /// hiding on deactivation, mouse options, appearance and the content view with its tree.
+    /// Delegates, controllers, toolbars, accessories, sheets, child windows and the frame's
+    /// autosave name are set by code.
+    void encodeWithCoder(Coder& coder) const override;
 
     /// Title-bar metrics: titled windows have a 22-point title bar, others none.
     static constexpr double TitleBarHeight = 22;
@@ -452,6 +464,23 @@ protected:
         const Ref<Screen>& screen);
     void init(Defer defer);
 
+    /// For the `createWithCoder` of a window class: makes a `W` through its window initialiser
+    /// with the archived content rectangle and style mask, runs `init`, then `initWithCoder`.
+    template <class W> static Ref<W> makeWithCoder(Coder& coder)
+    {
+        const std::optional<std::pair<Rect, std::uint64_t>> shape = decodeShape(coder);
+        if (!shape)
+            return nullptr;
+        Ref<W> window = makeObject<W>(shape->first, shape->second, BackingStoreType::Buffered, Defer::Yes, nullptr);
+        // Through the base, so a subclass's own `initWithCoder` (protected there) runs virtually.
+        Window& made = *window;
+        made.init(Defer::Yes);
+        return made.initWithCoder(coder) ? window : nullptr;
+    }
+    /// Reads what follows the content rectangle and style mask into the new window; NO when the
+    /// archive is damaged. Subclasses read their own part after their superclass's.
+    virtual bool initWithCoder(Coder& coder);
+
     /// Runs at each first-responder change, after the old one resigned and the new one accepted;
     /// sets the responder (null: the window itself). Subclasses post their notices around it.
     virtual void _setFirstResponder(const Ref<Responder>& responder);
@@ -469,6 +498,9 @@ private:
     friend class View;
     friend class Application;
 
+    /// The content rectangle and style mask of a window archive; none (and the coder's error)
+    /// when they are missing or absurd.
+    static std::optional<std::pair<Rect, std::uint64_t>> decodeShape(Coder& coder);
     WindowDelegate* delegateInterface() const;
     /// The view the key-view loop steps from: the first responder, or the view a field editor
     /// edits for.

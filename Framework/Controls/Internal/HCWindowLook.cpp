@@ -1,6 +1,8 @@
 #include "Framework/Controls/Internal/HCWindowLook.h"
 
+#include "Framework/Controls/HCWindow.h"
 #include "Framework/Core/Halcyon.h"
+#include "Platform/Foundation/Coder.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/UI/VisualEffectView.h"
 #include "Platform/UI/Window.h"
@@ -50,4 +52,30 @@ void HCRemoveEffectView(Ref<VisualEffectView>& effectView)
         return;
     effectView->removeFromSuperview();
     effectView = nullptr;
+}
+
+namespace {
+
+constexpr std::string_view FrameworkStyleKey = "HCFrameworkStyleMask";
+
+} // namespace
+
+void HCEncodeFrameworkStyle(Coder& coder, std::uint64_t frameworkStyle)
+{
+    if (coder.allowsKeyedCoding())
+        coder.encodeInt64(static_cast<std::int64_t>(frameworkStyle), FrameworkStyleKey);
+    else
+        coder.encodeValues("Q", &frameworkStyle);
+}
+
+std::optional<std::uint64_t> HCDecodeFrameworkStyle(Coder& coder)
+{
+    std::uint64_t style = 0;
+    if (coder.allowsKeyedCoding())
+        style = static_cast<std::uint64_t>(coder.decodeInt64ForKey(FrameworkStyleKey));
+    else
+        coder.decodeValues("Q", &style);
+    if (coder.failed())
+        return std::nullopt;
+    return style & HCFrameworkStyleMask;
 }

@@ -3,11 +3,14 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/UI/Forward.h"
 #include "Platform/UI/Toolbar.h"
+#include "Platform/UI/VisualEffectView.h"
 #include "Platform/UI/Window.h"
+
+#include <cstdint>
+#include <optional>
 
 namespace plat {
 class Color;
-class VisualEffectView;
 } // namespace plat
 
 // What the framework's window and panel share of their look.
@@ -23,6 +26,10 @@ plat::Ref<plat::Color> HCFontSmoothingBackgroundColor();
 void HCInstallEffectView(plat::Window& window, plat::Ref<plat::VisualEffectView>& effectView);
 /// Takes the background out and lets it go.
 void HCRemoveEffectView(plat::Ref<plat::VisualEffectView>& effectView);
+/// Writes the framework's style bits after the platform's archive of the window.
+void HCEncodeFrameworkStyle(plat::Coder& coder, std::uint64_t frameworkStyle);
+/// Reads them back (bits that are not the framework's are dropped); none when the archive is damaged.
+std::optional<std::uint64_t> HCDecodeFrameworkStyle(plat::Coder& coder);
 
 /// The operations the framework's window and panel share over their platform class: desktop
 /// tinting given up before every ordering in (and once more after it, since a deferred window gets
@@ -67,6 +74,19 @@ public:
 
 protected:
     using Base::Base;
+    /// The platform's archive of the window without the blurred background (code makes it again
+    /// when the decoded window turns its HUD look on), then the framework's style bits.
+    void encodeLook(
+        plat::Coder& coder, const plat::Ref<plat::VisualEffectView>& effectView, std::uint64_t frameworkStyle) const
+    {
+        plat::Ref<plat::View> holder = effectView ? effectView->superview() : nullptr;
+        if (holder)
+            effectView->removeFromSuperview();
+        Base::encodeWithCoder(coder);
+        if (holder)
+            holder->addSubview(effectView, plat::WindowOrderingMode::Below, nullptr);
+        HCEncodeFrameworkStyle(coder, frameworkStyle);
+    }
     /// The frame view's title text smoothed against the window background.
     void smoothTitleText()
     {

@@ -8,6 +8,8 @@
 #include "Framework/Controls/HCWindow.h"
 #include "Framework/Core/Halcyon.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Menu.h"
@@ -128,6 +130,32 @@ TEST_F(HCHUDAccessoryTest, TheMenuButtonIsAPopUpButtonShowingTheHUDMenu)
     window->setHUDMenu(nullptr);
     EXPECT_FALSE(window->HUDMenu());
     EXPECT_NE(button->menu(), menu) << "the old menu is let go";
+}
+
+TEST_F(HCHUDAccessoryTest, OpeningTheHUDMenuLeavesTheHostsItemsAsTheHostMadeThem)
+{
+    Ref<HCWindow> window = hud();
+    Ref<NotAController> host = NotAController::create();
+    Ref<MenuItem> targeted = MenuItem::create("Waveform");
+    targeted->setTarget(host);
+    Ref<MenuItem> bare = MenuItem::create("Vectorscope");
+    Ref<Menu> menu = Menu::create("HUD");
+    menu->addItem(targeted);
+    menu->addItem(bare);
+    window->setHUDMenu(menu);
+    window->makeKeyAndOrderFront(nullptr);
+    bool opened = false;
+    ObserverToken open = NotificationCenter::defaultCenter()->addObserver(
+        MenuWillOpenNotification, menu, [&](const Notification&) { opened = true; });
+    Ref<Timer> escape = Timer::create(0.2, Repeats::No, [&](Timer&) { inject().pressKey("\x1B"); });
+    RunLoop::main().addTimer(escape, { EventTrackingRunLoopMode });
+    window->titlebarAccessory()->menuButton()->performClick(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(targeted->action());
+    EXPECT_EQ(targeted->target(), host);
+    EXPECT_FALSE(bare->action());
+    EXPECT_FALSE(bare->target());
+    window->orderOut(nullptr);
 }
 
 TEST_F(HCHUDAccessoryTest, TheAccessoryFillsTheTitleBarBesideTheCloseButtonAndFollowsResizes)

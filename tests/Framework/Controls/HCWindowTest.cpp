@@ -6,12 +6,16 @@
 #include "Framework/Controls/HCTextField.h"
 #include "Framework/Controls/HCToolbar.h"
 #include "Framework/Core/Halcyon.h"
+#include "Platform/Foundation/Archive.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ReleaseQueue.h"
 #include "Platform/Graphics/Appearance.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/UI/ButtonCell.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/Menu.h"
+#include "Platform/UI/Nib.h"
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/VisualEffectView.h"
 
@@ -71,6 +75,19 @@ protected:
     ClickCounter() = default;
 };
 PLAT_DEFINE_CLASS(ClickCounter)
+
+enum class Form { Keyed, Sequential };
+
+Ref<Object> roundTrip(const Ref<Object>& object, Form form, Error* error = nullptr)
+{
+    const std::optional<Data> data = form == Form::Keyed ? KeyedArchiver::archivedData(Value(object), error)
+                                                         : Archiver::archivedData(Value(object), error);
+    if (!data)
+        return nullptr;
+    return (form == Form::Keyed ? KeyedUnarchiver::unarchivedObject(*data, error)
+                                : Unarchiver::unarchivedObject(*data, error))
+        .object();
+}
 
 class HCWindowTest : public controlstest::ControlsTest {
 protected:
@@ -301,6 +318,119 @@ TEST_F(HCWindowTest, TheLabelOnlyModeCanBeRefused)
     EXPECT_EQ(toolbar->displayMode(), ToolbarDisplayMode::Default);
     (void)toolbar->setConfigurationFromDictionary({ { "displayMode", Value(3) } });
     EXPECT_NE(toolbar->displayMode(), ToolbarDisplayMode::LabelOnly) << "not taken from a configuration either";
+}
+
+TEST_F(HCWindowTest, WindowsFromArchivesTakeTheFrameworkLookAndTheirStyleBits)
+{
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        SCOPED_TRACE(form == Form::Keyed ? "keyed" : "sequential");
+        Ref<HCWindow> window = makeHCWindow();
+        window->setTitle("Clips");
+        window->setMovableByWindowBackground(true);
+        window->setBackgroundOpacity(0.3);
+        window->contentView()->addSubview(HCButton::create(makeRect(10, 10, 80, 20)));
+        Ref<HCWindow> back = objectCast<HCWindow>(roundTrip(window, form));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->isMemberOf(HCWindow::staticClass()));
+        EXPECT_EQ(back->title(), "Clips");
+        EXPECT_EQ(back->frame(), window->frame());
+        EXPECT_FALSE(back->isMovableByWindowBackground()) << "decoded windows are not movable by their background";
+        EXPECT_EQ(back->backgroundOpacity(), 0.85) << "the framework look starts afresh";
+        EXPECT_EQ(back->appearance(), Halcyon::mainAppearance());
+        EXPECT_EQ(back->standardWindowButton(WindowButton::Close)->appearance(), Halcyon::mainAppearance());
+        EXPECT_EQ(back->contentView()->subviews().size(), 1u);
+
+        // The HUD's blurred background and accessory are made again, not read back.
+        Ref<HCWindow> hud = makeHCWindow(Standard | HCHUDWindowMask | HCInspectorMask);
+        hud->setTitle("Scopes");
+        hud->contentView()->addSubview(View::create(makeRect(0, 0, 10, 10)));
+        ASSERT_TRUE(hud->backgroundEffectView());
+        Ref<HCWindow> hudBack = objectCast<HCWindow>(roundTrip(hud, form));
+        ASSERT_TRUE(hudBack);
+        EXPECT_EQ(hud->contentView()->subviews().front(), hud->backgroundEffectView()) << "the original keeps its own";
+        EXPECT_EQ(hudBack->frameworkStyleMask() & HCFrameworkStyleMask, HCHUDWindowMask | HCInspectorMask);
+        EXPECT_EQ(hudBack->styleMask() & HCFrameworkStyleMask, 0u);
+        EXPECT_TRUE(hudBack->useHUDStyle());
+        EXPECT_TRUE(hudBack->displayInspectorButton());
+        ASSERT_TRUE(hudBack->titlebarAccessory());
+        EXPECT_EQ(hudBack->titlebarAccessory()->titleTextField()->stringValue(), "Scopes");
+        ASSERT_TRUE(hudBack->backgroundEffectView());
+        ASSERT_EQ(hudBack->contentView()->subviews().size(), 2u) << "one blurred background and the content";
+        EXPECT_EQ(hudBack->contentView()->subviews().front(), hudBack->backgroundEffectView());
+
+        Ref<HCPanel> panel = HCPanel::create(makeRect(0, 0, 200, 100), Standard | HCHUDWindowMask);
+        panel->setDfrControllerClassName("HCDFRController");
+        Ref<HCPanel> panelBack = objectCast<HCPanel>(roundTrip(panel, form));
+        ASSERT_TRUE(panelBack);
+        EXPECT_TRUE(panelBack->isMemberOf(HCPanel::staticClass()));
+        EXPECT_TRUE(panelBack->useHUDStyle());
+        EXPECT_EQ(panelBack->contentView()->subviews().size(), 1u);
+        EXPECT_EQ(panelBack->dfrControllerClassName(), "HCDFRController");
+        EXPECT_EQ(panelBack->appearance()->name(), Appearance::NameVibrantDark);
+
+        Ref<HCKeyablePanel> keyable
+            = objectCast<HCKeyablePanel>(roundTrip(HCKeyablePanel::create(makeRect(0, 0, 50, 50), 0), form));
+        ASSERT_TRUE(keyable) << "a keyable panel stays one";
+        EXPECT_TRUE(keyable->canBecomeKeyWindow());
+        EXPECT_EQ(keyable->appearance(), Halcyon::mainAppearance());
+    }
+}
+
+TEST_F(HCWindowTest, ANibsWindowTakesTheLookAgainWhenAwokenUnlessItIsAHUD)
+{
+    for (const bool hud : { false, true }) {
+        SCOPED_TRACE(hud ? "a HUD window" : "a plain window");
+        ReleaseQueue::Scope loading;
+        std::optional<Data> archive
+            = KeyedArchiver::archivedData(Value(makeHCWindow(hud ? Standard | HCHUDWindowMask : Standard)));
+        ASSERT_TRUE(archive);
+        Nib::registerBuilder(nullptr, "Scopes", [&](NibLoading& nib) {
+            Ref<HCWindow> window = KeyedUnarchiver::unarchivedObject(*archive).objectAs<HCWindow>();
+            if (!window) {
+                nib.fail("no window");
+                return;
+            }
+            // What the nib sets between the window's making and its awakening.
+            window->setBackgroundOpacity(0.4);
+            nib.addTopLevelObject(window);
+        });
+        std::vector<Ref<Object>> objects;
+        Error error;
+        ASSERT_TRUE(Nib::loadNibNamed("Scopes", nullptr, nullptr, &objects, &error)) << error.localizedDescription();
+        Nib::unregisterBuilder(nullptr, "Scopes");
+        ASSERT_EQ(objects.size(), 1u);
+        Ref<HCWindow> window = objectCast<HCWindow>(objects.front());
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->useHUDStyle(), hud);
+        EXPECT_EQ(window->backgroundOpacity(), hud ? 0.4 : 0.85);
+    }
+}
+
+TEST_F(HCWindowTest, DamagedWindowArchivesAreRefusedWithTheReason)
+{
+    // A platform window's archive lacks the framework's part.
+    std::optional<Data> platformWindow = Archiver::archivedData(Value(makeWindow(makeRect(0, 0, 100, 100))));
+    ASSERT_TRUE(platformWindow);
+    for (const Class* cls : { &HCWindow::staticClass(), &HCPanel::staticClass() }) {
+        SCOPED_TRACE(cls->name());
+        Error error;
+        Ref<Unarchiver> unarchiver = Unarchiver::create(*platformWindow, &error);
+        ASSERT_TRUE(unarchiver);
+        unarchiver->decodeClassName("Window", cls);
+        EXPECT_TRUE(unarchiver->decodeObject().isNull());
+        EXPECT_TRUE(unarchiver->failed());
+        EXPECT_FALSE(unarchiver->error().localizedFailureReason().empty());
+    }
+    // A keyed archive of a window whose content view is no view.
+    Error error;
+    std::optional<Data> data = KeyedArchiver::archivedData(Value(makeHCWindow()));
+    ASSERT_TRUE(data);
+    Ref<KeyedUnarchiver> unarchiver = KeyedUnarchiver::create(*data, &error);
+    ASSERT_TRUE(unarchiver);
+    unarchiver->setClass(&Menu::staticClass(), "View");
+    EXPECT_TRUE(unarchiver->decodeObjectForKey("root").isNull());
+    EXPECT_NE(unarchiver->error().localizedFailureReason().find("WindowContentView"), std::string::npos)
+        << unarchiver->error().localizedFailureReason();
 }
 
 } // namespace

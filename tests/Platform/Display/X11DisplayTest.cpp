@@ -791,11 +791,16 @@ TEST_F(X11DisplayTest, ThePointerWarpsHidesAndHoldsStill)
     handleEvents();
 
     x11()->warpPointer({ 300, 600 });
+    // The other program asks the server on its own connection: the warp must have been handled.
+    x11()->sync();
     EXPECT_EQ(other.pointer(), (std::pair<int, int>(300, 600)));
     EXPECT_EQ(Event::currentMouseLocation(), (plat::Point { 300, 300 }));
 
     // Held still: the mouse's movement comes as deltas while the pointer stays.
     x11()->setPointerAssociated(false);
+    // The raw motion the application now asks for must be selected before the other program
+    // moves the mouse.
+    x11()->sync();
     other.sync();
     handleEvents();
     view->moves.clear();
@@ -817,6 +822,8 @@ TEST_F(X11DisplayTest, ThePointerWarpsHidesAndHoldsStill)
     x11()->unhideCursor();
     x11()->unhideCursor();
     EXPECT_FALSE(x11()->isCursorHidden());
+    // Whatever the warps back still have on the way arrives before the next motion is awaited.
+    x11()->sync();
     handleEvents();
 
     // Hidden until the mouse moves: the next motion shows it again.

@@ -186,6 +186,40 @@ namespace {
         EXPECT_EQ(other->received.front().sender, button->itemAtIndex(2));
     }
 
+    TEST_F(PopUpButtonTest, ItemsWithoutAnActionChooseForTheButtonAndStayAsTheirOwnerMadeThem)
+    {
+        // A menu made elsewhere (a host's, shown by the button): one item has a target but no
+        // action, one neither, one both.
+        Ref<PopUpButton> button = popUp();
+        Ref<ActionRecorder> host = ActionRecorder::create();
+        Ref<Menu> menu = Menu::create("Host");
+        Ref<MenuItem> targeted = MenuItem::create("Targeted");
+        targeted->setTarget(host);
+        Ref<MenuItem> bare = MenuItem::create("Bare");
+        Ref<MenuItem> own = MenuItem::create("Own", ActionRecorder::action());
+        own->setTarget(host);
+        for (const Ref<MenuItem>& item : { targeted, bare, own })
+            menu->addItem(item);
+        button->setMenu(menu);
+        for (const char* title : { "Targeted", "Bare" }) {
+            SCOPED_TRACE(title);
+            recorder->received.clear();
+            whenOpen(title);
+            inject().click(*window, centreOf(*button));
+            run();
+            EXPECT_EQ(button->titleOfSelectedItem(), title) << "the choice is taken";
+            ASSERT_EQ(recorder->received.size(), 1u) << "and the button's action sent";
+            EXPECT_EQ(recorder->received.front().sender, button);
+            EXPECT_TRUE(host->received.empty());
+            EXPECT_FALSE(targeted->action());
+            EXPECT_EQ(targeted->target(), host);
+            EXPECT_FALSE(bare->action());
+            EXPECT_FALSE(bare->target());
+            EXPECT_EQ(own->action(), ActionRecorder::action());
+            EXPECT_EQ(own->target(), host);
+        }
+    }
+
     TEST_F(PopUpButtonTest, ACancelledMenuChangesNothing)
     {
         Ref<PopUpButton> button = popUp();

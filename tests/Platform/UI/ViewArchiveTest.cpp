@@ -12,8 +12,10 @@
 #include "Platform/UI/Box.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/LevelIndicator.h"
+#include "Platform/UI/Panel.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/TextView.h"
+#include "Support/UITestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +44,10 @@ std::optional<Data> archive(const Value& root, Form form)
     return data;
 }
 
-Value unarchive(const Data& data, Form form)
+Value unarchive(const Data& data, Form form, Error* error = nullptr)
 {
-    Error error;
-    return form == Form::Keyed ? KeyedUnarchiver::unarchivedObject(data, &error)
-                               : Unarchiver::unarchivedObject(data, &error);
+    return form == Form::Keyed ? KeyedUnarchiver::unarchivedObject(data, error)
+                               : Unarchiver::unarchivedObject(data, error);
 }
 
 template <class T> Ref<T> roundTrip(const Ref<T>& object, Form form)
@@ -81,11 +82,23 @@ PLAT_DEFINE_CLASS(Forged)
 
 // What a forged keyed archive reads back as; the archived name is set while encoding, so the
 // class name is written after it.
-Value readForged(std::string archivedName, std::function<void(Coder&)> write)
+Value readForged(
+    std::string archivedName, std::function<void(Coder&)> write, Form form = Form::Keyed, Error* error = nullptr)
 {
-    auto data = archive(Value(Forged::create(std::move(archivedName), std::move(write))), Form::Keyed);
+    const Class* cls = ClassRegistry::classNamed(archivedName);
+    auto data = archive(Value(Forged::create(std::move(archivedName), std::move(write))), form);
     Forged::staticClass().setArchivedName("Forged");
-    return data ? unarchive(*data, Form::Keyed) : Value();
+    if (!data || form == Form::Keyed)
+        return data ? unarchive(*data, form, error) : Value();
+    // A sequential archive names the class before the object writes itself.
+    Ref<Unarchiver> unarchiver = Unarchiver::create(*data, error);
+    if (!unarchiver)
+        return {};
+    unarchiver->decodeClassName("Forged", cls);
+    Value decoded = unarchiver->decodeObject();
+    if (unarchiver->failed())
+        setError(error, unarchiver->error());
+    return decoded;
 }
 
 TEST(ViewArchive, ViewsComeBackWithTheirSubviewsAndSettings)
@@ -441,6 +454,156 @@ TEST(FontArchive, FontsComeBackAndOddSizesReadAsTheSystemSize)
         EXPECT_EQ(font->pointSize(), row.expectedSize);
         EXPECT_EQ(font->weight(), row.expectedWeight);
         EXPECT_EQ(font->familyName(), Font::systemFontOfSize(12)->familyName()) << "an unknown family falls back";
+    }
+}
+
+// Windows and panels --------------------------------------------------------------------------------
+
+using WindowArchive = test::UITest;
+
+TEST_F(WindowArchive, WindowsAndPanelsComeBackDeferredWithTheirContentAndSettings)
+{
+    const std::uint64_t style = WindowStyleMask::Titled | WindowStyleMask::Closable | WindowStyleMask::Resizable;
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        SCOPED_TRACE(formName(form));
+        Ref<Panel> panel = Panel::create(makeRect(120, 80, 300, 200), style);
+        panel->setTitle("Scopes");
+        panel->setTitleVisibility(TitleVisibility::Hidden);
+        panel->setMinSize({ 200, 113 });
+        panel->setMaxSize({ 900, 700 });
+        panel->setAlphaValue(0.75);
+        panel->setOpaque(false);
+        panel->setBackgroundColor(Color::sRGB(0.2, 0.3, 0.4, 0.5));
+        panel->setHasShadow(false);
+        panel->setMovableByWindowBackground(true);
+        panel->setHidesOnDeactivate(false);
+        panel->setAcceptsMouseMovedEvents(true);
+        panel->setIgnoresMouseEvents(true);
+        panel->setAppearance(Appearance::named(Appearance::NameVibrantDark));
+        panel->setFloatingPanel(true);
+        panel->setBecomesKeyOnlyIfNeeded(true);
+        panel->setWorksWhenModal(true);
+        Ref<Button> button = Button::create(makeRect(10, 10, 80, 26));
+        button->setTitle("Go");
+        panel->contentView()->addSubview(button);
+        panel->orderFront(nullptr);
+
+        Ref<Panel> back = roundTrip(panel, form);
+        panel->orderOut(nullptr);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->isMemberOf(Panel::staticClass()));
+        EXPECT_EQ(back->windowNumber(), -1) << "made deferred, numbered when first ordered in";
+        EXPECT_FALSE(back->isVisible());
+        EXPECT_EQ(back->frame(), panel->frame());
+        EXPECT_EQ(back->styleMask(), style);
+        EXPECT_EQ(back->title(), "Scopes");
+        EXPECT_EQ(back->titleVisibility(), TitleVisibility::Hidden);
+        EXPECT_EQ(back->level(), WindowLevel::Floating);
+        EXPECT_EQ(back->minSize(), (Size { 200, 113 }));
+        EXPECT_EQ(back->maxSize(), (Size { 900, 700 }));
+        EXPECT_EQ(back->alphaValue(), 0.75);
+        EXPECT_FALSE(back->isOpaque());
+        EXPECT_TRUE(back->backgroundColor()->isEqual(*panel->backgroundColor()));
+        EXPECT_FALSE(back->hasShadow());
+        EXPECT_TRUE(back->isMovableByWindowBackground());
+        EXPECT_FALSE(back->hidesOnDeactivate()) << "the archive's answer, not the panel's default";
+        EXPECT_TRUE(back->acceptsMouseMovedEvents());
+        EXPECT_TRUE(back->ignoresMouseEvents());
+        EXPECT_EQ(back->appearance(), panel->appearance());
+        EXPECT_TRUE(back->isFloatingPanel());
+        EXPECT_TRUE(back->becomesKeyOnlyIfNeeded());
+        EXPECT_TRUE(back->worksWhenModal());
+        ASSERT_TRUE(back->contentView());
+        EXPECT_EQ(back->contentView()->superview(), back->frameView());
+        EXPECT_EQ(back->contentView()->frame(), panel->contentView()->frame());
+        ASSERT_EQ(back->contentView()->subviews().size(), 1u);
+        Ref<Button> backButton = objectCast<Button>(back->contentView()->subviews()[0]);
+        ASSERT_TRUE(backButton);
+        EXPECT_EQ(backButton->title(), "Go");
+        EXPECT_EQ(backButton->window(), back);
+
+        Ref<Window> plain = roundTrip(makeWindow(makeRect(0, 0, 50, 40), WindowStyleMask::Borderless), form);
+        ASSERT_TRUE(plain);
+        EXPECT_TRUE(plain->isMemberOf(Window::staticClass()));
+        EXPECT_EQ(stringFromRect(plain->frame()), "{{0, 0}, {50, 40}}");
+        EXPECT_TRUE(plain->isOpaque());
+        EXPECT_TRUE(plain->hasShadow());
+        EXPECT_EQ(plain->titleVisibility(), TitleVisibility::Visible);
+    }
+}
+
+TEST_F(WindowArchive, DamagedWindowArchivesFailWithTheReason)
+{
+    const auto rect = [](std::string text) {
+        return [text](Coder& coder) { coder.encodeObject(Value(text), "WindowContentRect"); };
+    };
+    struct Row {
+        const char* name;
+        std::function<void(Coder&)> write;
+        const char* reason;
+    };
+    const Row rows[] = {
+        { "no content rectangle", [](Coder&) {}, "content rectangle" },
+        { "a content rectangle of negative size", rect("{{0, 0}, {-10, 10}}"), "content rectangle" },
+        { "a content rectangle beyond any screen", rect("{{0, 0}, {1e300, 10}}"), "content rectangle" },
+        { "a colour for the content view",
+            [&](Coder& coder) {
+                rect("{{0, 0}, {10, 10}}")(coder);
+                coder.encodeObject(Value(Color::sRGB(1, 0, 0)), "WindowContentView");
+            },
+            "WindowContentView" },
+        { "a view for the background colour",
+            [&](Coder& coder) {
+                rect("{{0, 0}, {10, 10}}")(coder);
+                coder.encodeObject(Value(View::create()), "WindowBackgroundColor");
+            },
+            "WindowBackgroundColor" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Error error;
+        EXPECT_TRUE(readForged("Window", row.write, Form::Keyed, &error).isNull());
+        EXPECT_NE(error.localizedFailureReason().find(row.reason), std::string::npos) << error.localizedFailureReason();
+    }
+
+    // The sequential form names no classes for its slots: the window checks them itself.
+    Error error;
+    EXPECT_TRUE(readForged(
+        "Window",
+        [](Coder& coder) {
+            const Value contentRect("{{0, 0}, {10, 10}}"), view(Color::sRGB(1, 0, 0)), none;
+            const std::uint64_t mask = 0;
+            coder.encodeValues("@Q", &contentRect, &mask);
+            coder.encodeValues("@@@@@@", &none, &none, &none, &none, &none, &view);
+            const std::int64_t level = 0, flags = 0;
+            const double alpha = 1;
+            coder.encodeValues("qdq", &level, &alpha, &flags);
+        },
+        Form::Sequential, &error)
+                    .isNull());
+    EXPECT_NE(error.localizedFailureReason().find("content view"), std::string::npos) << error.localizedFailureReason();
+    EXPECT_TRUE(readForged(
+        "Panel",
+        [](Coder& coder) {
+            const Value contentRect("{{0, 0}, {10, 10}}");
+            const std::uint64_t mask = 0;
+            coder.encodeValues("@Q", &contentRect, &mask);
+        },
+        Form::Sequential, &error)
+                    .isNull())
+        << "an archive that ends early";
+
+    // Cut anywhere, a real archive is refused without harm.
+    Ref<Window> window = makeWindow(makeRect(10, 10, 200, 100));
+    window->contentView()->addSubview(Button::create(makeRect(1, 1, 50, 20)));
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        std::optional<Data> data = archive(Value(window), form);
+        ASSERT_TRUE(data);
+        for (std::size_t cut = 0; cut < data->size(); cut += 7) {
+            Data part(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(cut));
+            Error cutError;
+            EXPECT_TRUE(unarchive(part, form, &cutError).isNull()) << formName(form) << " cut at " << cut;
+        }
     }
 }
 
