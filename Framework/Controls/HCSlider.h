@@ -107,6 +107,8 @@ protected:
         : View(plat::Rect {})
     {
     }
+    // Made without a frame, so archives read one into what `create()` makes.
+    using plat::Object::createForDecoding;
 };
 
 /// The framework's slider: its cell is an `HCSliderCell`, to which the fill settings pass, and it

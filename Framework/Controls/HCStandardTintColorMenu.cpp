@@ -26,6 +26,13 @@ Ref<HCStandardTintColorMenu> HCStandardTintColorMenu::create()
     return menu;
 }
 
+Ref<HCStandardTintColorMenu> HCStandardTintColorMenu::createWithCoder(Coder& coder)
+{
+    Ref<HCStandardTintColorMenu> menu = makeObject<HCStandardTintColorMenu>();
+    menu->decodeFrom(coder);
+    return menu;
+}
+
 Ref<Color> HCStandardTintColorMenu::standardColorWithTint(std::int64_t tint, std::int64_t shade)
 {
     if (tint < 0 || shade < 0 || tint > 11 || shade > 1)

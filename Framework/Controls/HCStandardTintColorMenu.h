@@ -35,6 +35,8 @@ class HCStandardTintColorMenu : public plat::Menu {
 public:
     /// A menu holding the twelve items, sized for the menu font at the regular size.
     static plat::Ref<HCStandardTintColorMenu> create();
+    /// The archived items only: the menu `create` fills would come back beside them.
+    static plat::Ref<HCStandardTintColorMenu> createWithCoder(plat::Coder& coder);
 
     /// Makes the menu hold exactly the twelve tint items, reusing the items it has. Without a font
     /// a menu that already holds twelve items (or is updating) is left alone.

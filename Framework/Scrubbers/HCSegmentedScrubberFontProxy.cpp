@@ -9,6 +9,11 @@ plat::Ref<HCSegmentedScrubberFontProxy> HCSegmentedScrubberFontProxy::createWith
     return font ? plat::makeObject<HCSegmentedScrubberFontProxy>(std::move(font)) : nullptr;
 }
 
+plat::Ref<HCSegmentedScrubberFontProxy> HCSegmentedScrubberFontProxy::createWithCoder(plat::Coder& coder)
+{
+    return createWithFont(plat::Font::createWithCoder(coder));
+}
+
 double HCSegmentedScrubberFontProxy::_ascenderDeltaForBehavior(int) const
 {
     return m_ascenderDelta;

@@ -10,6 +10,8 @@ class HCSegmentedScrubberFontProxy : public plat::FontProxy {
 public:
     /// Null without a font.
     static plat::Ref<HCSegmentedScrubberFontProxy> createWithFont(plat::Ref<plat::Font> font);
+    /// A proxy of the archived font; the delta is not archived.
+    static plat::Ref<HCSegmentedScrubberFontProxy> createWithCoder(plat::Coder& coder);
 
     const plat::Ref<plat::Font>& font() const { return wrappedFont(); }
     double ascenderDelta() const { return m_ascenderDelta; }

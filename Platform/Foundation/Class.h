@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Selector.h"
 #include "Platform/Foundation/Value.h"
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,14 +29,26 @@ public:
     /// An action: the receiver and one object argument (the sender, mostly).
     using Action = std::function<Ref<Object>(Object& receiver, const Ref<Object>& argument)>;
 
+    /// A `createWithCoder` counts only when it answers a `Ref<T>`: one inherited from the superclass
+    /// would make the superclass's objects under this class's name. Without one of its own,
+    /// archives make the object with the class's `createForDecoding<T>()` (`Object` and `View`
+    /// give one to their subclasses; a class whose parts are made by code opts out by deleting
+    /// it) and read it with the `initWithCoder` the class has or inherits; a class with neither
+    /// cannot be decoded.
     template <class T> static Class* make(std::string name, const Class* superclass)
     {
         Factory factory;
         if constexpr (requires { T::create(); })
             factory = [] { return Ref<Object>(T::create()); };
         auto* cls = new Class(std::move(name), superclass, std::move(factory));
-        if constexpr (requires(Coder & coder) { T::createWithCoder(coder); })
+        if constexpr (hasOwnCreateWithCoder<T>) {
             cls->m_coderFactory = [](Coder& coder) { return Ref<Object>(T::createWithCoder(coder)); };
+        } else if constexpr (decodesThroughInitWithCoder<T>) {
+            cls->m_coderFactory = [](Coder& coder) -> Ref<Object> {
+                Ref<T> object = T::template createForDecoding<T>();
+                return object && object->initWithCoder(coder) ? object : nullptr;
+            };
+        }
         return cls;
     }
 
@@ -57,7 +70,7 @@ public:
     /// knew some classes by other names).
     const std::string& archivedName() const { return m_archivedName.empty() ? m_name : m_archivedName; }
     void setArchivedName(std::string name) const { m_archivedName = std::move(name); }
-    /// Whether archives can make objects of this class (it has `static createWithCoder(Coder&)`).
+    /// Whether archives can make objects of this class (see `make`).
     bool canDecode() const { return static_cast<bool>(m_coderFactory); }
     Ref<Object> createWithCoder(Coder& coder) const;
     /// Classes that check the kinds of what they decode may be decoded by secure unarchivers.
@@ -135,6 +148,23 @@ public:
 
 private:
     Class(std::string name, const Class* superclass, Factory factory);
+
+    template <class T> static constexpr bool hasOwnCreateWithCoder = requires(Coder& coder)
+    {
+        {
+            T::createWithCoder(coder)
+            } -> std::same_as<Ref<T>>;
+    };
+    // Checked here, in a class every class befriends, so protected members count.
+    template <class T> static constexpr bool decodesThroughInitWithCoder = requires(T& object, Coder& coder)
+    {
+        {
+            T::template createForDecoding<T>()
+            } -> std::same_as<Ref<T>>;
+        {
+            object.initWithCoder(coder)
+            } -> std::same_as<bool>;
+    };
 
     std::string m_name;
     const Class* m_superclass {};

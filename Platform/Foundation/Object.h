@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Selector.h"
 #include "Platform/Foundation/Value.h"
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -137,10 +138,22 @@ public:
 
 protected:
     Object();
+    /// The new object archives read a `Self` into when the class has no `createWithCoder` of its
+    /// own: what `Self::create()` makes.
+    template <class Self> static Ref<Self> createForDecoding() requires requires
+    {
+        {
+            Self::create()
+            } -> std::same_as<Ref<Self>>;
+    }
+    {
+        return Self::create();
+    }
     /// The last stop for messages nobody answers.
     virtual Ref<Object> forward(Selector selector, const Ref<Object>& argument);
 
 private:
+    friend class Class;
     friend struct detail::ObservationInfo;
     std::uint64_t m_objectID {};
     std::unique_ptr<detail::ObservationInfo> m_observationInfo;
@@ -188,7 +201,8 @@ public:                                                                         
         return staticClass();                                                                                          \
     }                                                                                                                  \
                                                                                                                        \
-private:
+private:                                                                                                               \
+    friend class ::plat::Class;
 
 /// Defines the identity declared by `PLAT_OBJECT`, under the class's own name.
 #define PLAT_DEFINE_CLASS(Name) PLAT_DEFINE_CLASS_NAMED(Name, #Name)

@@ -173,6 +173,9 @@ public:
 protected:
     explicit ScrollView(const Rect& frame);
     void init();
+    /// Archives cannot fill one in: its clip view and scrollers are made by code, and the archived
+    /// ones would come back beside them.
+    template <class Self> static Ref<Self> createForDecoding() = delete;
 
     /// What repeated scrolling (a held page click, autoscrolling) multiplies its amounts by;
     /// `secondsHeld` is the time since the repeats began. 1 unless a subclass scales them.

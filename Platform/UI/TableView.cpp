@@ -90,6 +90,15 @@ Ref<TableView> TableView::create(const Rect& frame)
     return table;
 }
 
+bool TableView::initWithCoder(Coder& coder)
+{
+    if (!Control::initWithCoder(coder))
+        return false;
+    for (const Ref<View>& row : std::vector<Ref<View>>(subviews()))
+        row->removeFromSuperview();
+    return true;
+}
+
 void TableView::initTableView()
 {
     m_headerView = TableHeaderView::create(makeRect(0, 0, bounds().size.width, TableHeaderView::DefaultHeight));

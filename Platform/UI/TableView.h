@@ -277,6 +277,9 @@ public:
 protected:
     explicit TableView(const Rect& frame);
     void initTableView();
+    /// Reads the control's part of the archive. Columns and the header are made by code, and rows
+    /// come from the data source, so archived row views are let go rather than shown over them.
+    bool initWithCoder(Coder& coder);
 
     // Where rows and their data come from; an outline view answers by item.
     virtual std::int64_t _numberOfRowsFromDataSource();

@@ -9,6 +9,7 @@
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Responder.h"
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -429,6 +430,17 @@ public:
 
 protected:
     explicit View(const Rect& frame);
+    /// Views of classes without a `createWithCoder` of their own are read into one made with the
+    /// zero frame.
+    template <class Self> static Ref<Self> createForDecoding() requires requires
+    {
+        {
+            Self::create(Rect {})
+            } -> std::same_as<Ref<Self>>;
+    }
+    {
+        return Self::create(Rect {});
+    }
     /// Reads what `encodeWithCoder` wrote into a new view; NO when the archive is damaged.
     /// Geometry that is not finite or absurdly large reads as the zero rectangle.
     bool initWithCoder(Coder& coder);

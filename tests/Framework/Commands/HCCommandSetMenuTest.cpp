@@ -78,6 +78,7 @@ protected:
 
 TEST_F(HCCommandSetMenuTest, SwitchingWithUnsavedEditsAsksFirst)
 {
+    SKIP_UNLESS_HEADLESS();
     struct Row {
         const char* name;
         std::size_t button;
@@ -135,6 +136,7 @@ TEST_F(HCCommandSetMenuTest, SwitchingWithUnsavedEditsAsksFirst)
 
 TEST_F(HCCommandSetMenuTest, TheQuestionHangsFromTheShownEditorAndBlocksOtherSwitches)
 {
+    SKIP_UNLESS_HEADLESS();
     showEditor();
     mine->_addCommand(command("Open"), u'k', Flag::Command);
     headless()->scriptAlertAnswers({ AlertAnswer::pressed(2) });
@@ -179,6 +181,7 @@ TEST_F(HCCommandSetMenuTest, APopUpButtonRequestsTheSetOfItsSelectedItem)
 
 TEST_F(HCCommandSetMenuTest, ImportingCopiesEachFileIntoTheUserFolder)
 {
+    SKIP_UNLESS_HEADLESS();
     const std::string alpha = importable("Alpha.commandset", { { "Open", u"a", Flag::Command } });
     const std::string keys = importable("keys.txt", { { "Open", u"y", Flag::Command } });
     panels().scriptAnswers({ FilePanelAnswer::chose({ alpha, keys }) });
@@ -206,6 +209,7 @@ TEST_F(HCCommandSetMenuTest, ImportingCopiesEachFileIntoTheUserFolder)
 
 TEST_F(HCCommandSetMenuTest, ATakenNameIsAskedForWithADialogOrOnTheShownEditor)
 {
+    SKIP_UNLESS_HEADLESS();
     struct Row {
         const char* name;
         bool editorShown;
@@ -261,6 +265,7 @@ TEST_F(HCCommandSetMenuTest, ATakenNameIsAskedForWithADialogOrOnTheShownEditor)
 
 TEST_F(HCCommandSetMenuTest, AFailedCopyLetsTheNextFileGoOn)
 {
+    SKIP_UNLESS_HEADLESS();
     const std::string ghost = (m_outside.path() / "Ghost.commandset").string();
     const std::string beta = importable("Beta.commandset");
     panels().scriptAnswers({ FilePanelAnswer::chose({ ghost, beta }) });
@@ -275,6 +280,7 @@ TEST_F(HCCommandSetMenuTest, AFailedCopyLetsTheNextFileGoOn)
 
 TEST_F(HCCommandSetMenuTest, ACancelledImportTellsViewsToShowTheActiveSetAgain)
 {
+    SKIP_UNLESS_HEADLESS();
     notices.clear();
     registry->importCommandSet(nullptr);
     EXPECT_EQ(notices, (decltype(notices) { { std::string(HCActiveCommandSetDidChangeNotification), nullptr } }));
@@ -283,6 +289,7 @@ TEST_F(HCCommandSetMenuTest, ACancelledImportTellsViewsToShowTheActiveSetAgain)
 
 TEST_F(HCCommandSetMenuTest, ExportWritesACopyWithoutMovingTheSet)
 {
+    SKIP_UNLESS_HEADLESS();
     mine->_addCommand(command("Open"), u'k', Flag::Command);
     const std::string chosen = (m_outside.path() / "out" / "Exported").string();
     panels().scriptAnswers({ FilePanelAnswer::chose({ chosen }) });
@@ -308,6 +315,7 @@ TEST_F(HCCommandSetMenuTest, ExportWritesACopyWithoutMovingTheSet)
 
 TEST_F(HCCommandSetMenuTest, AFailedExportIsReported)
 {
+    SKIP_UNLESS_HEADLESS();
     // A file where the folder should be: the folder cannot be made, then the file not written.
     const std::string blocker = importable("blocker");
     panels().scriptAnswers({ FilePanelAnswer::chose({ blocker + "/inside/Exported.commandset" }) });

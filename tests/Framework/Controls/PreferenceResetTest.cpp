@@ -63,6 +63,7 @@ protected:
 
 TEST_F(PreferenceResetTest, OnlyOptionWithCommandOffersTheReset)
 {
+    SKIP_UNLESS_HEADLESS();
     using namespace ModifierFlag;
     struct Row {
         const char* name;
@@ -93,6 +94,7 @@ TEST_F(PreferenceResetTest, OnlyOptionWithCommandOffersTheReset)
 
 TEST_F(PreferenceResetTest, NothingIsDeletedUnlessTheUserConfirms)
 {
+    SKIP_UNLESS_HEADLESS();
     const std::vector<std::string> before = listing();
     struct Row {
         const char* name;
@@ -119,6 +121,7 @@ TEST_F(PreferenceResetTest, NothingIsDeletedUnlessTheUserConfirms)
 
 TEST_F(PreferenceResetTest, AConfirmedResetRemovesTheHostsDefaultsLayoutsWorkspacesAndCaches)
 {
+    SKIP_UNLESS_HEADLESS();
     headless()->scriptAlertAnswers({ AlertAnswer::pressed(0) });
     EXPECT_TRUE(HCApplicationNukePreferences(std::nullopt, false));
     EXPECT_FALSE(has("org.example.Editor.plist"));
@@ -138,6 +141,7 @@ TEST_F(PreferenceResetTest, AConfirmedResetRemovesTheHostsDefaultsLayoutsWorkspa
 
 TEST_F(PreferenceResetTest, GatheringFirstWaitsForTheScriptWithoutDocuments)
 {
+    SKIP_UNLESS_HEADLESS();
     HCServices::setDocumentsService({ .documents
         = [] { return std::vector<Ref<Object>> { controlstest::FakeDocument::create("file:///d.mov") }; } });
     launcher.runsFor = 2;
@@ -152,6 +156,7 @@ TEST_F(PreferenceResetTest, GatheringFirstWaitsForTheScriptWithoutDocuments)
 
 TEST_F(PreferenceResetTest, TheTextsComeFromTheChosenTableAsTheyAre)
 {
+    SKIP_UNLESS_HEADLESS();
     useHost(hostInfo("org.example.Editor", "Editor", "<key>CFBundleIconFile</key><string>Editor</string>"),
         { { "Resources/Editor.icns", "icon" },
             { "Resources/en.lproj/Reset.strings",
@@ -184,6 +189,7 @@ TEST_F(PreferenceResetTest, TheTextsComeFromTheChosenTableAsTheyAre)
 
 TEST_F(PreferenceResetTest, TheIconIsLookedUpByItsOwnExtension)
 {
+    SKIP_UNLESS_HEADLESS();
     struct Row {
         const char* name;
         const char* iconFile;
@@ -209,6 +215,7 @@ TEST_F(PreferenceResetTest, TheIconIsLookedUpByItsOwnExtension)
 
 TEST_F(PreferenceResetTest, NamesFromTheBundleAreUsedOnlyAsSingleFolderNames)
 {
+    SKIP_UNLESS_HEADLESS();
     struct Row {
         const char* name;
         const char* identifier;
@@ -260,6 +267,7 @@ TEST_F(PreferenceResetTest, NamesFromTheBundleAreUsedOnlyAsSingleFolderNames)
 
 TEST_F(PreferenceResetTest, LinksAreRemovedButNeverFollowed)
 {
+    SKIP_UNLESS_HEADLESS();
     test::TempDir elsewhere;
     const std::string precious = elsewhere.write("Layouts/Precious.moduleLayout", "mine");
     const std::string precious2 = elsewhere.write("Workspaces/Precious.plist", "mine");

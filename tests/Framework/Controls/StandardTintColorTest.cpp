@@ -158,9 +158,7 @@ TEST_F(StandardTintColorTest, ADecodedPopUpWithAPlainMenuGetsATintMenu)
     EXPECT_EQ(tags(*decoded->menu()), tintTags());
 }
 
-// These two need archives to decode a subclass that has no decoding of its own (the tint menu,
-// the tint cell) as itself rather than as its superclass; enable them once they do.
-TEST_F(StandardTintColorTest, DISABLED_ATintMenuComesBackFromItsArchive)
+TEST_F(StandardTintColorTest, ATintMenuComesBackFromItsArchive)
 {
     Ref<HCStandardTintColorMenu> menu = HCStandardTintColorMenu::create();
     Ref<HCStandardTintColorMenu> decoded = objectCast<HCStandardTintColorMenu>(roundTrip(menu));
@@ -169,7 +167,7 @@ TEST_F(StandardTintColorTest, DISABLED_ATintMenuComesBackFromItsArchive)
     EXPECT_EQ(decoded->itemAtIndex(8)->title(), menu->itemAtIndex(8)->title());
 }
 
-TEST_F(StandardTintColorTest, DISABLED_ADecodedPopUpKeepsItsArchivedTintMenuAndCell)
+TEST_F(StandardTintColorTest, ADecodedPopUpKeepsItsArchivedTintMenuAndCell)
 {
     Ref<HCStandardTintColorPopUpButton> button = HCStandardTintColorPopUpButton::create(makeRect(0, 0, 120, 26));
     button->setStandardColorTint(5);

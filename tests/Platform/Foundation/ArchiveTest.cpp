@@ -414,3 +414,128 @@ TEST(SequentialArchive, FlagsReadBackAsTrueOrFalse)
     EXPECT_EQ(stored[0], 1);
     EXPECT_EQ(stored[1], 1);
 }
+
+namespace {
+
+// A base read through `initWithCoder`, and subclasses that add nothing, read a key of their own,
+// can only be made with an argument, or will not be filled in by archives.
+class Shape : public plat::Object {
+    PLAT_OBJECT(Shape, plat::Object)
+public:
+    static plat::Ref<Shape> create() { return plat::makeObject<Shape>(); }
+    static plat::Ref<Shape> createWithCoder(plat::Coder& coder)
+    {
+        auto shape = create();
+        return shape->initWithCoder(coder) ? shape : nullptr;
+    }
+    void encodeWithCoder(plat::Coder& coder) const override { coder.encodeInt64(sides, "sides"); }
+    std::int64_t sides {};
+    std::string label;
+
+protected:
+    Shape() = default;
+    bool initWithCoder(plat::Coder& coder)
+    {
+        sides = coder.decodeInt64ForKey("sides");
+        return sides >= 0;
+    }
+};
+PLAT_DEFINE_CLASS(Shape)
+
+class Square : public Shape {
+    PLAT_OBJECT(Square, Shape)
+public:
+    static plat::Ref<Square> create() { return plat::makeObject<Square>(); }
+};
+PLAT_DEFINE_CLASS(Square)
+
+class LabelledShape : public Shape {
+    PLAT_OBJECT(LabelledShape, Shape)
+public:
+    static plat::Ref<LabelledShape> create() { return plat::makeObject<LabelledShape>(); }
+    void encodeWithCoder(plat::Coder& coder) const override
+    {
+        Shape::encodeWithCoder(coder);
+        coder.encodeObject(plat::Value(label), "label");
+    }
+
+protected:
+    bool initWithCoder(plat::Coder& coder)
+    {
+        if (!Shape::initWithCoder(coder))
+            return false;
+        const plat::Value text = coder.decodeObjectForKey("label");
+        label = text.stringIf() ? *text.stringIf() : "none";
+        return true;
+    }
+};
+PLAT_DEFINE_CLASS(LabelledShape)
+
+class SizedShape : public Shape {
+    PLAT_OBJECT(SizedShape, Shape)
+public:
+    static plat::Ref<SizedShape> create(double size) { return plat::makeObject<SizedShape>(size); }
+
+protected:
+    explicit SizedShape(double) { }
+};
+PLAT_DEFINE_CLASS(SizedShape)
+
+class CodeMadeShape : public Shape {
+    PLAT_OBJECT(CodeMadeShape, Shape)
+public:
+    static plat::Ref<CodeMadeShape> create() { return plat::makeObject<CodeMadeShape>(); }
+
+protected:
+    template <class Self> static plat::Ref<Self> createForDecoding() = delete;
+};
+PLAT_DEFINE_CLASS(CodeMadeShape)
+
+} // namespace
+
+TEST(KeyedArchive, SubclassesDecodeAsThemselvesOrNotAtAll)
+{
+    for (const plat::Class* cls : { &Shape::staticClass(), &Square::staticClass(), &LabelledShape::staticClass(),
+             &SizedShape::staticClass(), &CodeMadeShape::staticClass() })
+        plat::ClassRegistry::registerClass(*cls);
+    struct Row {
+        plat::Ref<Shape> shape;
+        bool decodes;
+        const char* label;
+    };
+    const Row rows[] = {
+        { Shape::create(), true, "" },
+        { Square::create(), true, "" },
+        { LabelledShape::create(), true, "five" },
+        { SizedShape::create(2), false, "" },
+        { CodeMadeShape::create(), false, "" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shape->className());
+        row.shape->sides = 5;
+        row.shape->label = row.label;
+        EXPECT_EQ(row.shape->objectClass().canDecode(), row.decodes);
+        auto data = plat::KeyedArchiver::archivedData(plat::Value(plat::Ref<plat::Object>(row.shape)));
+        ASSERT_TRUE(data);
+        plat::Error error;
+        auto back = plat::objectCast<Shape>(plat::KeyedUnarchiver::unarchivedObject(*data, &error).object());
+        if (!row.decodes) {
+            EXPECT_FALSE(back);
+            EXPECT_NE(error.localizedFailureReason().find("cannot decode object of class (" + row.shape->className()),
+                std::string::npos)
+                << error.localizedFailureReason();
+            continue;
+        }
+        ASSERT_TRUE(back) << error.localizedFailureReason();
+        EXPECT_TRUE(back->isMemberOf(row.shape->objectClass())) << back->className();
+        EXPECT_EQ(back->sides, 5);
+        EXPECT_EQ(back->label, row.label) << "a subclass's own keys are read by its own initWithCoder";
+    }
+
+    // The subclass's initWithCoder refusing the archive fails the decode as the base's does.
+    auto damaged = LabelledShape::create();
+    damaged->sides = -1;
+    auto data = plat::KeyedArchiver::archivedData(plat::Value(plat::Ref<plat::Object>(damaged)));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(plat::KeyedUnarchiver::unarchivedObject(*data).isNull());
+}

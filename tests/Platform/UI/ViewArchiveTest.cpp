@@ -12,9 +12,18 @@
 #include "Platform/UI/Box.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/LevelIndicator.h"
+#include "Platform/UI/OutlineView.h"
 #include "Platform/UI/Panel.h"
+#include "Platform/UI/PopUpButton.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/Scroller.h"
+#include "Platform/UI/SplitView.h"
+#include "Platform/UI/TableColumn.h"
+#include "Platform/UI/TableRowView.h"
+#include "Platform/UI/TableView.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/VisualEffectView.h"
 #include "Support/UITestFixture.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +376,65 @@ TEST(ViewArchive, TextFieldsAndTextViewsKeepTheirSettings)
     EXPECT_EQ(read->textContainerInset(), (Size { 0, 0 }));
     EXPECT_EQ(read->string(), "");
     EXPECT_TRUE(read->isEditable());
+}
+
+TEST(ViewArchive, SubclassesWithoutTheirOwnDecodingComeBackAsThemselves)
+{
+    struct Row {
+        std::function<Ref<Object>()> make;
+        bool decodes;
+    };
+    const Rect frame = makeRect(3, 4, 120, 40);
+    const Row rows[] = {
+        { [&] { return PopUpButton::create(frame); }, true },
+        { [] { return PopUpButtonCell::createTextCell("Rate"); }, true },
+        { [] { return TableHeaderCell::createTextCell("Name"); }, true },
+        { [&] { return SplitView::create(frame); }, true },
+        { [&] { return Scroller::create(frame); }, true },
+        { [&] { return ClipView::create(frame); }, true },
+        { [&] { return TableRowView::create(frame); }, true },
+        { [&] { return TableCellView::create(frame); }, true },
+        { [&] { return VisualEffectView::create(frame); }, true },
+        { [&] { return TableView::create(frame); }, true },
+        { [&] { return OutlineView::create(frame); }, true },
+        // Its clip view and scrollers are made by code; the archived ones would come back beside them.
+        { [&] { return ScrollView::create(frame); }, false },
+    };
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        for (const Row& row : rows) {
+            Ref<Object> object = row.make();
+            SCOPED_TRACE(std::string(formName(form)) + " " + object->className());
+            EXPECT_EQ(object->objectClass().canDecode(), row.decodes);
+            auto data = archive(Value(object), form);
+            ASSERT_TRUE(data);
+            Error error;
+            Value back = form == Form::Keyed ? KeyedUnarchiver::unarchivedObject(*data, &error)
+                                             : Unarchiver::unarchivedObject(*data, &error);
+            if (!row.decodes) {
+                EXPECT_TRUE(back.isNull());
+                EXPECT_FALSE(error.isNull()) << "a class that cannot be read fails the decode cleanly";
+                continue;
+            }
+            ASSERT_TRUE(back.object()) << error.localizedFailureReason();
+            EXPECT_TRUE(back.object()->isMemberOf(object->objectClass())) << back.object()->className();
+            if (Ref<View> view = objectCast<View>(back.object())) {
+                EXPECT_EQ(view->frame(), frame);
+            }
+        }
+    }
+}
+
+TEST(ViewArchive, TablesLetGoOfArchivedRowViews)
+{
+    for (Form form : { Form::Keyed, Form::Sequential }) {
+        SCOPED_TRACE(formName(form));
+        Ref<TableView> table = TableView::create(makeRect(0, 0, 200, 100));
+        table->addSubview(TableRowView::create(makeRect(0, 0, 200, 20)));
+        Ref<TableView> back = roundTrip(table, form);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->subviews().empty()) << "rows come from the data source";
+        EXPECT_TRUE(back->headerView()) << "the header is made as for a new table";
+    }
 }
 
 TEST(ColorArchive, ColoursComeBackEqual)
