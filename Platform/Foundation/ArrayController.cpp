@@ -279,17 +279,24 @@ void ArrayController::arrange(Array next)
             if (const std::size_t at = indexOfSame(next, m_arranged[index]); at != NotFound)
                 selection.addIndex(at);
     }
-    if (kind == KeyValueChangeKind::Setting) {
+    // Both change together, so that no observer sees indexes of the other arrangement; the
+    // selection is announced after the arrangement.
+    const bool selectionMoves = selection != m_selection;
+    if (selectionMoves)
+        willChangeValueForKey("selectionIndexes");
+    if (kind == KeyValueChangeKind::Setting)
         willChangeValueForKey("arrangedObjects");
-        m_arranged = std::move(next);
-        didChangeValueForKey("arrangedObjects");
-    } else {
+    else
         willChange(kind, *indexes, "arrangedObjects");
-        m_arranged = std::move(next);
+    m_arranged = std::move(next);
+    if (selectionMoves)
+        m_selection = std::move(selection);
+    if (kind == KeyValueChangeKind::Setting)
+        didChangeValueForKey("arrangedObjects");
+    else
         didChange(kind, *indexes, "arrangedObjects");
-    }
-    if (selection != m_selection)
-        announceSelection(std::move(selection));
+    if (selectionMoves)
+        didChangeValueForKey("selectionIndexes");
 }
 
 void ArrayController::announceSelection(IndexSet selection)

@@ -196,14 +196,23 @@ TEST_F(ArrayControllerTest, SelectedObjectsAreReadAndSetThroughKeyValueCoding)
     EXPECT_EQ(texts(controller->valueForKey("selectedObjects").arrayValue()), (std::vector<std::string> { "B", "D" }));
     EXPECT_EQ(controller->selectionIndex(), 1u);
     int selectedObjectsNotices = 0;
-    auto token = controller->observe("selectedObjects", KeyValueObservingOptions::None,
-        [&](const std::string&, const plat::KeyValueChange&) { ++selectedObjectsNotices; });
+    std::vector<std::string> lastSelected;
+    auto token = controller->observe(
+        "selectedObjects", KeyValueObservingOptions::New, [&](const std::string&, const plat::KeyValueChange& change) {
+            ++selectedObjectsNotices;
+            lastSelected = texts(change.newValue.arrayValue());
+        });
     EXPECT_TRUE(controller->setSelectedObjects({ Value("C"), Value("nowhere") }));
     EXPECT_EQ(controller->selectionIndexes(), IndexSet { 2 });
     controller->setValue(Value(plat::IndexSetObject::create(IndexSet { 0 })), "selectionIndexes");
     EXPECT_EQ(texts(controller->selectedObjects()), (std::vector<std::string> { "A" }));
     controller->removeObject(Value("B")); // the selection stays at 0: no selection notice
     EXPECT_EQ(selectedObjectsNotices, 3) << "selectedObjects depends on the selection and the arrangement";
+    // The last object selected, then taken away: every notice reads a selection of the arrangement it has.
+    controller->setSelectionIndexes(IndexSet { 2 });
+    controller->removeObjectAtArrangedObjectIndex(2);
+    EXPECT_TRUE(lastSelected.empty());
+    EXPECT_TRUE(controller->selectionIndexes().isEmpty());
     controller->setSelectionIndexes({});
     EXPECT_EQ(controller->selectionIndex(), plat::NotFound);
 }
