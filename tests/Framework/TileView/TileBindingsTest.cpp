@@ -238,4 +238,22 @@ TEST_F(TileControllerBindingsTest, TheSelectionGoesBothWaysThroughTheController)
     EXPECT_TRUE(view->tileAtIndex(1)->isSelected());
 }
 
+TEST_F(TileBindingsTest, TilesBoundToAControllersArrangementFollowItAndEditIt)
+{
+    Ref<HCTile> a = makeTile("A"), b = makeTile("B");
+    Ref<ArrayController> controller = ArrayController::create({ Value(Ref<Object>(a)) });
+    view->bind("tiles", controller, "arrangedObjects");
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "A" }));
+    controller->insertObjectAtArrangedObjectIndex(Value(Ref<Object>(b)), 0);
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "B", "A" }));
+    EXPECT_EQ(b->tileView(), view);
+    view->addTile(makeTile("C"));
+    ASSERT_EQ(controller->content().size(), 3u) << "written through the controller";
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "B", "A", "C" }));
+    view->removeTile(a);
+    EXPECT_EQ(controller->arrangedObjects().size(), 2u);
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "B", "C" }));
+    view->unbind("tiles");
+}
+
 } // namespace
