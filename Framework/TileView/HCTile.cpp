@@ -219,8 +219,8 @@ void HCTile::setExpandedAnimate(bool expanded, bool animate)
     if (animated) {
         plat::Rect collapsed = expandable->frame();
         alongAxis(collapsed.size, axis) = 0;
-        HCTileAnimationDescription fade { expandable, std::nullopt, std::nullopt,
-            expanded ? HCTileAnimationEffect::FadeIn : HCTileAnimationEffect::FadeOut };
+        plat::ViewAnimationTarget fade { expandable, std::nullopt, std::nullopt,
+            expanded ? plat::ViewAnimationEffect::FadeIn : plat::ViewAnimationEffect::FadeOut };
         if (expanded)
             fade.startFrame = collapsed;
         else
@@ -236,7 +236,7 @@ void HCTile::setExpandedAnimate(bool expanded, bool animate)
     else
         alongAxis(target.size, axis) -= alongAxis(currentSize, axis);
     if (animated)
-        owner->addAnimation({ background, start, target, HCTileAnimationEffect::None });
+        owner->addAnimation({ background, start, target, plat::ViewAnimationEffect::None });
     background->setFrame(target);
     m_flags.expanded = expanded;
     const std::uint64_t index = owner->indexOfTile(selfAs<HCTile>());

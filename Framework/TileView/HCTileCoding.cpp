@@ -4,7 +4,8 @@
 
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Graphics/Color.h"
-#include "Platform/UI/Control.h"
+#include "Platform/Graphics/GeometryValue.h"
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Window.h"
 
 namespace {
@@ -13,45 +14,6 @@ namespace {
 template <class T> plat::Ref<T> decodedAs(const plat::Value& value)
 {
     return plat::objectCast<T>(value.object());
-}
-
-// Attribute and role names of the accessibility model.
-constexpr std::string_view RoleAttribute = "AXRole";
-constexpr std::string_view RoleDescriptionAttribute = "AXRoleDescription";
-constexpr std::string_view PositionAttribute = "AXPosition";
-constexpr std::string_view SizeAttribute = "AXSize";
-constexpr std::string_view ChildrenAttribute = "AXChildren";
-constexpr std::string_view ContentsAttribute = "AXContents";
-constexpr std::string_view VisibleChildrenAttribute = "AXVisibleChildren";
-constexpr std::string_view SelectedChildrenAttribute = "AXSelectedChildren";
-constexpr std::string_view OrientationAttribute = "AXOrientation";
-constexpr std::string_view EnabledAttribute = "AXEnabled";
-constexpr std::string_view ListRole = "AXList";
-constexpr std::string_view GroupRole = "AXGroup";
-constexpr std::string_view VerticalOrientation = "AXVerticalOrientation";
-constexpr std::string_view HorizontalOrientation = "AXHorizontalOrientation";
-
-// The platform's view attributes every view answers.
-const std::vector<std::string>& viewAttributeNames()
-{
-    static const std::vector<std::string> names { std::string(RoleAttribute), std::string(RoleDescriptionAttribute),
-        "AXParent", "AXWindow", std::string(PositionAttribute), std::string(SizeAttribute),
-        std::string(ChildrenAttribute) };
-    return names;
-}
-
-// Controls are elements of their own; plain views are not.
-bool isAccessibilityElement(const plat::View& view)
-{
-    return view.isKindOf<plat::Control>();
-}
-
-plat::Array childrenOf(const plat::View& view)
-{
-    plat::Array children;
-    for (const plat::Ref<plat::View>& subview : view.subviews())
-        children.emplace_back(subview);
-    return children;
 }
 
 } // namespace
@@ -99,13 +61,14 @@ bool HCTile::initWithCoder(plat::Coder& coder)
         setEnabled(coder.decodeBoolForKey("isEnabled"));
         // Applied before the views exist, so it changes nothing: a tile reads back expanded.
         setExpanded(coder.decodeBoolForKey("expanded"));
-        view = coder.decodeObjectForKey("view");
-        expandable = coder.decodeObjectForKey("expandableView");
+        view = coder.decodeObjectOfClass(plat::View::staticClass(), "view");
+        expandable = coder.decodeObjectOfClass(plat::View::staticClass(), "expandableView");
+        // Host values: property-list values, or objects only where the archive is trusted.
         data = coder.decodeObjectForKey("dataObject");
         identifier = coder.decodeObjectForKey("identifier");
-        first = coder.decodeObjectForKey("initialFirstResponder");
-        background = coder.decodeObjectForKey("backgroundColor");
-        highlight = coder.decodeObjectForKey("highlightColor");
+        first = coder.decodeObjectOfClass(plat::View::staticClass(), "initialFirstResponder");
+        background = coder.decodeObjectOfClass(plat::Color::staticClass(), "backgroundColor");
+        highlight = coder.decodeObjectOfClass(plat::Color::staticClass(), "highlightColor");
     } else {
         char enabled = 0, expanded = 0;
         coder.decodeValues("cc", &enabled, &expanded);
@@ -201,7 +164,7 @@ bool HCTileView::initWithCoder(plat::Coder& coder)
     std::int32_t divider = 0, background = 0, autoresize = 0;
     bool hasAutoresize = false;
     if (coder.allowsKeyedCoding()) {
-        list = coder.decodeObjectForKey("tiles");
+        list = coder.decodeObjectOfClass(HCTile::staticClass(), "tiles");
         spacing = { coder.decodeFloatForKey("spacingWidth"), coder.decodeFloatForKey("spacingHeight") };
         orientationValue = coder.decodeObjectForKey("orientation").integerValue();
         canReorder = coder.decodeBoolForKey("canReorder");
@@ -260,85 +223,94 @@ bool HCTileView::initWithCoder(plat::Coder& coder)
 
 // --- Accessibility ---
 
-std::vector<std::string> HCTileView::accessibilityAttributeNames() const
+namespace {
+
+namespace A = plat::AccessibilityAttribute;
+
+// Each class adds its attributes to the platform view's list once.
+std::vector<std::string> withAttributes(std::vector<std::string> names, std::initializer_list<std::string_view> more)
 {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list = viewAttributeNames();
-        for (std::string_view name :
-            { VisibleChildrenAttribute, SelectedChildrenAttribute, OrientationAttribute, EnabledAttribute })
-            list.emplace_back(name);
-        return list;
-    }();
+    names.insert(names.end(), more.begin(), more.end());
     return names;
 }
 
-plat::Value HCTileView::accessibilityAttributeValue(std::string_view attribute) const
+} // namespace
+
+std::string HCTileView::accessibilityRole() const
 {
-    if (attribute == RoleAttribute)
-        return plat::Value(std::string(ListRole));
-    if (attribute == ChildrenAttribute || attribute == VisibleChildrenAttribute)
-        return plat::Value(childrenOf(*this));
-    if (attribute == SelectedChildrenAttribute) {
+    return std::string(plat::AccessibilityRole::List);
+}
+
+std::vector<std::string> HCTileView::accessibilityAttributeNames()
+{
+    static const std::vector<std::string> names = withAttributes(
+        View::accessibilityAttributeNames(), { A::VisibleChildren, A::SelectedChildren, A::Orientation, A::Enabled });
+    return names;
+}
+
+plat::Value HCTileView::accessibilityAttributeValue(std::string_view attribute)
+{
+    if (attribute == A::VisibleChildren)
+        return View::accessibilityAttributeValue(A::Children);
+    if (attribute == A::SelectedChildren) {
         plat::Array selected;
         for (const plat::Ref<HCTile>& tile : selectedTiles())
             if (tile->isSelected() && tile->m_background && !tile->m_background->accessibilityIsIgnored())
                 selected.emplace_back(tile->m_background);
         return plat::Value(selected);
     }
-    if (attribute == OrientationAttribute)
-        return plat::Value(std::string(orientation() == 1 ? VerticalOrientation : HorizontalOrientation));
-    if (attribute == EnabledAttribute)
+    if (attribute == A::Orientation)
+        return plat::Value(std::string(orientation() == 1 ? "AXVerticalOrientation" : "AXHorizontalOrientation"));
+    if (attribute == A::Enabled)
         return plat::Value(true);
-    return {};
+    return View::accessibilityAttributeValue(attribute);
 }
 
-bool HCTileView::accessibilityIsAttributeSettable(std::string_view attribute) const
+bool HCTileView::accessibilityIsAttributeSettable(std::string_view attribute)
 {
-    (void)attribute;
-    return false;
+    for (std::string_view added : { A::VisibleChildren, A::SelectedChildren, A::Orientation, A::Enabled })
+        if (attribute == added)
+            return false;
+    return View::accessibilityIsAttributeSettable(attribute);
 }
 
-bool HCTileBackgroundView::accessibilityIsIgnored() const
+std::string HCTileBackgroundView::accessibilityRole() const
+{
+    return std::string(plat::AccessibilityRole::Group);
+}
+
+bool HCTileBackgroundView::accessibilityIsIgnored()
 {
     plat::Ref<HCTile> tile = m_tile.lock();
-    return tile && tile->m_view && isAccessibilityElement(*tile->m_view);
+    return tile && tile->m_view && !tile->m_view->accessibilityIsIgnored();
 }
 
-std::vector<std::string> HCTileBackgroundView::accessibilityAttributeNames() const
+std::vector<std::string> HCTileBackgroundView::accessibilityAttributeNames()
 {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list = viewAttributeNames();
-        list.emplace_back(ContentsAttribute);
-        return list;
-    }();
+    static const std::vector<std::string> names = withAttributes(View::accessibilityAttributeNames(), { A::Contents });
     return names;
 }
 
-plat::Value HCTileBackgroundView::accessibilityAttributeValue(std::string_view attribute) const
+plat::Value HCTileBackgroundView::accessibilityAttributeValue(std::string_view attribute)
 {
     plat::Ref<HCTile> tile = m_tile.lock();
     plat::Ref<plat::View> content = tile ? tile->m_view : nullptr;
-    if (attribute == RoleAttribute)
-        return plat::Value(std::string(GroupRole));
-    if (attribute == RoleDescriptionAttribute)
-        return plat::Value(std::string("group"));
-    if (attribute == ContentsAttribute || attribute == ChildrenAttribute)
-        return plat::Value(childrenOf(*this));
-    if (content && (attribute == PositionAttribute || attribute == SizeAttribute)) {
+    if (attribute == A::Contents)
+        return View::accessibilityAttributeValue(A::Children);
+    if (content && (attribute == A::Position || attribute == A::Size)) {
         plat::Ref<plat::View> holder = content->superview();
         const plat::Rect inWindow = holder ? holder->convertRectToView(content->frame(), nullptr) : content->frame();
-        if (attribute == SizeAttribute)
-            return plat::Value(plat::stringFromSize(inWindow.size));
+        if (attribute == A::Size)
+            return plat::Value(plat::GeometryValue::create(inWindow.size));
         plat::Point origin = inWindow.origin;
         if (plat::Ref<plat::Window> win = window())
             origin = win->convertPointToScreen(origin);
-        return plat::Value(plat::stringFromPoint(origin));
+        return plat::Value(plat::GeometryValue::create(origin));
     }
-    return {};
+    return View::accessibilityAttributeValue(attribute);
 }
 
-bool HCTileBackgroundView::accessibilityIsAttributeSettable(std::string_view attribute) const
+bool HCTileBackgroundView::accessibilityIsAttributeSettable(std::string_view attribute)
 {
-    (void)attribute;
-    return false;
+    return attribute != A::Contents && View::accessibilityIsAttributeSettable(attribute);
 }

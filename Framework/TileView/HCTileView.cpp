@@ -164,17 +164,13 @@ void HCTileView::_commonInit()
     m_draggingSourceOperationMaskForLocal = plat::DragOperationMask::Every;
     m_draggingSourceOperationMaskForNonLocal = plat::DragOperationMask::None;
     m_pendingAnimations.reserve(10);
-    m_viewAnimation = std::make_unique<HCTileViewAnimation>(0.3);
-    plat::Weak<HCTileView> weak = std::static_pointer_cast<HCTileView>(weak_from_this().lock());
-    m_viewAnimation->onEnd = [weak] {
-        if (plat::Ref<HCTileView> view = weak.lock())
-            view->animationDidEnd();
-    };
-    m_viewAnimation->onStop = [weak] {
-        if (plat::Ref<HCTileView> view = weak.lock())
-            view->animationDidStop();
-    };
-    m_slidingAnimation = std::make_unique<HCTileSlidingAnimation>();
+    m_viewAnimation = plat::ViewAnimation::create({});
+    m_viewAnimation->setDuration(0.3);
+    // Layout goes on while the tiles move: the animation runs on the run loop's timers.
+    m_viewAnimation->setAnimationBlockingMode(plat::AnimationBlockingMode::Nonblocking);
+    m_viewAnimation->setDelegate(self());
+    m_slidingAnimation = HCSlidingAnimation::create();
+    m_slidingAnimation->setDelegate(self());
 }
 
 HCTileView::~HCTileView()
@@ -187,9 +183,8 @@ HCTileView::~HCTileView()
     m_scrollViewObservation.reset();
     // Absent when reading the view from an archive failed early.
     if (m_viewAnimation) {
-        m_viewAnimation->onEnd = nullptr;
-        m_viewAnimation->onStop = nullptr;
-        m_viewAnimation->stopAnimation();
+        // Its delegate is already gone, so the stop tells nobody.
+        m_viewAnimation->stop();
     }
     if (m_slidingAnimation)
         m_slidingAnimation->stop();
@@ -325,6 +320,7 @@ void HCTileView::viewDidMoveToSuperview()
 
 void HCTileView::viewDidEndLiveResize()
 {
+    View::viewDidEndLiveResize();
     _adjustSizeToFitSuperview();
 }
 
@@ -428,7 +424,7 @@ void HCTileView::layoutTilesStartingAtIndexAnimate(std::uint64_t index, bool ani
             if (background->isHidden())
                 background->setFrame(target);
             if (target != background->frame())
-                addAnimation({ background, std::nullopt, target, HCTileAnimationEffect::None });
+                addAnimation({ background, std::nullopt, target, plat::ViewAnimationEffect::None });
         } else if (target != background->frame()) {
             background->setFrame(target);
             setNeedsDisplayInRect(target);
@@ -469,7 +465,7 @@ bool HCTileView::_shouldAnimate() const
     return window() != nullptr && !isHiddenOrHasHiddenAncestor() && m_flags.animationEnabled;
 }
 
-void HCTileView::addAnimation(HCTileAnimationDescription description)
+void HCTileView::addAnimation(plat::ViewAnimationTarget description)
 {
     m_pendingAnimations.push_back(std::move(description));
 }
@@ -486,7 +482,7 @@ void HCTileView::performAnimations()
         _finishAnimations();
     m_viewAnimation->setViewAnimations(std::move(m_pendingAnimations));
     m_pendingAnimations.clear();
-    m_viewAnimation->startAnimation();
+    m_viewAnimation->start();
 }
 
 void HCTileView::_finishAnimations()
@@ -494,5 +490,5 @@ void HCTileView::_finishAnimations()
     if (!m_viewAnimation->isAnimating())
         return;
     m_viewAnimation->setCurrentProgress(1.0);
-    m_viewAnimation->stopAnimation();
+    m_viewAnimation->stop();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Framework/Controls/HCSlidingAnimation.h"
 #include "Framework/TileView/HCTile.h"
 #include "Framework/TileView/HCTileViewDelegate.h"
-#include "Framework/TileView/Internal/HCTileAnimations.h"
 #include "Platform/Foundation/IndexSet.h"
+#include "Platform/UI/Animation.h"
 #include "Platform/UI/DraggingSession.h"
 #include "Platform/UI/View.h"
 
@@ -39,10 +40,13 @@ public:
     void drawRect(const plat::Rect& dirtyRect) override;
 
     // Accessibility: a group that stands in for its tile's view unless that view is an element.
-    bool accessibilityIsIgnored() const;
-    std::vector<std::string> accessibilityAttributeNames() const;
-    plat::Value accessibilityAttributeValue(std::string_view attribute) const;
-    bool accessibilityIsAttributeSettable(std::string_view attribute) const;
+    std::string accessibilityRole() const override;
+    /// YES exactly when the tile's view is an element of its own.
+    bool accessibilityIsIgnored() override;
+    std::vector<std::string> accessibilityAttributeNames() override;
+    /// Contents: the children; Position and Size: those of the tile's view.
+    plat::Value accessibilityAttributeValue(std::string_view attribute) override;
+    bool accessibilityIsAttributeSettable(std::string_view attribute) override;
 
 protected:
     explicit HCTileBackgroundView(const plat::Rect& frame)
@@ -66,7 +70,10 @@ private:
 ///
 /// Archives keep the asymmetries of their format: the keyed and sequential forms write every flag,
 /// the reserved sequential value is written and never read, and tiles come back expanded.
-class HCTileView : public plat::View, public plat::DraggingSource, public plat::DraggingDestination {
+class HCTileView : public plat::View,
+                   public plat::DraggingSource,
+                   public plat::DraggingDestination,
+                   public plat::AnimationDelegate {
     PLAT_OBJECT(HCTileView, plat::View)
 public:
     static plat::Ref<HCTileView> create(const plat::Rect& frame = {});
@@ -95,7 +102,7 @@ public:
     /// A new size refits the tiles (`_autoresizeTiles`).
     void setFrame(const plat::Rect& frame) override;
     void viewDidMoveToSuperview() override;
-    void viewDidEndLiveResize();
+    void viewDidEndLiveResize() override;
     void _adjustSizeToFitSuperview();
     void _autoresizeTiles();
     void _resizeTilesToFit();
@@ -115,14 +122,14 @@ public:
     bool isAnimationEnabled() const { return m_flags.animationEnabled; }
     void setAnimationEnabled(bool enabled);
     bool _shouldAnimate() const;
-    void addAnimation(HCTileAnimationDescription description);
+    void addAnimation(plat::ViewAnimationTarget description);
     void performAnimations();
     void _finishAnimations();
-    const std::vector<HCTileAnimationDescription>& _pendingAnimations() const { return m_pendingAnimations; }
-    HCTileViewAnimation& _viewAnimation() { return *m_viewAnimation; }
-    HCTileSlidingAnimation& _slidingAnimation() { return *m_slidingAnimation; }
-    void animationDidEnd();
-    void animationDidStop();
+    const std::vector<plat::ViewAnimationTarget>& _pendingAnimations() const { return m_pendingAnimations; }
+    plat::ViewAnimation& _viewAnimation() { return *m_viewAnimation; }
+    HCSlidingAnimation& _slidingAnimation() { return *m_slidingAnimation; }
+    void animationDidEnd(plat::Animation& animation) override;
+    void animationDidStop(plat::Animation& animation) override;
 
     // Tiles (collection operations and lookups).
     /// The visible tiles.
@@ -268,10 +275,13 @@ public:
     virtual void _didInitWithCoder() { }
 
     // Accessibility: a list whose children are the tiles.
-    bool accessibilityIsIgnored() const { return false; }
-    std::vector<std::string> accessibilityAttributeNames() const;
-    plat::Value accessibilityAttributeValue(std::string_view attribute) const;
-    bool accessibilityIsAttributeSettable(std::string_view attribute) const;
+    std::string accessibilityRole() const override;
+    bool accessibilityIsIgnored() override { return false; }
+    std::vector<std::string> accessibilityAttributeNames() override;
+    /// Visible children: all children; selected children: the unignored background views of the
+    /// selected tiles; orientation and enabled.
+    plat::Value accessibilityAttributeValue(std::string_view attribute) override;
+    bool accessibilityIsAttributeSettable(std::string_view attribute) override;
 
 protected:
     explicit HCTileView(const plat::Rect& frame);
@@ -322,9 +332,9 @@ private:
     std::string m_boundContentKeyPath;
     plat::Weak<plat::Object> m_boundSelectionObject;
     std::string m_boundSelectionKeyPath;
-    std::unique_ptr<HCTileSlidingAnimation> m_slidingAnimation;
-    std::unique_ptr<HCTileViewAnimation> m_viewAnimation;
-    std::vector<HCTileAnimationDescription> m_pendingAnimations;
+    plat::Ref<HCSlidingAnimation> m_slidingAnimation;
+    plat::Ref<plat::ViewAnimation> m_viewAnimation;
+    std::vector<plat::ViewAnimationTarget> m_pendingAnimations;
     std::vector<plat::Ref<HCTile>> m_tilesBeingRemoved;
     plat::DragOperation m_draggingSourceOperationMaskForLocal { plat::DragOperationMask::Every };
     plat::DragOperation m_draggingSourceOperationMaskForNonLocal { plat::DragOperationMask::None };

@@ -83,6 +83,10 @@ void registerTileViewClasses()
     for (const plat::Class* cls : { &HCTile::staticClass(), &HCTileView::staticClass(),
              &HCTileBackgroundView::staticClass(), &plat::IndexSetObject::staticClass() })
         plat::ClassRegistry::registerClass(*cls);
+    // They check the kind of every object they decode.
+    for (const plat::Class* cls : { &HCTile::staticClass(), &HCTileView::staticClass(),
+             &HCTileBackgroundView::staticClass(), &plat::IndexSetObject::staticClass() })
+        cls->setSupportsSecureCoding(true);
     HCTile::staticClass().initializeOnce(declareTile);
     HCTileView::staticClass().initializeOnce(declareTileView);
 }

@@ -2,6 +2,7 @@
 // write-through to bound arrays and the splicing of the tiles' key-view loops.
 #include "Framework/TileView/HCTileView.h"
 
+#include "Platform/Foundation/ArrayController.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/MutableArrayProxy.h"
 #include "Platform/UI/Window.h"
@@ -155,13 +156,28 @@ plat::Ref<HCTile> HCTileView::_tileAfterIndex(std::uint64_t i, bool ignoreDropIn
 
 // --- Writing through to bound arrays ---
 
+namespace {
+
+// A controller's arrangement is edited through the controller, so that its content follows.
+plat::Ref<plat::ArrayController> arrangingController(const plat::Ref<plat::Object>& bound, std::string_view keyPath)
+{
+    return keyPath == "arrangedObjects" ? plat::objectCast<plat::ArrayController>(bound) : nullptr;
+}
+
+} // namespace
+
 void HCTileView::boundInsert(bool tilesArray, const plat::Value& object, std::uint64_t index)
 {
     if (m_merging == (tilesArray ? Merging::Tiles : Merging::Content))
         return;
     plat::Ref<plat::Object> bound = tilesArray ? _boundTilesObject() : _boundContentObject();
     const std::string& keyPath = tilesArray ? m_boundTilesKeyPath : m_boundContentKeyPath;
-    if (plat::Ref<plat::MutableArrayProxy> proxy = bound->mutableArrayValueForKeyPath(keyPath)) {
+    if (plat::Ref<plat::ArrayController> controller = arrangingController(bound, keyPath)) {
+        ++m_writingBoundArrays;
+        controller->insertObjectAtArrangedObjectIndex(
+            object, std::min<std::uint64_t>(index, controller->arrangedObjects().size()));
+        --m_writingBoundArrays;
+    } else if (plat::Ref<plat::MutableArrayProxy> proxy = bound->mutableArrayValueForKeyPath(keyPath)) {
         ++m_writingBoundArrays;
         proxy->insertObject(object, std::min<std::uint64_t>(index, proxy->count()));
         --m_writingBoundArrays;
@@ -174,6 +190,12 @@ void HCTileView::boundRemove(bool tilesArray, const plat::Value& object, std::ui
         return;
     plat::Ref<plat::Object> bound = tilesArray ? _boundTilesObject() : _boundContentObject();
     const std::string& keyPath = tilesArray ? m_boundTilesKeyPath : m_boundContentKeyPath;
+    if (plat::Ref<plat::ArrayController> controller = arrangingController(bound, keyPath)) {
+        ++m_writingBoundArrays;
+        controller->removeObject(object);
+        --m_writingBoundArrays;
+        return;
+    }
     plat::Ref<plat::MutableArrayProxy> proxy = bound->mutableArrayValueForKeyPath(keyPath);
     if (!proxy)
         return;
@@ -251,7 +273,7 @@ void HCTileView::_didAddTiles(const std::vector<plat::Ref<HCTile>>& list)
             continue;
         if (_shouldAnimate()) {
             background->setHidden(true);
-            addAnimation({ background, std::nullopt, std::nullopt, HCTileAnimationEffect::FadeIn });
+            addAnimation({ background, std::nullopt, std::nullopt, plat::ViewAnimationEffect::FadeIn });
         }
         if (background->superview().get() != this)
             addSubview(background);
@@ -292,14 +314,14 @@ void HCTileView::removeTiles(const std::vector<plat::Ref<HCTile>>& list)
     for (const plat::Ref<HCTile>& tile : list) {
         if (tile->tileView() != me || containsIdentical(m_tilesBeingRemoved, tile))
             continue;
-        addAnimation({ tile->m_background, std::nullopt, std::nullopt, HCTileAnimationEffect::FadeOut });
+        addAnimation({ tile->m_background, std::nullopt, std::nullopt, plat::ViewAnimationEffect::FadeOut });
         m_tilesBeingRemoved.push_back(tile);
     }
     layoutTilesStartingAtIndexAnimate(0, true);
     _resetSelectionBasedOnTileState();
 }
 
-void HCTileView::animationDidEnd()
+void HCTileView::animationDidEnd(plat::Animation&)
 {
     std::vector<plat::Ref<HCTile>> removed = std::move(m_tilesBeingRemoved);
     m_tilesBeingRemoved.clear();
@@ -309,9 +331,9 @@ void HCTileView::animationDidEnd()
     layoutTilesStartingAtIndexAnimate(0, false);
 }
 
-void HCTileView::animationDidStop()
+void HCTileView::animationDidStop(plat::Animation& animation)
 {
-    animationDidEnd();
+    animationDidEnd(animation);
 }
 
 void HCTileView::_doRemoveTiles(std::vector<plat::Ref<HCTile>> list)

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/EventQueue.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Cursor.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
@@ -144,7 +145,7 @@ void HCTileView::_reorderTile(const plat::Ref<HCTile>& tile, const plat::Ref<pla
             else if (kStart < pStart)
                 alongPointRef(probe, axis) = kStart + axisExtent(constrained);
             setNeedsDisplayInRect(background->frame());
-            HCSetFrameOriginWithRedisplay(*background, constrained.origin);
+            setFrameOriginWithRedraw(background, constrained.origin);
             _setDropIndex(_dropIndexFromLocalPoint(probe));
             autoscroll(pointer);
         }
@@ -239,7 +240,7 @@ void HCTileView::_slideTilesIntoPlace()
         if (animate)
             m_slidingAnimation->setDestinationForView(background, destination, travel);
         else
-            HCSetFrameOriginWithRedisplay(*background, destination);
+            setFrameOriginWithRedraw(background, destination);
         offset += axisExtent(background->frame());
     }
 }
@@ -256,12 +257,16 @@ plat::Ref<plat::Image> HCTileView::dragImageForTilesWithIndexes(
     const std::uint64_t first = indexes.firstIndex();
     if (first >= all.size() || !all[first]->m_background)
         return nullptr;
-    plat::Ref<HCTile> tile = all[first];
-    // The background view's own drawing; the tile's view joins it once views can be cached into
-    // images.
-    const plat::Rect bounds = tile->m_background->bounds();
-    return plat::Image::createByDrawing(
-        bounds.size, [&](plat::GraphicsContext&) { drawBackgroundForTile(tile, bounds); });
+    // The whole tile as it shows: the background view with the tile's view drawn into it.
+    const plat::Ref<HCTileBackgroundView>& background = all[first]->m_background;
+    const plat::Rect bounds = background->bounds();
+    plat::Ref<plat::Bitmap> bitmap = background->bitmapImageRepForCachingDisplayInRect(bounds);
+    if (!bitmap)
+        return nullptr;
+    background->cacheDisplayInRect(bounds, bitmap);
+    plat::Ref<plat::Image> image = plat::Image::create(bounds.size);
+    image->addRepresentation(plat::BitmapImageRep::create(bitmap->makeImage(), bounds.size));
+    return image;
 }
 
 bool HCTileView::_dragTile(const plat::Ref<HCTile>& tile, const plat::Ref<plat::Event>& mouseDown)

@@ -104,9 +104,9 @@ void HCTileView::_drawArrowBezelForTile(const plat::Ref<HCTile>& tile, const pla
     const bool leadingArrow = predecessor && index != plat::NotFound && !reordered;
     bool trailingLine = !successor || reordered;
     if (!trailingLine && orientation() == 1 && m_viewAnimation->isAnimating() && successor->m_background) {
-        for (const HCTileAnimationDescription& description : m_viewAnimation->viewAnimations()) {
-            plat::Ref<plat::View> target = description.target.lock();
-            if (target == successor->m_background && target->isMemberOf(HCTileBackgroundView::staticClass()))
+        for (const plat::ViewAnimationTarget& description : m_viewAnimation->viewAnimations()) {
+            plat::Ref<plat::View> target = plat::objectCast<plat::View>(description.target);
+            if (target && target == successor->m_background && target->isMemberOf(HCTileBackgroundView::staticClass()))
                 trailingLine = true;
         }
     }

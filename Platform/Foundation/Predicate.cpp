@@ -16,22 +16,6 @@ namespace predicate {
 
     namespace {
 
-        Value readKey(const Value& value, const std::string& key)
-        {
-            if (Object* object = value.objectIf()) {
-                try {
-                    return object->valueForKey(key);
-                } catch (const Exception& exception) {
-                    if (exception.name() != ExceptionName::UndefinedKey)
-                        throw;
-                    return {};
-                }
-            }
-            if (const Value* entry = value.find(key))
-                return *entry;
-            return {};
-        }
-
         Value read(const Operand& operand, const Value& object)
         {
             switch (operand.kind) {
@@ -42,9 +26,9 @@ namespace predicate {
             case Operand::Kind::KeyPath:
                 break;
             }
-            Value value = readKey(object, operand.keys.front());
+            Value value = valueForKeyOf(object, operand.keys.front());
             for (std::size_t i = 1; i < operand.keys.size() && !value.isNull(); ++i)
-                value = readKey(value, operand.keys[i]);
+                value = valueForKeyOf(value, operand.keys[i]);
             return value;
         }
 
@@ -58,31 +42,6 @@ namespace predicate {
         int sign(auto a, auto b)
         {
             return a < b ? -1 : a > b ? 1 : 0;
-        }
-
-        /// The order of two values of one comparable kind; none for other pairs.
-        std::optional<int> order(const Value& a, const Value& b, Folding folding)
-        {
-            if (a.isNumber() && b.isNumber()) {
-                if (!a.isReal() && !b.isReal()) {
-                    // Unsigned values are stored as such only beyond the signed range.
-                    bool aUnsigned = a.type() == Value::Type::Unsigned;
-                    bool bUnsigned = b.type() == Value::Type::Unsigned;
-                    if (aUnsigned || bUnsigned)
-                        return aUnsigned && bUnsigned ? sign(a.unsignedValue(), b.unsignedValue()) : aUnsigned ? 1 : -1;
-                    return sign(a.integerValue(), b.integerValue());
-                }
-                double x = a.doubleValue();
-                double y = b.doubleValue();
-                if (std::isnan(x) || std::isnan(y))
-                    return std::nullopt;
-                return sign(x, y);
-            }
-            if (a.isString() && b.isString())
-                return static_cast<int>(compare(fold(*a.stringIf(), folding), fold(*b.stringIf(), folding)));
-            if (a.isDate() && b.isDate())
-                return sign(a.dateIf()->secondsSinceReferenceDate, b.dateIf()->secondsSinceReferenceDate);
-            return std::nullopt;
         }
 
         bool holds(std::optional<int> ordering, bool (*test)(int))
@@ -113,17 +72,17 @@ namespace predicate {
             case Operator::NotEqual:
                 return !equal(left, right, folding);
             case Operator::Less:
-                return holds(order(left, right, folding), [](int o) { return o < 0; });
+                return holds(orderOfValues(left, right, folding), [](int o) { return o < 0; });
             case Operator::LessOrEqual:
-                return holds(order(left, right, folding), [](int o) { return o <= 0; });
+                return holds(orderOfValues(left, right, folding), [](int o) { return o <= 0; });
             case Operator::Greater:
-                return holds(order(left, right, folding), [](int o) { return o > 0; });
+                return holds(orderOfValues(left, right, folding), [](int o) { return o > 0; });
             case Operator::GreaterOrEqual:
-                return holds(order(left, right, folding), [](int o) { return o >= 0; });
+                return holds(orderOfValues(left, right, folding), [](int o) { return o >= 0; });
             case Operator::Between:
                 return right.isArray() && right.count() == 2
-                    && holds(order(left, right[std::size_t(0)], folding), [](int o) { return o >= 0; })
-                    && holds(order(left, right[std::size_t(1)], folding), [](int o) { return o <= 0; });
+                    && holds(orderOfValues(left, right[std::size_t(0)], folding), [](int o) { return o >= 0; })
+                    && holds(orderOfValues(left, right[std::size_t(1)], folding), [](int o) { return o <= 0; });
             case Operator::In:
                 if (const Array* elements = right.arrayIf())
                     return anyEqual(*elements, left, folding);
@@ -172,6 +131,46 @@ namespace predicate {
         }
 
     } // namespace
+
+    Value valueForKeyOf(const Value& value, const std::string& key)
+    {
+        if (Object* object = value.objectIf()) {
+            try {
+                return object->valueForKey(key);
+            } catch (const Exception& exception) {
+                if (exception.name() != ExceptionName::UndefinedKey)
+                    throw;
+                return {};
+            }
+        }
+        if (const Value* entry = value.find(key))
+            return *entry;
+        return {};
+    }
+
+    std::optional<int> orderOfValues(const Value& a, const Value& b, Folding folding)
+    {
+        if (a.isNumber() && b.isNumber()) {
+            if (!a.isReal() && !b.isReal()) {
+                // Unsigned values are stored as such only beyond the signed range.
+                bool aUnsigned = a.type() == Value::Type::Unsigned;
+                bool bUnsigned = b.type() == Value::Type::Unsigned;
+                if (aUnsigned || bUnsigned)
+                    return aUnsigned && bUnsigned ? sign(a.unsignedValue(), b.unsignedValue()) : aUnsigned ? 1 : -1;
+                return sign(a.integerValue(), b.integerValue());
+            }
+            double x = a.doubleValue();
+            double y = b.doubleValue();
+            if (std::isnan(x) || std::isnan(y))
+                return std::nullopt;
+            return sign(x, y);
+        }
+        if (a.isString() && b.isString())
+            return static_cast<int>(compare(fold(*a.stringIf(), folding), fold(*b.stringIf(), folding)));
+        if (a.isDate() && b.isDate())
+            return sign(a.dateIf()->secondsSinceReferenceDate, b.dateIf()->secondsSinceReferenceDate);
+        return std::nullopt;
+    }
 
 } // namespace predicate
 

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Registration.h"
 
+#include "Platform/Foundation/ArrayController.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/NumberFormatter.h"
 
@@ -8,6 +9,7 @@ namespace plat {
 void registerFoundationClasses()
 {
     static const bool s_registered = [] {
+        ClassRegistry::registerClass(ArrayController::staticClass());
         ClassRegistry::registerClass(NumberFormatter::staticClass());
         NumberFormatter::staticClass().setSupportsSecureCoding(true);
         return true;

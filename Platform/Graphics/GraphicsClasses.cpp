@@ -22,6 +22,8 @@ void registerGraphicsClasses()
              &TextContainer::staticClass(), &TextAttachment::staticClass() })
         ClassRegistry::registerClass(*cls);
     ClassRegistry::registerAlias("NSCompositeAppearance", CompositeAppearance::staticClass());
+    // A colour reads only plain values (a space name or profile, components, alpha).
+    Color::staticClass().setSupportsSecureCoding(true);
 }
 
 } // namespace plat

@@ -245,6 +245,12 @@ namespace {
 
 } // namespace
 
+void ViewAnimation::setViewAnimations(std::vector<ViewAnimationTarget> targets)
+{
+    m_targets = std::move(targets);
+    m_begun = false;
+}
+
 void ViewAnimation::setCurrentProgress(float progress)
 {
     Animation::setCurrentProgress(progress);
@@ -252,8 +258,11 @@ void ViewAnimation::setCurrentProgress(float progress)
     if (!m_begun) {
         m_begun = true;
         m_startFrames.clear();
+        m_endFrames.clear();
         for (const ViewAnimationTarget& t : m_targets) {
-            m_startFrames.push_back(t.target ? t.startFrame.value_or(currentFrame(*t.target)) : Rect {});
+            const Rect now = t.target ? currentFrame(*t.target) : Rect {};
+            m_startFrames.push_back(t.startFrame.value_or(now));
+            m_endFrames.push_back(t.endFrame.value_or(now));
             if (t.effect != ViewAnimationEffect::FadeIn)
                 continue;
             if (Ref<View> view = objectCast<View>(t.target)) {
@@ -271,13 +280,15 @@ void ViewAnimation::setCurrentProgress(float progress)
         const ViewAnimationTarget& t = m_targets[i];
         if (!t.target)
             continue;
-        const Rect from = m_startFrames[i];
-        const Rect frame = interpolate(from, t.endFrame.value_or(from), value);
+        const Rect frame = interpolate(m_startFrames[i], m_endFrames[i], value);
+        // A pure fade leaves the frame to whoever else moves the target meanwhile.
+        const bool moves = t.startFrame || t.endFrame;
         const double alpha = t.effect == ViewAnimationEffect::FadeIn ? value
             : t.effect == ViewAnimationEffect::FadeOut               ? 1 - value
                                                                      : -1;
         if (Ref<View> view = objectCast<View>(t.target)) {
-            view->setFrame(frame);
+            if (moves)
+                view->setFrame(frame);
             if (alpha >= 0)
                 view->setAlphaValue(alpha);
             if (last && t.effect == ViewAnimationEffect::FadeOut) {
@@ -285,7 +296,8 @@ void ViewAnimation::setCurrentProgress(float progress)
                 view->setAlphaValue(1);
             }
         } else if (Ref<Window> window = objectCast<Window>(t.target)) {
-            window->setFrame(frame, true);
+            if (moves)
+                window->setFrame(frame, true);
             if (alpha >= 0)
                 window->setAlphaValue(alpha);
             if (last && t.effect == ViewAnimationEffect::FadeOut) {

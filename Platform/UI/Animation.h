@@ -149,7 +149,8 @@ struct ViewAnimationTarget {
     ViewAnimationEffect effect { ViewAnimationEffect::None };
 };
 
-/// Moves and fades views and windows together: frames between start and end, a fade-in shows the
+/// Moves and fades views and windows together: frames between start and end (a target with neither
+/// keeps the frame others give it), a fade-in shows the
 /// target at the first frame and raises its alpha, a fade-out lowers it and hides the target at the
 /// end (a view is hidden, a window ordered out). 0.5 s, ease in and out, by default.
 class ViewAnimation : public Animation {
@@ -163,7 +164,8 @@ public:
     }
 
     const std::vector<ViewAnimationTarget>& viewAnimations() const { return m_targets; }
-    void setViewAnimations(std::vector<ViewAnimationTarget> targets) { m_targets = std::move(targets); }
+    /// New targets start afresh: their frames are taken at the next first frame.
+    void setViewAnimations(std::vector<ViewAnimationTarget> targets);
 
     void setCurrentProgress(float progress) override;
 
@@ -172,7 +174,9 @@ protected:
 
 private:
     std::vector<ViewAnimationTarget> m_targets;
+    // Taken at the first frame: a frame left out is the target's frame then.
     std::vector<Rect> m_startFrames;
+    std::vector<Rect> m_endFrames;
     bool m_begun {};
 };
 

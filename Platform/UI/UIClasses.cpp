@@ -37,6 +37,8 @@ void registerUIClasses()
     // Menus check the kind of everything they decode.
     Menu::staticClass().setSupportsSecureCoding(true);
     MenuItem::staticClass().setSupportsSecureCoding(true);
+    // A view reads plain values and subviews checked to be views.
+    View::staticClass().setSupportsSecureCoding(true);
     registerControlClasses();
     // The frame is observable by key path ("verticalScroller.frame"); its setter posts the notices.
     View::staticClass().addProperty(

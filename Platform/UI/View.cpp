@@ -278,6 +278,20 @@ void View::viewDidMoveToWindow()
 {
 }
 
+bool View::inLiveResize() const
+{
+    Ref<Window> w = window();
+    return w && w->inLiveResize();
+}
+
+void View::viewWillStartLiveResize()
+{
+}
+
+void View::viewDidEndLiveResize()
+{
+}
+
 void View::setWindowRecursive(const Ref<Window>& window)
 {
     if (Ref<Window> old = m_window.lock(); old && old != window)

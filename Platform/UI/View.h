@@ -152,6 +152,15 @@ public:
     virtual void viewWillMoveToWindow(Window* newWindow);
     virtual void viewDidMoveToWindow();
 
+    // Live resize: the user resizing the window. Every view of the window hears the start and the
+    // end (superviews first), so a view can draw cheaply meanwhile and catch up at the end.
+    /// Whether the view's window is being resized live.
+    bool inLiveResize() const;
+    /// Empty by default.
+    virtual void viewWillStartLiveResize();
+    /// Empty by default.
+    virtual void viewDidEndLiveResize();
+
     // Visibility and drawing.
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden);

@@ -320,6 +320,37 @@ bool Window::isZoomed() const
     return m_frame == standardFrame();
 }
 
+namespace {
+
+    void tellTree(View& view, void (View::*notice)())
+    {
+        // A view may add or remove subviews as it hears: the views there when it began hear it.
+        const std::vector<Ref<View>> subviews = view.subviews();
+        (view.*notice)();
+        for (const Ref<View>& subview : subviews)
+            tellTree(*subview, notice);
+    }
+
+} // namespace
+
+void Window::startLiveResize()
+{
+    if (m_inLiveResize)
+        return;
+    m_inLiveResize = true;
+    Ref<Window> keep = selfAs<Window>();
+    tellTree(*m_frameView, &View::viewWillStartLiveResize);
+}
+
+void Window::endLiveResize()
+{
+    if (!m_inLiveResize)
+        return;
+    m_inLiveResize = false;
+    Ref<Window> keep = selfAs<Window>();
+    tellTree(*m_frameView, &View::viewDidEndLiveResize);
+}
+
 void Window::zoom(const Ref<Object>&)
 {
     if (!(m_styleMask & WindowStyleMask::Resizable)) {

@@ -223,6 +223,14 @@ public:
     void setFrameOrigin(Point origin);
     void setFrameTopLeftPoint(Point topLeft);
     void setContentSize(Size size);
+    /// A live resize: the user dragging an edge. The display that tracks the drag starts it,
+    /// resizes with `setFrame` as the pointer moves and ends it; every view of the window hears
+    /// `viewWillStartLiveResize` and `viewDidEndLiveResize`. A start while one runs, or an end
+    /// without one, does nothing.
+    void startLiveResize();
+    void endLiveResize();
+    bool inLiveResize() const { return m_inLiveResize; }
+
     Size minSize() const { return m_minSize; }
     void setMinSize(Size size) { m_minSize = size; }
     Size maxSize() const { return m_maxSize; }
@@ -552,6 +560,7 @@ private:
     Rect m_invalidRect;
     int m_redrawSuspensions {};
     bool m_visible {};
+    bool m_inLiveResize {};
     bool m_miniaturized {};
     bool m_opaque { true };
     bool m_hasShadow { true };

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Platform/Foundation/Value.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +23,13 @@ struct Folding {
 /// becomes its base letter, nonspacing marks go), with [c] each unit takes its one-unit lower
 /// case. Without options the text is answered unchanged.
 std::string fold(std::string_view text, Folding folding);
+
+/// The value of one key of an object (by key-value coding) or a dictionary; null for keys the
+/// object does not know and for any other value.
+Value valueForKeyOf(const Value& value, const std::string& key);
+/// The order of two values of one comparable kind (numbers by value, strings by their folded
+/// units, dates by time); none for other pairs and for NaN.
+std::optional<int> orderOfValues(const Value& a, const Value& b, Folding folding);
 
 /// A LIKE pattern: "*" matches any run of characters (also none), "?" exactly one, everything
 /// else itself; the whole text must match. Matching keeps the set of pattern positions reachable

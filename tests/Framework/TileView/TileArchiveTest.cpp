@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/Archive.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Button.h"
 
 using namespace plat;
@@ -74,6 +75,47 @@ TEST_F(TileArchiveTest, BothFormsKeepTheSettingsAndBringCollapsedTilesBackExpand
             backgrounds += subview->isKindOf<HCTileBackgroundView>() ? 1 : 0;
         EXPECT_EQ(backgrounds, 2u);
     }
+}
+
+TEST_F(TileArchiveTest, ASecureReadTakesTilesAndTileViewsAndRefusesWhatItCannotCheck)
+{
+    Ref<HCTileView> view = archivedView();
+    std::optional<Data> data = KeyedArchiver::archivedData(Value(Ref<Object>(view->tileAtIndex(0))));
+    ASSERT_TRUE(data);
+    Error error;
+    auto tile
+        = objectCast<HCTile>(KeyedUnarchiver::unarchivedObjectOfClass(HCTile::staticClass(), *data, &error).object());
+    ASSERT_TRUE(tile) << error.localizedDescription();
+    EXPECT_EQ(tile->identifier(), Value("A"));
+    EXPECT_EQ(tile->dataObject(), Value("data"));
+    ASSERT_TRUE(tile->expandableView());
+    EXPECT_EQ(tile->expandableView()->frame(), makeRect(0, 0, 30, 70));
+    ASSERT_TRUE(tile->backgroundColor());
+    EXPECT_TRUE(tile->backgroundColor()->isEqual(*Color::sRGB(1, 0, 0)));
+
+    data = KeyedArchiver::archivedData(Value(Ref<Object>(view)));
+    ASSERT_TRUE(data);
+    auto copy = objectCast<HCTileView>(
+        KeyedUnarchiver::unarchivedObjectOfClass(HCTileView::staticClass(), *data, &error).object());
+    ASSERT_TRUE(copy) << error.localizedDescription();
+    EXPECT_EQ(names(copy->tiles()), (std::vector<std::string> { "A", "B" }));
+
+    // Asked for a tile view, a tile is refused; a view class that does not check what it reads
+    // keeps its tile from being read securely. Both with a reason, never a half-made object.
+    data = KeyedArchiver::archivedData(Value(Ref<Object>(view->tileAtIndex(1))));
+    ASSERT_TRUE(data);
+    error = {};
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObjectOfClass(HCTileView::staticClass(), *data, &error).object());
+    EXPECT_NE(error.localizedFailureReason().find("unexpected class HCTile"), std::string::npos)
+        << error.localizedFailureReason();
+    Ref<HCTile> buttonTile = HCTile::createWithView(Button::create(makeRect(0, 0, 200, 40)));
+    data = KeyedArchiver::archivedData(Value(Ref<Object>(buttonTile)));
+    ASSERT_TRUE(data);
+    error = {};
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObjectOfClass(HCTile::staticClass(), *data, &error).object());
+    EXPECT_NE(error.localizedFailureReason().find("may not be decoded securely"), std::string::npos)
+        << error.localizedFailureReason();
+    EXPECT_TRUE(KeyedUnarchiver::unarchivedObject(*data).object()) << "the trusting read still takes it";
 }
 
 TEST_F(TileArchiveTest, AColumnReadBackKeepsItsTileFrames)
@@ -184,6 +226,19 @@ TEST_F(TileArchiveTest, AccessibilityPresentsAListOfTiles)
     EXPECT_EQ(view->tileAtIndex(0)->_backgroundView()->accessibilityAttributeValue("AXRole"), Value("AXGroup"));
     EXPECT_FALSE(view->accessibilityIsAttributeSettable("AXSelectedChildren"));
     EXPECT_EQ(view->accessibilityAttributeNames().back(), "AXEnabled");
+
+    // Through the platform's element model: plain tiles are groups, the button stands for its tile.
+    const Value children = AccessibilityElement::attributeValue(view, "AXChildren");
+    ASSERT_EQ(children.arrayValue().size(), 4u);
+    EXPECT_EQ(children.arrayValue()[3].object(), button->view());
+    EXPECT_EQ(AccessibilityElement::attributeValue(view, "AXVisibleChildren"), children);
+    const Ref<HCTileBackgroundView> group = view->tileAtIndex(1)->_backgroundView();
+    EXPECT_EQ(AccessibilityElement::attributeValue(group, "AXRoleDescription"), Value("group"));
+    EXPECT_EQ(AccessibilityElement::attributeValue(group, "AXParent").object(), view);
+    EXPECT_EQ(AccessibilityElement::attributeValue(group, "AXPosition"),
+        AccessibilityElement::attributeValue(view->tileAtIndex(1)->view(), "AXPosition"))
+        << "the group sits where its tile's view is";
+    EXPECT_FALSE(group->accessibilityIsAttributeSettable("AXContents"));
 }
 
 } // namespace

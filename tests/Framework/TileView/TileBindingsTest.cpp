@@ -1,6 +1,7 @@
 // The "tiles", "content" and "selectionIndexes" bindings, both ways.
 #include "TileViewTestSupport.h"
 
+#include "Platform/Foundation/ArrayController.h"
 #include "Platform/Foundation/IndexSetObject.h"
 #include "Platform/Foundation/MutableArrayProxy.h"
 
@@ -143,6 +144,115 @@ TEST_F(TileBindingsTest, BoundTilesAreTheTileList)
     EXPECT_EQ(b->tileView(), view);
     view->addTile(makeTile("C"));
     EXPECT_EQ(model->items.size(), 3u) << "written through";
+    view->unbind("tiles");
+}
+
+// The tile view bound to an array controller's arrangement: the controller's edits reach the
+// tiles, and the tile view's edits go through the controller so its content follows.
+class TileControllerBindingsTest : public TileBindingsTest {
+protected:
+    void SetUp() override
+    {
+        TileBindingsTest::SetUp();
+        controller = ArrayController::create({ Value("A"), Value("B"), Value("C") });
+        view->bind("content", controller, "arrangedObjects");
+        view->bind("selectionIndexes", controller, "selectionIndexes");
+        delegate->calls.clear();
+    }
+    void TearDown() override
+    {
+        view->unbind("content");
+        view->unbind("selectionIndexes");
+        TileBindingsTest::TearDown();
+    }
+    Ref<ArrayController> controller;
+};
+
+std::vector<std::string> texts(const Array& array)
+{
+    std::vector<std::string> result;
+    for (const Value& value : array)
+        result.push_back(value.stringValue());
+    return result;
+}
+
+TEST_F(TileControllerBindingsTest, ControllerEditsMakeAndTakeTilesAtTheirPositions)
+{
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "A", "B", "C" }));
+    controller->insertObjectAtArrangedObjectIndex(Value("X"), 1);
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "A", "X", "B", "C" }));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "create X" }));
+    controller->removeObject(Value("B"));
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "A", "X", "C" }));
+    EXPECT_EQ(view->_numberOfAllTiles(), 3u);
+}
+
+TEST_F(TileControllerBindingsTest, ASortReordersTheTilesByMovesAlone)
+{
+    // Ranks that sort A, B, C into C, A, B: one move, C to the front, nothing made again.
+    auto item = [](const char* name, int rank) {
+        return Value(Dictionary { { "name", Value(name) }, { "rank", Value(rank) } });
+    };
+    controller->setContent({});
+    controller->setContent({ item("A", 2), item("B", 3), item("C", 1) });
+    delegate->implemented.push_back(HCTileViewDelegateCall::DidMoveTile);
+    view->setDelegate(nullptr);
+    view->setDelegate(delegate);
+    ASSERT_EQ(view->numberOfTiles(), 3u);
+    const Ref<HCTile> tileC = view->tileAtIndex(2);
+    delegate->calls.clear();
+    controller->setSortDescriptors({ { "rank", true } });
+    EXPECT_EQ(view->tileAtIndex(0), tileC);
+    std::vector<std::string> moves;
+    for (const std::string& call : delegate->calls)
+        moves.push_back(call.substr(0, call.find(' ')));
+    EXPECT_EQ(moves, (std::vector<std::string> { "move" })) << "one move, no tile made or removed";
+}
+
+TEST_F(TileControllerBindingsTest, TheTileViewsEditsGoThroughTheController)
+{
+    view->moveTileToIndex(view->tileAtIndex(0), 2);
+    EXPECT_EQ(texts(controller->content()), (std::vector<std::string> { "B", "C", "A" }));
+    EXPECT_EQ(texts(controller->arrangedObjects()), (std::vector<std::string> { "B", "C", "A" }));
+    view->removeTile(view->tileAtIndex(0));
+    EXPECT_EQ(texts(controller->content()), (std::vector<std::string> { "C", "A" }));
+    Ref<HCTile> d = makeTile("D");
+    d->setDataObject(Value("D"));
+    view->insertTile(d, 1);
+    EXPECT_EQ(texts(controller->arrangedObjects()), (std::vector<std::string> { "C", "D", "A" }));
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "C", "D", "A" }));
+}
+
+TEST_F(TileControllerBindingsTest, TheSelectionGoesBothWaysThroughTheController)
+{
+    controller->setSelectionIndexes(IndexSet(1));
+    EXPECT_EQ(view->selectionIndexes(), IndexSet(1));
+    EXPECT_TRUE(view->tileAtIndex(1)->isSelected());
+    view->_selectTile(view->tileAtIndex(2), mouseDownEvent({}));
+    EXPECT_EQ(controller->selectionIndexes(), IndexSet(2));
+    // The controller's selection follows its objects when one before it goes.
+    controller->removeObject(Value("A"));
+    EXPECT_EQ(controller->selectionIndexes(), IndexSet(1));
+    EXPECT_EQ(view->selectionIndexes(), IndexSet(1));
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "B", "C" }));
+    EXPECT_TRUE(view->tileAtIndex(1)->isSelected());
+}
+
+TEST_F(TileBindingsTest, TilesBoundToAControllersArrangementFollowItAndEditIt)
+{
+    Ref<HCTile> a = makeTile("A"), b = makeTile("B");
+    Ref<ArrayController> controller = ArrayController::create({ Value(Ref<Object>(a)) });
+    view->bind("tiles", controller, "arrangedObjects");
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "A" }));
+    controller->insertObjectAtArrangedObjectIndex(Value(Ref<Object>(b)), 0);
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "B", "A" }));
+    EXPECT_EQ(b->tileView(), view);
+    view->addTile(makeTile("C"));
+    ASSERT_EQ(controller->content().size(), 3u) << "written through the controller";
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "B", "A", "C" }));
+    view->removeTile(a);
+    EXPECT_EQ(controller->arrangedObjects().size(), 2u);
+    EXPECT_EQ(names(view->tiles()), (std::vector<std::string> { "B", "C" }));
     view->unbind("tiles");
 }
 

@@ -77,11 +77,12 @@ TEST_F(TileDragTest, ADropFromElsewhereOpensAGapOverTheSlidingTime)
     view->draggingUpdated(info);
     // 0.07 * (ln 26 + 1), about 0.298 seconds, for the 50-point gap.
     Ref<HCTileBackgroundView> b = view->tileAtIndex(1)->_backgroundView();
-    EXPECT_EQ(view->_slidingAnimation().destinationForView(*b), (Point { 0, 100 }));
-    runFor(0.1);
-    EXPECT_GT(b->frame().origin.y, 50);
-    EXPECT_LT(b->frame().origin.y, 100);
-    runFor(0.25);
+    EXPECT_EQ(view->_slidingAnimation().destinationForView(b), (Point { 0, 100 }));
+    // Five frames in (0.0833 s, 28% of the time) the eased slide has gone 0.5 - 0.5 cos(0.28 pi),
+    // 18% of the way: 59 in whole points, where a linear slide would be at 64.
+    runFor(0.09);
+    EXPECT_EQ(b->frame().origin.y, 59);
+    runFor(0.26);
     EXPECT_EQ(b->frame().origin.y, 100);
     EXPECT_TRUE(view->performDragOperation(info));
     EXPECT_EQ(delegate->calls, (std::vector<std::string> { "accept 1" }));

@@ -4,6 +4,8 @@
 #include "Framework/Core/HCColor.h"
 #include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
 
 #include <array>
 #include <cmath>
@@ -112,6 +114,56 @@ TEST_F(TileDrawingTest, BackgroundStyleThreeDrawsNoBackground)
     view->setBackgroundStyle(3);
     EXPECT_EQ(view->_backgroundColorForTile(view->tileAtIndex(0)), nullptr);
     EXPECT_EQ(pixel(*view, 50, 20), before) << "the window shows through";
+}
+
+// A tile's view that paints itself one colour.
+class Swatch : public View {
+    PLAT_OBJECT(Swatch, View)
+public:
+    static Ref<Swatch> create(Size size, Ref<Color> color) { return makeObject<Swatch>(size, std::move(color)); }
+    void drawRect(const Rect&) override
+    {
+        GraphicsContext::current()->setFillColor(*m_color);
+        GraphicsContext::current()->fillRect(bounds());
+    }
+
+protected:
+    Swatch(Size size, Ref<Color> color)
+        : View({ {}, size })
+        , m_color(std::move(color))
+    {
+    }
+
+private:
+    Ref<Color> m_color;
+};
+PLAT_DEFINE_CLASS(Swatch)
+
+TEST_F(TileDrawingTest, TheDragImageShowsTheWholeTile)
+{
+    Ref<HCTileView> view = tileViewInWindow(makeRect(0, 0, 200, 150), {});
+    view->setBackgroundStyle(1);
+    view->setIntertileSpacing({ 0, 10 });
+    Ref<HCTile> tile = HCTile::createWithView(Swatch::create({ 200, 40 }, Color::sRGB(0, 1, 0)));
+    view->addTile(tile);
+    // The background view holds the spacing beside the tile's view: 10 points, the top rows of the image.
+    Point offset {};
+    Ref<Image> image = view->dragImageForTilesWithIndexes(IndexSet(0), mouseDownEvent({}), offset);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size { 200, 50 }));
+    ASSERT_FALSE(image->representations().empty());
+    auto rep = objectCast<BitmapImageRep>(image->representations().front());
+    ASSERT_TRUE(rep);
+    const Ref<BitmapImage>& bitmap = rep->bitmapImage();
+    const double scale = static_cast<double>(bitmap->width()) / image->size().width;
+    auto at = [&](double x, double y) {
+        Ref<Color> color = bitmap->colorAtX(static_cast<std::size_t>(x * scale), static_cast<std::size_t>(y * scale));
+        return color ? rgb(color) : std::array<int, 3> { -1, -1, -1 };
+    };
+    const std::array<int, 3> background = rgb(HCColor::controlAlternatingRowBackgroundColors()[0]);
+    EXPECT_EQ(at(100, 30), (std::array<int, 3> { 0, 255, 0 })) << "the tile's view is in the image";
+    EXPECT_TRUE(near(at(100, 4), background)) << "and the background view beside it";
+    EXPECT_EQ(offset, (Point {}));
 }
 
 } // namespace

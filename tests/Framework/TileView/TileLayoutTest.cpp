@@ -29,7 +29,21 @@ protected:
 };
 PLAT_DEFINE_CLASS(HostTile)
 
-class TileLayoutTest : public TileViewTest { };
+class TileLayoutTest : public TileViewTest {
+protected:
+    // A column of one 100-point tile as the document of a 300-point scroll view in the window.
+    Ref<ScrollView> columnInScrollView()
+    {
+        Ref<ScrollView> scrollView = ScrollView::create(makeRect(0, 0, 200, 300));
+        scrollView->setHasVerticalScroller(false);
+        window->contentView()->addSubview(scrollView);
+        Ref<HCTileView> view = HCTileView::create(makeRect(0, 0, 200, 10));
+        view->setAnimationEnabled(false);
+        scrollView->setDocumentView(view);
+        view->addTile(makeTile("A", { 200, 100 }));
+        return scrollView;
+    }
+};
 
 TEST_F(TileLayoutTest, NewTilesAndTileViewsHaveTheirDefaults)
 {
@@ -163,17 +177,24 @@ TEST_F(TileLayoutTest, ResizeToFitSharesTheLengthWithTheRemainderLast)
 
 TEST_F(TileLayoutTest, AColumnFillsItsScrollViewAndGrowsWithItsTiles)
 {
-    Ref<ScrollView> scrollView = ScrollView::create(makeRect(0, 0, 200, 300));
-    scrollView->setHasVerticalScroller(false);
-    window->contentView()->addSubview(scrollView);
-    Ref<HCTileView> view = HCTileView::create(makeRect(0, 0, 200, 10));
-    view->setAnimationEnabled(false);
-    scrollView->setDocumentView(view);
-    view->addTile(makeTile("A", { 200, 100 }));
+    Ref<ScrollView> scrollView = columnInScrollView();
+    Ref<HCTileView> view = objectCast<HCTileView>(scrollView->documentView());
     EXPECT_EQ(view->frame().size.height, scrollView->contentSize().height);
     view->addTile(makeTile("B", { 200, 400 }));
     EXPECT_EQ(view->frame().size.height, 500);
     EXPECT_TRUE(view->shouldResizeToFit());
+}
+
+TEST_F(TileLayoutTest, TheEndOfALiveResizeFitsTheColumnToItsScrollViewAgain)
+{
+    Ref<ScrollView> scrollView = columnInScrollView();
+    Ref<HCTileView> view = objectCast<HCTileView>(scrollView->documentView());
+    window->startLiveResize();
+    // Shrunk meanwhile by someone else, with no frame change of the scroll view to answer.
+    view->setFrameSize({ 200, 120 });
+    EXPECT_EQ(view->frame().size.height, 120);
+    window->endLiveResize();
+    EXPECT_EQ(view->frame().size.height, scrollView->contentSize().height);
 }
 
 TEST_F(TileLayoutTest, ChangingTheOrientationTurnsWidthsIntoHeights)
@@ -238,10 +259,11 @@ TEST_F(TileLayoutTest, AnimatedCollapseFadesOverThreeTenthsOfASecond)
     tile->setExpanded(false);
     EXPECT_TRUE(view->_viewAnimation().isAnimating());
     EXPECT_EQ(tile->_backgroundView()->frame().size.height, 100) << "starts from the old frame";
-    runFor(0.15);
-    EXPECT_GT(tile->_backgroundView()->frame().size.height, 60);
-    EXPECT_LT(tile->_backgroundView()->frame().size.height, 100);
-    runFor(0.2);
+    // Six frames in, a third of the time: easing in and out, the frame has gone under a quarter of
+    // the way (0.2318 of the 40 points), where a linear pace would be at a third.
+    runFor(0.11);
+    EXPECT_NEAR(tile->_backgroundView()->frame().size.height, 100 - 40 * 0.2318, 0.01);
+    runFor(0.24);
     EXPECT_FALSE(view->_viewAnimation().isAnimating());
     EXPECT_EQ(tile->_backgroundView()->frame().size.height, 60);
     EXPECT_EQ(view->tileAtIndex(1)->_backgroundView()->frame().origin.y, 60);

@@ -175,6 +175,33 @@ TEST_F(AnimationTest, AViewAnimationMovesAndFadesViewsAndWindows)
     window->orderOut(nullptr);
 }
 
+TEST_F(AnimationTest, AViewAnimationTakesLeftOutFramesAtItsFirstFrameAndNewTargetsStartAfresh)
+{
+    Ref<View> growing = View::create(makeRect(0, 0, 10, 40));
+    Ref<View> fading = View::create(makeRect(0, 50, 10, 10));
+    auto animation = ViewAnimation::create({ { growing, makeRect(0, 0, 10, 0), std::nullopt },
+        { fading, std::nullopt, std::nullopt, ViewAnimationEffect::FadeIn } });
+    animation->setDuration(0.5);
+    animation->setAnimationCurve(AnimationCurve::Linear);
+    animation->setAnimationBlockingMode(AnimationBlockingMode::Nonblocking);
+    animation->start();
+    EXPECT_EQ(growing->frame(), makeRect(0, 0, 10, 0));
+    fading->setFrameOrigin({ 0, 70 }); // moved by someone else while it fades
+    runFor(0.25);
+    EXPECT_NEAR(growing->frame().size.height, 20, 2) << "a left-out end frame is the frame at the start";
+    EXPECT_EQ(fading->frame().origin, (Point { 0, 70 })) << "a pure fade does not pin the frame";
+    animation->stop();
+
+    // Stopped half-way, then given more targets than before: each starts from its own frame.
+    Ref<View> third = View::create(makeRect(5, 5, 5, 5));
+    animation->setViewAnimations({ { third, std::nullopt, makeRect(25, 5, 5, 5) },
+        { growing, std::nullopt, makeRect(0, 0, 10, 10) }, { fading, std::nullopt, makeRect(0, 0, 10, 10) } });
+    animation->start();
+    runFor(0.6);
+    EXPECT_EQ(third->frame(), makeRect(25, 5, 5, 5));
+    EXPECT_EQ(growing->frame(), makeRect(0, 0, 10, 10));
+}
+
 TEST_F(AnimationTest, AnimatorChangesRunInTheirGroupAndCompleteOnce)
 {
     Ref<View> view = View::create(makeRect(0, 0, 10, 10));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace plat;
 
 namespace {
@@ -462,4 +464,58 @@ TEST_F(WindowTest, MiniaturisingTakesTheWindowOffScreen)
     EXPECT_TRUE(window->isKeyWindow());
     window->orderOut(nullptr);
     plain->orderOut(nullptr);
+}
+
+// Hears the live-resize notices and what it can see of the resize meanwhile.
+class ResizeLog : public View {
+    PLAT_OBJECT(ResizeLog, View)
+public:
+    static Ref<ResizeLog> create(std::string name, std::vector<std::string>& log)
+    {
+        return makeObject<ResizeLog>(std::move(name), log);
+    }
+    void viewWillStartLiveResize() override { m_log.push_back(m_name + " start " + (inLiveResize() ? "live" : "-")); }
+    void viewDidEndLiveResize() override
+    {
+        m_log.push_back(m_name + " end " + (inLiveResize() ? "live" : "-"));
+        if (onEnd)
+            onEnd();
+    }
+    std::function<void()> onEnd;
+
+protected:
+    ResizeLog(std::string name, std::vector<std::string>& log)
+        : View(makeRect(0, 0, 10, 10))
+        , m_name(std::move(name))
+        , m_log(log)
+    {
+    }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_log;
+};
+PLAT_DEFINE_CLASS(ResizeLog)
+
+TEST_F(WindowTest, EveryViewHearsTheStartAndTheEndOfALiveResizeOnce)
+{
+    Ref<Window> window = makeWindow(makeRect(0, 0, 200, 150));
+    std::vector<std::string> log;
+    Ref<ResizeLog> outer = ResizeLog::create("outer", log);
+    Ref<ResizeLog> inner = ResizeLog::create("inner", log);
+    outer->addSubview(inner);
+    window->contentView()->addSubview(outer);
+    // A view that leaves the tree as it hears the end: the walk goes on with the others.
+    outer->onEnd = [&] { inner->removeFromSuperview(); };
+
+    window->endLiveResize(); // none running: nothing
+    EXPECT_FALSE(outer->inLiveResize());
+    window->startLiveResize();
+    window->startLiveResize();
+    EXPECT_TRUE(inner->inLiveResize());
+    window->setFrame(makeRect(0, 0, 260, 180), false);
+    window->endLiveResize();
+    EXPECT_FALSE(window->inLiveResize());
+    EXPECT_EQ(log, (std::vector<std::string> { "outer start live", "inner start live", "outer end -", "inner end -" }));
+    EXPECT_FALSE(ResizeLog::create("alone", log)->inLiveResize()) << "a view without a window";
 }
