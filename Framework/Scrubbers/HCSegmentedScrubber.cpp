@@ -660,6 +660,28 @@ void HCSegmentedScrubber::setControlSize(plat::ControlSize size)
     _updateRolloverTrackingAreas();
 }
 
+void HCSegmentedScrubber::updateCell(const plat::Ref<plat::Cell>& cell)
+{
+    if (HCSegmentedScrubberCell* own = scrubberCell(); own && own->focusRingType() == plat::FocusRingType::None) {
+        setNeedsDisplay(true);
+        return;
+    }
+    HCTextField::updateCell(cell);
+}
+
+void HCSegmentedScrubber::updateCellInside(const plat::Ref<plat::Cell>& cell)
+{
+    if (plat::Ref<plat::Window> w = window())
+        w->invalidateCursorRectsForView(selfAs<plat::View>());
+    HCTextField::updateCellInside(cell);
+}
+
+void HCSegmentedScrubber::prepareForInterfaceBuilder()
+{
+    invalidateIntrinsicContentSize();
+    sizeToFit();
+}
+
 bool HCSegmentedScrubber::sendAction(plat::Selector action, const plat::Ref<plat::Object>& to)
 {
     HCSegmentedScrubberCell* cell = scrubberCell();

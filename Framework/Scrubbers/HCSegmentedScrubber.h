@@ -128,6 +128,11 @@ public:
     /// The cell's: the I-beam over the text while editing, else the arrow.
     void resetCursorRects() override;
     void setControlSize(plat::ControlSize size) override;
+    /// Without a focus ring only redisplays: the platform's may redraw the ring's area too.
+    void updateCell(const plat::Ref<plat::Cell>& cell) override;
+    /// The cursor rectangles follow the cell's state (the I-beam while editing).
+    void updateCellInside(const plat::Ref<plat::Cell>& cell) override;
+    void prepareForInterfaceBuilder() override;
     bool sendAction(plat::Selector action, const plat::Ref<plat::Object>& to) override;
     /// The cancel action: while editing, the text from before the edit comes back and the edit
     /// ends; a bezel-style control stays selected.

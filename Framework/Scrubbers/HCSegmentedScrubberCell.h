@@ -296,7 +296,20 @@ public:
     plat::Rect editCellFrameForBounds(const plat::Rect& bounds);
     void clearCachedEditingValues();
     void _cacheStringAndObjectValues();
+    /// While one segment is edited the pointer hides until the edit ends.
     void _willAttemptResignFirstResponder();
+    /// The field editor is about to be asked to resign: `_willAttemptResignFirstResponder`.
+    void textViewWillAttemptResignFirstResponder(plat::TextView& textView) override;
+    /// The platform's; in the table-cell style the editor's whole text is then selected.
+    void editWithFrame(const plat::Rect& frame, plat::View* controlView, const plat::Ref<plat::View>& editor,
+        const plat::Ref<plat::Object>& delegate, const plat::Ref<plat::Event>& event) override;
+    /// Caches the editing values anew; in the table-cell style the text takes the selected-text
+    /// colour while the editor is set up.
+    void _selectOrEdit(const plat::Rect& frame, plat::View* controlView, const plat::Ref<plat::Object>& delegate,
+        const plat::Ref<plat::View>& editor, const plat::Ref<plat::Event>& event, std::size_t start,
+        std::size_t end) override;
+    /// The platform's; an editor that takes a formatter gets the cell's.
+    plat::Ref<plat::View> setUpFieldEditorAttributes(const plat::Ref<plat::View>& editor) override;
     bool textViewShouldChangeTextInRange(
         plat::TextView& textView, plat::Range range, std::string_view replacement) override;
     bool textShouldEndEditing(plat::TextView& textView) override;
@@ -480,7 +493,8 @@ private:
         const plat::Value& startValue, const plat::Ref<plat::View>& controlView);
     /// The active value, the formatter's default segment selected for it when there was none.
     plat::Value valueToStep(HCScrubbableFormatter& formatter);
-    void handleClicks(std::int64_t clicks, const plat::Rect& frame, plat::View* controlView, bool hit);
+    void handleClicks(const plat::Ref<plat::Event>& event, const plat::Rect& frame, plat::View* controlView,
+        plat::Point point, bool hit);
     void finishEditing();
     HCScrubberPointerPin m_pointerPin;
     plat::Weak<plat::TextView> m_editor;

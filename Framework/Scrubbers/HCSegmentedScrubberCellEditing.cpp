@@ -286,6 +286,54 @@ void HCSegmentedScrubberCell::_willAttemptResignFirstResponder()
     }
 }
 
+void HCSegmentedScrubberCell::textViewWillAttemptResignFirstResponder(plat::TextView&)
+{
+    _willAttemptResignFirstResponder();
+}
+
+// The platform's editing, as a table edits its cells ------------------------------------------------------
+
+void HCSegmentedScrubberCell::editWithFrame(const plat::Rect& frame, plat::View* controlView,
+    const plat::Ref<plat::View>& editor, const plat::Ref<plat::Object>& delegate, const plat::Ref<plat::Event>& event)
+{
+    TextFieldCell::editWithFrame(frame, controlView, editor, delegate, event);
+    if (!isTableCellStyle())
+        return;
+    if (plat::Ref<plat::TextView> textView = plat::objectCast<plat::TextView>(editor))
+        textView->selectAll(nullptr);
+}
+
+void HCSegmentedScrubberCell::_selectOrEdit(const plat::Rect& frame, plat::View* controlView,
+    const plat::Ref<plat::Object>& delegate, const plat::Ref<plat::View>& editor, const plat::Ref<plat::Event>& event,
+    std::size_t start, std::size_t end)
+{
+    clearCachedEditingValues();
+    _cacheStringAndObjectValues();
+    const bool table = isTableCellStyle();
+    if (table)
+        m_flags.needsSelectedTextColorForEditing = true;
+    // The colour goes back however the platform's set-up ends.
+    struct Restore {
+        HCSegmentedScrubberCell& cell;
+        bool table;
+        ~Restore()
+        {
+            if (table)
+                cell.m_flags.needsSelectedTextColorForEditing = false;
+        }
+    } restore { *this, table };
+    TextFieldCell::_selectOrEdit(frame, controlView, delegate, editor, event, start, end);
+}
+
+plat::Ref<plat::View> HCSegmentedScrubberCell::setUpFieldEditorAttributes(const plat::Ref<plat::View>& editor)
+{
+    plat::Ref<plat::View> prepared = TextFieldCell::setUpFieldEditorAttributes(editor);
+    static const plat::Selector SetFormatter("setFormatter:");
+    if (editor && editor->respondsToSelector(SetFormatter))
+        editor->perform(SetFormatter, formatter());
+    return prepared;
+}
+
 bool HCSegmentedScrubberCell::textViewShouldChangeTextInRange(
     plat::TextView& textView, plat::Range range, std::string_view replacement)
 {

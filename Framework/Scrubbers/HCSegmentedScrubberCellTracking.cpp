@@ -15,6 +15,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/Cursor.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
 
 #include <cmath>
@@ -148,7 +149,6 @@ void HCSegmentedScrubberCell::trackScrubbingforEvent(
 {
     m_flags.targetNotified = false;
     updateSegmentLayoutWithFrame(frame);
-    const std::int64_t clicks = event->clickCount();
     const plat::Point down = event->locationInWindow();
     plat::Ref<plat::View> controlView = view->selfAs<plat::View>();
     plat::Ref<plat::Window> window = view->window();
@@ -232,7 +232,7 @@ void HCSegmentedScrubberCell::trackScrubbingforEvent(
         }
     }
     if (!started)
-        handleClicks(clicks, frame, view, hit);
+        handleClicks(event, frame, view, point, hit);
     m_flags.hitSegment = false;
 }
 
@@ -281,9 +281,10 @@ void HCSegmentedScrubberCell::_controlWindowDidResignKeyNotification()
     _restoreCursorAfterScrubbing();
 }
 
-void HCSegmentedScrubberCell::handleClicks(std::int64_t clicks, const plat::Rect& frame, plat::View* view, bool hit)
+void HCSegmentedScrubberCell::handleClicks(
+    const plat::Ref<plat::Event>& event, const plat::Rect& frame, plat::View* view, plat::Point point, bool hit)
 {
-    switch (clicks) {
+    switch (event->clickCount()) {
     case 1:
         if (isDisplayStyle())
             return;
@@ -297,9 +298,14 @@ void HCSegmentedScrubberCell::handleClicks(std::int64_t clicks, const plat::Rect
     case 2: {
         if (!isEditable())
             return;
-        // A table view edits the clicked cell itself.
-        if (isTableView(view))
+        // A table edits the clicked cell with its own editing, the whole text selected.
+        if (auto* table = dynamic_cast<plat::TableView*>(view)) {
+            const std::int64_t row = table->rowAtPoint(point);
+            const std::int64_t column = row >= 0 ? table->columnAtPoint(point) : -1;
+            if (column >= 0)
+                table->editColumn(column, row, event, true);
             return;
+        }
         const bool single = isBezelStyle() && hit;
         if (!m_flags.hasFocus) {
             enterSelectedState();

@@ -117,8 +117,8 @@ public:
     bool isFlipped() const override { return true; }
     void drawRect(const Rect& dirtyRect) override;
     /// Redisplays the cell (the receiver's).
-    void updateCell(const Ref<Cell>& cell);
-    void updateCellInside(const Ref<Cell>& cell);
+    virtual void updateCell(const Ref<Cell>& cell);
+    virtual void updateCellInside(const Ref<Cell>& cell);
     /// Draws the cell now.
     void drawCell(const Ref<Cell>& cell);
     void drawCellInside(const Ref<Cell>& cell);

@@ -29,6 +29,9 @@ public:
     virtual bool becomeFirstResponder() { return true; }
     /// Asked when the receiver is to give up first-responder status; NO keeps it. YES by default.
     virtual bool resignFirstResponder() { return true; }
+    /// Told by the window just before it asks the receiver to resign, whatever the answer will
+    /// be; nothing by default.
+    virtual void _willAttemptResignFirstResponder() { }
 
     /// The responder's touch bar: made by `makeTouchBar` on the first request and kept (a null
     /// answer is asked for again next time).

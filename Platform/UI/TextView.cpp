@@ -45,6 +45,11 @@ bool TextViewDelegate::textViewDoCommandBySelector(TextView&, Selector)
 {
     return false;
 }
+
+void TextViewDelegate::textViewWillAttemptResignFirstResponder(TextView&)
+{
+}
+
 void TextViewDelegate::textViewDidChangeSelection(const Notification&)
 {
 }
@@ -448,6 +453,14 @@ bool TextView::resignFirstResponder()
         return false;
     setNeedsDisplay(true);
     return true;
+}
+
+void TextView::_willAttemptResignFirstResponder()
+{
+    Ref<TextView> keep = selfAs<TextView>();
+    DelegateCall call(*this);
+    if (call.interface)
+        call.interface->textViewWillAttemptResignFirstResponder(*this);
 }
 
 bool TextView::isActive() const

@@ -57,6 +57,8 @@ public:
     virtual bool textViewDoCommandBySelector(TextView& textView, Selector command);
     /// After the selection moved, by the user or in code.
     virtual void textViewDidChangeSelection(const Notification& notification);
+    /// Before the window asks the view to give up first responder (the editing may yet go on).
+    virtual void textViewWillAttemptResignFirstResponder(TextView& textView);
 };
 
 /// One edit as the undo hook hears it: `range` is where `newText` stands now, `replacedText`
@@ -239,6 +241,8 @@ public:
     bool becomeFirstResponder() override;
     /// Ends an open session first (the delegate may refuse, and the view stays first responder).
     bool resignFirstResponder() override;
+    /// Tells the delegate.
+    void _willAttemptResignFirstResponder() override;
     void keyDown(const Ref<Event>& event) override;
     /// A click places the caret, Shift-click extends the selection, a double click selects a
     /// word; dragging selects.

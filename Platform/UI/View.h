@@ -343,6 +343,9 @@ public:
     virtual Size intrinsicContentSize() const;
     /// Tells the layout that `intrinsicContentSize` answers something new.
     void invalidateIntrinsicContentSize();
+    /// Called by an interface designer before it shows the view on its canvas, so the view can
+    /// settle its look without a running application; nothing by default.
+    virtual void prepareForInterfaceBuilder() { }
     /// 250 by default.
     float contentHuggingPriorityForOrientation(LayoutConstraintOrientation orientation) const;
     void setContentHuggingPriority(float priority, LayoutConstraintOrientation orientation);

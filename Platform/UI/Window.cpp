@@ -747,8 +747,11 @@ bool Window::makeFirstResponder(const Ref<Responder>& responder)
         }
         ~Notice() { window.didChangeValueForKey("firstResponder"); }
     } notice(*this);
-    if (current && current.get() != this && !current->resignFirstResponder())
-        return false;
+    if (current && current.get() != this) {
+        current->_willAttemptResignFirstResponder();
+        if (!current->resignFirstResponder())
+            return false;
+    }
     if (target.get() == this) {
         _setFirstResponder(nullptr);
         return true;

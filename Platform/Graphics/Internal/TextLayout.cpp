@@ -301,7 +301,10 @@ void TextLayout::layOut(const AttributedString& text, double width, double paddi
                 pango_attr_foreground_new(
                     channel(rgba ? (*rgba)[0] : 0), channel(rgba ? (*rgba)[1] : 0), channel(rgba ? (*rgba)[2] : 0)),
                 s, e);
-            insert(list, pango_attr_foreground_alpha_new(channel(rgba ? (*rgba)[3] : 1)), s, e);
+            // Pango takes an alpha of 0 for none set and draws opaque: the least alpha it takes
+            // as set draws nothing, as a clear colour must.
+            const guint16 alpha = channel(rgba ? (*rgba)[3] : 1);
+            insert(list, pango_attr_foreground_alpha_new(std::max<guint16>(alpha, 1)), s, e);
             if (a.underline != UnderlineStyle::None)
                 insert(list, pango_attr_underline_new(pangoUnderline(a.underline)), s, e);
             if (a.kern != 0)

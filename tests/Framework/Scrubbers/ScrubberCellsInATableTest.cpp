@@ -4,6 +4,7 @@
 #include "ScrubbersTestSupport.h"
 
 #include "Framework/Controls/HCButtonCell.h"
+#include "Framework/Core/HCColor.h"
 #include "Framework/Scrubbers/HCScrubber.h"
 #include "Framework/Scrubbers/HCScrubberCell.h"
 #include "Framework/Scrubbers/HCSegmentedScrubber.h"
@@ -11,6 +12,7 @@
 #include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/UI/TableView.h"
+#include "Platform/UI/TextView.h"
 #include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,27 @@ protected:
     ScrubberRows() = default;
 };
 PLAT_DEFINE_CLASS(ScrubberRows)
+
+// A view that takes a formatter, as some editors do; it keeps the last one it was given.
+class FormattedEditor : public View {
+    PLAT_OBJECT(FormattedEditor, View)
+public:
+    static Ref<FormattedEditor> create()
+    {
+        staticClass().initializeOnce([] {
+            staticClass().addAction(Selector("setFormatter:"), [](Object& self, const Ref<Object>& formatter) {
+                static_cast<FormattedEditor&>(self).formatter = formatter;
+                return Ref<Object>();
+            });
+        });
+        return makeObject<FormattedEditor>(Rect {});
+    }
+    Ref<Object> formatter;
+
+protected:
+    using View::View;
+};
+PLAT_DEFINE_CLASS(FormattedEditor)
 
 // A key window holding a table whose "timecode" column shows a segmented scrubber cell and whose
 // "number" column a number scrubber cell.
@@ -175,4 +198,69 @@ TEST_F(ScrubberCellsInATableTest, TheNumberCellLosesItsBezelAndButtonsInATable)
     number->setControlView(scrubber);
     EXPECT_TRUE(number->incrementButtonCell() && number->decrementButtonCell()) << "new buttons out of the table";
     EXPECT_FALSE(number->isBezeled()) << "but still no bezel";
+}
+
+TEST_F(ScrubberCellsInATableTest, TheTableEditsTheWholeValueInTheSelectedTextColour)
+{
+    table->tableColumns()[0]->setEditable(true);
+    const Rect cellFrame = table->frameOfCellAtColumn(0, 1);
+    const Point inWindow = table->convertPointToView({ midX(cellFrame), midY(cellFrame) }, nullptr);
+    struct Case {
+        const char* name;
+        bool select;
+        bool withEvent;
+    };
+    // The table selects the text, or edits with the click, which leaves a caret: either way the
+    // scrubber cell's text is all selected.
+    const Case cases[] = { { "selecting", true, false }, { "editing with the click", false, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ref<Event> click = c.withEvent
+            ? Event::mouseEvent(EventType::LeftMouseDown, inWindow, 0, 0, window->windowNumber(), 0, 1, 1)
+            : nullptr;
+        table->editColumn(0, 1, click, c.select);
+        auto edited = objectCast<HCSegmentedScrubberCell>(table->editedCell());
+        ASSERT_TRUE(edited);
+        Ref<TextView> editor = window->fieldEditor(false, nullptr);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->string(), "01:02:03;01");
+        EXPECT_EQ(editor->selectedRange(), (Range { 0, editor->length() }));
+        EXPECT_EQ(editor->textColor(), HCColor::selectedTextColor()) << "set up in the selected-text colour";
+        EXPECT_FALSE(edited->needsSelectedTextColorForEditing()) << "only while it is set up";
+        EXPECT_EQ(edited->_previousString(), std::optional<std::string>("01:02:03;01"));
+        table->abortEditing();
+    }
+}
+
+TEST_F(ScrubberCellsInATableTest, ADoubleClickTrackedByTheCellStartsTheTablesEdit)
+{
+    table->tableColumns()[0]->setEditable(true);
+    const Rect cellFrame = table->frameOfCellAtColumn(0, 2);
+    const Point inTable { midX(cellFrame), midY(cellFrame) };
+    const Point inWindow = table->convertPointToView(inTable, nullptr);
+    struct Case {
+        const char* name;
+        std::int64_t clicks;
+        std::int64_t editedRow;
+    };
+    const Case cases[] = { { "one click", 1, -1 }, { "a double click", 2, 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ref<Event> press
+            = Event::mouseEvent(EventType::LeftMouseDown, inWindow, 0, 0, window->windowNumber(), 0, c.clicks, 1);
+        segmented->trackMouse(press, cellFrame, table.get(), false);
+        EXPECT_EQ(table->editedRow(), c.editedRow);
+        EXPECT_EQ(table->editedColumn(), c.editedRow < 0 ? -1 : 0);
+        table->abortEditing();
+    }
+}
+
+TEST_F(ScrubberCellsInATableTest, AnEditorThatTakesAFormatterGetsTheCells)
+{
+    Ref<FormattedEditor> editor = FormattedEditor::create();
+    EXPECT_EQ(segmented->setUpFieldEditorAttributes(editor), editor);
+    EXPECT_EQ(editor->formatter, segmented->formatter());
+    // A field editor takes none and is set up as ever.
+    Ref<TextView> fieldEditor = window->fieldEditor(true, nullptr);
+    EXPECT_EQ(segmented->setUpFieldEditorAttributes(fieldEditor), fieldEditor);
 }

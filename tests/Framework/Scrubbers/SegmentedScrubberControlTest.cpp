@@ -9,12 +9,18 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Timer.h"
+#include "Platform/Graphics/BitmapImage.h"
 #include "Platform/Graphics/Cursor.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TextView.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
 
 using namespace plat;
 
@@ -31,7 +37,11 @@ public:
         staticClass().initializeOnce([] {
             const Class& cls = staticClass();
             cls.addAction(Selector("changed:"), [](Object& self, const Ref<Object>&) -> Ref<Object> {
-                static_cast<Target&>(self).log.push_back("action");
+                auto& target = static_cast<Target&>(self);
+                target.log.push_back("action");
+                target.times.push_back(Clock::current().monotonic());
+                if (target.onAction)
+                    target.onAction();
                 return nullptr;
             });
             cls.addAction(
@@ -47,6 +57,9 @@ public:
         return makeObject<Target>();
     }
     std::vector<std::string> log;
+    // The clock's monotonic time of each action.
+    std::vector<double> times;
+    std::function<void()> onAction;
 };
 PLAT_DEFINE_CLASS(Target)
 
@@ -82,6 +95,33 @@ protected:
         cell()->updateSegmentLayoutWithFrame(scrubber->bounds(), true);
         const Rect r = cell()->segmentFrameForIndex(index);
         return scrubber->convertPointToView({ midX(r), midY(r) }, nullptr);
+    }
+
+    // The points of `rect` (control coordinates) that the window drew in another colour than most
+    // of the rectangle's: the glyphs over their background.
+    std::size_t inkIn(const Rect& rect)
+    {
+        window->display();
+        const Ref<Bitmap>& store = window->backingStore();
+        std::vector<std::array<std::uint8_t, 4>> pixels;
+        for (double y = minY(rect); y < maxY(rect); ++y)
+            for (double x = minX(rect); x < maxX(rect); ++x) {
+                const Point base = scrubber->convertPointToView({ x + 0.5, y + 0.5 }, nullptr);
+                pixels.push_back(store->pixelAt(
+                    static_cast<std::size_t>(base.x), static_cast<std::size_t>(window->frame().size.height - base.y)));
+            }
+        std::map<std::array<std::uint8_t, 4>, std::size_t> counts;
+        for (const auto& p : pixels)
+            ++counts[p];
+        const auto background
+            = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
+        auto far = [&](const std::array<std::uint8_t, 4>& p) {
+            for (int c = 1; c < 4; ++c)
+                if (std::abs(int(p[c]) - int(background->first[c])) > 20)
+                    return true;
+            return false;
+        };
+        return static_cast<std::size_t>(std::count_if(pixels.begin(), pixels.end(), far));
     }
 
     Ref<Window> window;
@@ -368,4 +408,126 @@ TEST_F(SegmentedScrubberControlTest, TheCursorIsTheArrowUntilTheTextIsEdited)
     ASSERT_TRUE(cell()->isEditing());
     window->resetCursorRects();
     EXPECT_EQ(window->cursorAtPoint(p), Cursor::IBeamCursor());
+}
+
+TEST_F(SegmentedScrubberControlTest, TheCellLeavesTheEditedSegmentToTheFieldEditor)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t style;
+    };
+    const Case cases[]
+        = { { "bezel", HCSegmentedScrubberCell::BezelStyle }, { "display", HCSegmentedScrubberCell::DisplayStyle } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cell()->setStyle(c.style);
+        window->makeFirstResponder(scrubber);
+        cell()->updateSegmentLayoutWithFrame(scrubber->bounds(), true);
+        const Rect hours = insetRect(cell()->segmentFrameForIndex(0), 1, 1);
+        const Rect minutes = insetRect(cell()->segmentFrameForIndex(1), 1, 1);
+        ASSERT_GT(inkIn(minutes), 0u) << "the minutes drawn before the edit";
+        cell()->selectFirstSegment();
+        cell()->moveSelectedSegmentRight();
+        cell()->focusSelectedSegment();
+        cell()->enterEditStateInFrame(scrubber->bounds(), true);
+        ASSERT_TRUE(cell()->editingSegment());
+        inject().typeText(*window, "4");
+        handleEvents();
+        // Only the cell's own drawing: with the editor aside nothing may show in the edited segment.
+        Ref<TextView> editor = window->fieldEditor(false, nullptr);
+        ASSERT_TRUE(editor && editor->superview());
+        const Rect editing = editor->frame();
+        editor->setFrameOrigin({ -1000, -1000 });
+        EXPECT_EQ(inkIn(minutes), 0u) << "the old minutes under the editor";
+        EXPECT_GT(inkIn(hours), 0u) << "the other segments stay";
+        editor->setFrameOrigin(editing.origin);
+        inject().pressKey(*window, "\r");
+        handleEvents();
+        EXPECT_FALSE(cell()->isEditing());
+        EXPECT_EQ(text(), "01:04:03;04");
+        scrubber->setObjectValue(Value(timecode(1, 2, 3, 4)));
+    }
+}
+
+TEST_F(SegmentedScrubberControlTest, AHeldStepButtonRepeatsAfterHalfASecondThenEveryTenth)
+{
+    const Rect button = cell()->incrementButtonRectForBounds(scrubber->bounds());
+    const Point centre = scrubber->convertPointToView({ midX(button), midY(button) }, nullptr);
+    const double pressed = Clock::current().monotonic();
+    inject().mouseDown(*window, centre);
+    // The release comes while the button waits for its next repeat.
+    RunLoop::main().addTimer(
+        Timer::create(0.75, Repeats::No, [&](Timer&) { inject().mouseUp(*window, centre); }), { CommonRunLoopModes });
+    handleEvents();
+    EXPECT_EQ(target->log, (std::vector<std::string> { "start", "action", "action", "action", "action", "end" }));
+    const std::vector<double> expected { 0, 0.5, 0.6, 0.7 };
+    ASSERT_EQ(target->times.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(target->times[i] - pressed, expected[i], 1e-9) << "action " << i;
+    EXPECT_EQ(text(), "01:02:03;08") << "four frames on";
+}
+
+TEST_F(SegmentedScrubberControlTest, TheFocusLeavingASegmentEditHidesThePointerUntilTheEditEnds)
+{
+    SKIP_UNLESS_HEADLESS();
+    struct Case {
+        const char* name;
+        bool single;
+        int hiddenAtTheAction;
+    };
+    const Case cases[] = { { "one segment", true, 1 }, { "the whole value", false, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->makeFirstResponder(scrubber);
+        cell()->focusDefaultSegment();
+        cell()->enterEditStateInFrame(scrubber->bounds(), c.single);
+        ASSERT_TRUE(cell()->isEditing());
+        ASSERT_EQ(cell()->editingSegment(), c.single);
+        int hidden = -1;
+        target->onAction = [&] { hidden = headless()->cursorHideCount(); };
+        // The window asks the field editor to resign: the edit ends and sends its action.
+        window->makeFirstResponder(nullptr);
+        target->onAction = nullptr;
+        EXPECT_FALSE(cell()->isEditing());
+        EXPECT_EQ(hidden, c.hiddenAtTheAction);
+        EXPECT_EQ(headless()->cursorHideCount(), 0) << "shown again once";
+    }
+}
+
+TEST_F(SegmentedScrubberControlTest, UpdatingTheCellRedisplaysAndRenewsTheCursorRects)
+{
+    const Point p = segmentPoint(1);
+    window->resetCursorRects();
+    ASSERT_EQ(window->cursorAtPoint(p), Cursor::arrowCursor());
+    // The cell now counts as editing, which the window's cursor rects do not know yet.
+    ASSERT_TRUE(window->fieldEditor(true, scrubber));
+    cell()->setIsEditingFlag(true);
+    ASSERT_TRUE(cell()->isEditing());
+    EXPECT_EQ(window->cursorAtPoint(p), Cursor::arrowCursor());
+    scrubber->updateCellInside(scrubber->cell());
+    EXPECT_EQ(window->cursorAtPoint(p), Cursor::IBeamCursor()) << "renewed for the edit";
+    cell()->setIsEditingFlag(false);
+
+    // Without a focus ring any cell's update redisplays the control.
+    cell()->setStyle(HCSegmentedScrubberCell::DisplayStyle);
+    ASSERT_EQ(cell()->focusRingType(), FocusRingType::None);
+    window->display();
+    ASSERT_FALSE(scrubber->needsDisplay());
+    scrubber->updateCell(HCSegmentedScrubberCell::create());
+    EXPECT_TRUE(scrubber->needsDisplay());
+    cell()->setStyle(HCSegmentedScrubberCell::BezelStyle);
+    window->display();
+    scrubber->updateCell(HCSegmentedScrubberCell::create());
+    EXPECT_FALSE(scrubber->needsDisplay()) << "the platform's: only its own cell";
+}
+
+TEST_F(SegmentedScrubberControlTest, PreparingForTheInterfaceDesignerSizesTheControlToFit)
+{
+    scrubber->setFrameSize({ 500, 60 });
+    scrubber->prepareForInterfaceBuilder();
+    const Size fitted = scrubber->frame().size;
+    EXPECT_LT(fitted.width, 500);
+    scrubber->setFrameSize({ 500, 60 });
+    scrubber->sizeToFit();
+    EXPECT_EQ(scrubber->frame().size, fitted);
 }

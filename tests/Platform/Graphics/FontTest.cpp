@@ -141,6 +141,31 @@ TEST(AttributedStringTest, DrawingPutsInkWhereTheTextIs)
     }
 }
 
+TEST(AttributedStringTest, TextTakesItsColoursAlpha)
+{
+    struct Row {
+        const char* name;
+        double alpha;
+        bool inked;
+    };
+    for (Row row : { Row { "clear", 0, false }, Row { "half", 0.5, true }, Row { "opaque", 1, true } }) {
+        SCOPED_TRACE(row.name);
+        Ref<Bitmap> bitmap = Bitmap::create(60, 40);
+        GraphicsContext::push(GraphicsContext::create(bitmap, CoordinateOrigin::TopLeft));
+        AttributedString("HH", { Font::boldSystemFontOfSize(20), Color::sRGB(0, 0, 1, row.alpha) })
+            .drawAtPoint({ 0, 0 });
+        GraphicsContext::pop();
+        int densest = 0;
+        for (std::size_t y = 0; y < 40; ++y)
+            for (std::size_t x = 0; x < 60; ++x)
+                densest = std::max<int>(densest, bitmap->pixelAt(x, y)[0]);
+        EXPECT_EQ(densest > 0, row.inked);
+        if (row.inked) {
+            EXPECT_NEAR(densest, 255 * row.alpha, 2);
+        }
+    }
+}
+
 TEST(AttributedStringTest, DrawInRectWrapsAndClips)
 {
     Ref<Bitmap> bitmap = Bitmap::create(40, 40);

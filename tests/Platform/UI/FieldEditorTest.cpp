@@ -41,6 +41,8 @@ public:
     }
 
     bool textShouldEndEditing(TextView&) override { return allowEnd; }
+    // Each attempt notes how much of the log had come before it.
+    void textViewWillAttemptResignFirstResponder(TextView&) override { attempts.push_back(log.size()); }
     // A "." typed while `dotMoves` is set ends editing as Tab does, as a segmented field steps on.
     bool textViewShouldChangeTextInRange(TextView& editor, Range, std::string_view replacement) override
     {
@@ -85,6 +87,7 @@ public:
 
     std::string text { "abc" };
     std::vector<std::string> log;
+    std::vector<std::size_t> attempts;
     bool allowEnd { true };
     bool handlesCancel {};
     bool restartOnEnd {};
@@ -219,6 +222,33 @@ TEST_F(FieldEditorTest, TheDelegateMayKeepItEditing)
     EXPECT_EQ(window->firstResponder(), window);
     window->endEditingFor(fields[0]);
     EXPECT_EQ(fields[0]->log.size(), 1u) << "once";
+}
+
+TEST_F(FieldEditorTest, TheDelegateHearsOfEachAttemptToTakeTheFocusAwayFirst)
+{
+    struct Case {
+        const char* name;
+        bool allowEnd;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        { "the edit ends", true, { "field0 ended 0" } },
+        { "the delegate keeps it editing", false, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<TextView> editor = fields[0]->beginEditing();
+        fields[0]->log.clear();
+        fields[0]->attempts.clear();
+        fields[0]->allowEnd = c.allowEnd;
+        EXPECT_TRUE(window->makeFirstResponder(editor)) << "already first responder";
+        EXPECT_TRUE(fields[0]->attempts.empty()) << "no attempt: nothing to tell";
+        EXPECT_EQ(window->makeFirstResponder(fields[2]), c.allowEnd);
+        EXPECT_EQ(fields[0]->attempts, (std::vector<std::size_t> { 0 })) << "told before the edit ends";
+        EXPECT_EQ(fields[0]->log, c.log);
+        fields[0]->allowEnd = true;
+        window->endEditingFor(fields[0]);
+    }
 }
 
 TEST_F(FieldEditorTest, FocusMovingAwayEndsEditingOnce)
