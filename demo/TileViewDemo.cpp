@@ -84,24 +84,25 @@ namespace {
         return tile;
     }
 
-    Ref<HCTileView> column(plat::Window& window, double x, const std::vector<std::string>& titles)
+    // A column of tiles, each with details when `expandable`.
+    Ref<HCTileView> column(plat::Window& window, double x, const std::vector<std::string>& titles, bool expandable)
     {
         const std::vector<Ref<plat::Color>> colors { plat::Color::sRGB(0.85, 0.45, 0.25),
             plat::Color::sRGB(0.3, 0.6, 0.85), plat::Color::sRGB(0.45, 0.75, 0.4), plat::Color::sRGB(0.8, 0.7, 0.3),
             plat::Color::sRGB(0.6, 0.45, 0.8) };
-        Ref<HCTileView> view = HCTileView::create(makeRect(x, 20, 220, 320));
+        Ref<HCTileView> view = HCTileView::create(makeRect(x, 20, 220, window.contentView()->frame().size.height - 40));
         view->setAnimationEnabled(false);
         view->setBackgroundStyle(1);
         view->setDividerStyle(2);
         window.contentView()->addSubview(view);
         for (std::size_t i = 0; i < titles.size(); ++i)
-            view->addTile(clipTile(titles[i], colors[i % colors.size()], 220, i == 3));
+            view->addTile(clipTile(titles[i], colors[i % colors.size()], 220, expandable));
         return view;
     }
 
-    Ref<plat::Window> demoWindow(double width)
+    Ref<plat::Window> demoWindow(double width, double height)
     {
-        Ref<plat::Window> window = plat::Window::create(makeRect(80, 80, width, 360), plat::WindowStyleMask::Titled);
+        Ref<plat::Window> window = plat::Window::create(makeRect(80, 80, width, height), plat::WindowStyleMask::Titled);
         window->setTitle("Clips");
         window->orderFront(nullptr);
         return window;
@@ -134,8 +135,9 @@ void tileViewSection(const std::string& folder)
     plat::ScopedVirtualClock clock;
     plat::Error error;
 
-    Ref<plat::Window> window = demoWindow(260);
-    Ref<HCTileView> tiles = column(*window, 20, { "Interview", "B-roll", "Title card", "Drone shot", "Credits" });
+    // Every tile shows its details but "Drone shot", whose details are collapsed away.
+    Ref<plat::Window> window = demoWindow(260, 460);
+    Ref<HCTileView> tiles = column(*window, 20, { "Interview", "B-roll", "Title card", "Drone shot", "Credits" }, true);
     tiles->setSelectionIndexes(plat::IndexSet(1));
     tiles->tileAtIndex(3)->setExpandedAnimate(false, false);
     const std::string tilesPath = (std::filesystem::path(folder) / "tiles.png").string();
@@ -147,8 +149,8 @@ void tileViewSection(const std::string& folder)
 
     // The reorder: "Interview" is taken at its middle and pulled down past "B-roll"; while the loop
     // runs, timers of the default mode photograph the slide and finally let go.
-    Ref<plat::Window> dragWindow = demoWindow(260);
-    Ref<HCTileView> reorder = column(*dragWindow, 20, { "Interview", "B-roll", "Title card" });
+    Ref<plat::Window> dragWindow = demoWindow(260, 360);
+    Ref<HCTileView> reorder = column(*dragWindow, 20, { "Interview", "B-roll", "Title card" }, false);
     reorder->setAnimationEnabled(true);
     const plat::Point start = reorder->convertPointToView({ 110, 30 }, nullptr);
     const plat::Point end = reorder->convertPointToView({ 110, 100 }, nullptr);
